@@ -1,0 +1,122 @@
+// The DOS services (interrupt 21h) the program uses, as one interface. dos_posix.* gives them
+// over POSIX; tests wrap it to make chosen requests fail. Every request returns a DOS error
+// code: 0 for success, otherwise the code DOS would return in AX with the carry flag set.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace veltra::platform {
+
+using DosError = std::uint16_t;
+
+namespace dos_error {
+inline constexpr DosError kNone = 0;
+inline constexpr DosError kInvalidFunction = 1;
+inline constexpr DosError kFileNotFound = 2;
+inline constexpr DosError kPathNotFound = 3;
+inline constexpr DosError kTooManyOpenFiles = 4;
+inline constexpr DosError kAccessDenied = 5;
+inline constexpr DosError kInvalidHandle = 6;
+inline constexpr DosError kInvalidAccessMode = 12;
+inline constexpr DosError kInvalidDrive = 15;
+inline constexpr DosError kNoMoreFiles = 18;
+inline constexpr DosError kWriteFault = 29;
+inline constexpr DosError kReadFault = 30;
+inline constexpr DosError kGeneralFailure = 31;
+inline constexpr DosError kFailOnCriticalError = 83;
+}  // namespace dos_error
+
+// Device error codes that DOS passes to the critical-error handler (interrupt 24h).
+namespace device_error {
+inline constexpr std::uint8_t kWriteProtected = 0;
+inline constexpr std::uint8_t kUnknownUnit = 1;
+inline constexpr std::uint8_t kDriveNotReady = 2;
+inline constexpr std::uint8_t kCrcError = 4;
+inline constexpr std::uint8_t kSeekError = 6;
+inline constexpr std::uint8_t kSectorNotFound = 8;
+inline constexpr std::uint8_t kWriteFault = 10;
+inline constexpr std::uint8_t kReadFault = 11;
+inline constexpr std::uint8_t kGeneralFailure = 12;
+}  // namespace device_error
+
+// DOS file attributes.
+namespace attribute {
+inline constexpr std::uint8_t kReadOnly = 0x01;
+inline constexpr std::uint8_t kHidden = 0x02;
+inline constexpr std::uint8_t kSystem = 0x04;
+inline constexpr std::uint8_t kVolumeLabel = 0x08;
+inline constexpr std::uint8_t kDirectory = 0x10;
+inline constexpr std::uint8_t kArchive = 0x20;
+}  // namespace attribute
+
+// Whoever hooks interrupt 24h: told the device error code, it makes DOS fail the request.
+class CriticalErrorHandler {
+ public:
+  virtual ~CriticalErrorHandler() = default;
+  virtual void OnDeviceError(std::uint8_t device_error_code) = 0;
+};
+
+enum class SeekMethod { kFromStart = 0, kFromCurrent = 1, kFromEnd = 2 };
+
+// The search state that DOS keeps in the disk transfer area between find first and next.
+struct FindState {
+  std::string found_name;  // name of the entry last found
+  std::uint8_t found_attributes = 0;
+  std::shared_ptr<void> cursor;  // the implementation's own position in the search
+};
+
+class Dos {
+ public:
+  virtual ~Dos() = default;
+
+  // 30h: major and minor version.
+  virtual void Version(std::uint8_t& major, std::uint8_t& minor) = 0;
+
+  // 3Dh: open an existing file. Access in bits 0-2 of mode (0 read, 1 write, 2 both); the
+  // sharing bits are accepted and have no effect on this host.
+  virtual DosError Open(std::string_view name, std::uint8_t mode, std::uint16_t& handle) = 0;
+  // 3Eh
+  virtual DosError Close(std::uint16_t handle) = 0;
+  // 3Fh and 40h: transferred receives the count moved; a read at the end of the file succeeds
+  // with fewer bytes, 0 when the position is at or beyond the end.
+  virtual DosError Read(std::uint16_t handle, std::span<char> buffer,
+                        std::size_t& transferred) = 0;
+  virtual DosError Write(std::uint16_t handle, std::span<const char> buffer,
+                         std::size_t& transferred) = 0;
+  // 42h: the new position from the start of the file.
+  virtual DosError Seek(std::uint16_t handle, std::int64_t offset, SeekMethod method,
+                        std::int64_t& position) = 0;
+  // 68h: commit the file's buffers to the disk.
+  virtual DosError Commit(std::uint16_t handle) = 0;
+
+  // 4Eh and 4Fh, with DOS attribute rules and wildcards.
+  virtual DosError FindFirst(std::string_view spec, std::uint8_t attributes,
+                             FindState& state) = 0;
+  virtual DosError FindNext(FindState& state) = 0;
+
+  // 19h: current drive, 0 for A. 0Eh: select a drive (0 for A).
+  virtual std::uint8_t CurrentDrive() = 0;
+  virtual DosError SelectDrive(std::uint8_t drive) = 0;
+  // 47h: current directory of a drive (0 default, 1 A), without drive letter and leading
+  // backslash; empty at the root.
+  virtual DosError CurrentDirectory(std::uint8_t drive, std::string& path) = 0;
+  // 3Bh, 39h, 3Ah
+  virtual DosError ChangeDirectory(std::string_view path) = 0;
+  virtual DosError MakeDirectory(std::string_view path) = 0;
+  virtual DosError RemoveDirectory(std::string_view path) = 0;
+
+  // The program's environment block: "NAME=value" strings in order.
+  virtual std::vector<std::string> Environment() = 0;
+
+  // 35h/25h on interrupt 24h: the handler now in force (nullptr: the platform's own, which
+  // turns a device error into a run-time failure) and installing another.
+  virtual CriticalErrorHandler* CriticalHandler() = 0;
+  virtual void SetCriticalHandler(CriticalErrorHandler* handler) = 0;
+};
+
+}  // namespace veltra::platform

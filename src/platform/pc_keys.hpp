@@ -1,0 +1,36 @@
+// Keystrokes of a US PC keyboard as the BIOS reports them: character code and scan code.
+#pragma once
+
+#include <optional>
+
+#include "platform/machine.hpp"
+
+namespace veltra::platform::pc_key {
+
+inline constexpr KeyStroke kUp{0, 0x48};
+inline constexpr KeyStroke kDown{0, 0x50};
+inline constexpr KeyStroke kLeft{0, 0x4B};
+inline constexpr KeyStroke kRight{0, 0x4D};
+inline constexpr KeyStroke kPageUp{0, 0x49};
+inline constexpr KeyStroke kPageDown{0, 0x51};
+inline constexpr KeyStroke kHome{0, 0x47};
+inline constexpr KeyStroke kEnd{0, 0x4F};
+inline constexpr KeyStroke kInsert{0, 0x52};
+inline constexpr KeyStroke kDelete{0, 0x53};
+inline constexpr KeyStroke kCtrlPageUp{0, 0x84};
+inline constexpr KeyStroke kCtrlPageDown{0, 0x76};
+inline constexpr KeyStroke kCtrlHome{0, 0x77};
+inline constexpr KeyStroke kCtrlEnd{0, 0x75};
+inline constexpr KeyStroke kSpace{0x20, 0x39};
+inline constexpr KeyStroke kEnter{0x0D, 0x1C};
+inline constexpr KeyStroke kEscape{0x1B, 0x01};
+inline constexpr KeyStroke kBackspace{0x08, 0x0E};
+inline constexpr KeyStroke kTab{0x09, 0x0F};
+inline constexpr KeyStroke kCtrlC{0x03, 0x2E};
+// Function keys F1-F10 have scan codes 3Bh-44h.
+inline constexpr KeyStroke kF1{0, 0x3B};
+
+// The keystroke that typing this character gives (letters, digits, signs, control letters).
+std::optional<KeyStroke> ForCharacter(unsigned char character);
+
+}  // namespace veltra::platform::pc_key

@@ -1,0 +1,81 @@
+// A host for tests: keys come from a script, the clock jumps instead of sleeping, tones are
+// logged, and the screen is read straight from video memory.
+#pragma once
+
+#include <deque>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/machine.hpp"
+
+namespace veltra::platform {
+
+// The program waited for a key without limit and the script had none left.
+struct ScriptExhausted : std::runtime_error {
+  ScriptExhausted() : std::runtime_error("the program waits for a key the script does not have") {}
+};
+
+class ScriptedHost : public Host {
+ public:
+  struct ToneRecord {
+    int frequency_hz;
+    double clock_ticks;
+    double at_seconds;
+  };
+
+  explicit ScriptedHost(bool colour_display = true, double start_seconds = 12 * 3600.0);
+
+  // A key typed when the program next waits for a key without a time limit.
+  void Type(KeyStroke key);
+  // Each character typed in turn as above (through the US keyboard table).
+  void TypeText(std::string_view characters);
+  // A key typed `seconds` after the one before it arrived (or after the start), whatever the
+  // program is doing: it reaches timed waits and pauses too.
+  void TypeAfter(double seconds, KeyStroke key);
+  // A key typed together with the one before it: it is waiting in the buffer at once.
+  void TypeAhead(KeyStroke key);
+
+  void SetColourDisplay(bool colour) { colour_ = colour; }
+  double now() const { return now_; }
+  double elapsed() const { return now_ - start_; }
+  const std::vector<ToneRecord>& tones() const { return tones_; }
+  std::size_t keys_left() const { return script_.size(); }
+  int frames_presented() const { return frames_; }
+
+  double SecondsSinceMidnight() override { return now_; }
+  void PumpInput(Machine& machine, double timeout_seconds) override;
+  void Present(const Machine&, bool) override { ++frames_; }
+  void Sound(int frequency_hz, double clock_ticks) override;
+  bool ColourDisplay() override { return colour_; }
+
+ private:
+  enum class Arrival { kWhenWaiting, kAfter, kTypedAhead };
+  struct ScriptedKey {
+    KeyStroke key;
+    Arrival arrival;
+    double seconds;
+  };
+
+  bool HeadDue(bool untimed_wait, bool buffer_empty) const;
+  void DeliverDue(Machine& machine, bool untimed_wait);
+
+  std::deque<ScriptedKey> script_;
+  double start_;
+  double now_;
+  double head_since_;
+  bool colour_;
+  int frames_ = 0;
+  std::vector<ToneRecord> tones_;
+};
+
+// Readers of the screen for tests.
+// The characters of a row (page 0), 80 bytes of code page 437.
+std::string ScreenRow(const Machine& machine, int row);
+// The same as UTF-8, through the code page 437 glyph table.
+std::string ScreenRowUtf8(const Machine& machine, int row);
+// Columns first..last (inclusive) of a row.
+std::string ScreenText(const Machine& machine, int row, int first_column, int last_column);
+
+}  // namespace veltra::platform

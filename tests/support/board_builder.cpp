@@ -1,0 +1,2 @@
+// Placeholder until the board builder lands.
+namespace veltra::testing {}
