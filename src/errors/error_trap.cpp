@@ -1,9 +1,87 @@
 #include "errors/error_trap.hpp"
 
+#include <string>
+
+#include "console/keyboard.hpp"
+#include "console/painting.hpp"
+#include "frame/text_services.hpp"
+
 namespace veltra {
 
-void ErrorTrap(Program&, int) { throw ProgramEnd{1}; }
-void ReportFileError(Program&) { throw ProgramEnd{1}; }
-void ShutDown(Program&, int exit_status) { throw ProgramEnd{exit_status}; }
+namespace {
+
+constexpr int kWaitSeconds = 15;
+
+// Faults the operator can act on: refused access, a drive not ready, a faulty disk.
+[[noreturn]] void ReportDiskError(Program& program, int failure_code) {
+  Console& console = program.console;
+  console.Locate(22, std::nullopt);
+  switch (failure_code) {
+    case 70:
+      PrintCentred(program, "DOS REFUSES ACCESS TO TARGET FILE - CHECK DIRECTORY");
+      break;
+    case 71:
+      PrintCentred(program, "FLOPPY DISK DOOR IS OPEN - CLOSE IT, THEN START OVER");
+      break;
+    case 72:
+      PrintCentred(program, "FAULTY FLOPPY DISK - PLEASE USE ANOTHER");
+      break;
+    default:
+      ShutDown(program, 1);
+  }
+  console.SetTextColours(7, 0);
+  console.Locate(23, std::nullopt);
+  PrintCentred(program, "Program will terminate in 15 seconds - or strike any key");
+  PauseSeconds(program, kWaitSeconds);
+  ShutDown(program, 1);
+}
+
+}  // namespace
+
+void ErrorTrap(Program& program, int failure_number) {
+  Console& console = program.console;
+  ClearRows(program, 20, 23);
+  console.Locate(20, std::nullopt);
+  PlayTone(program, 660);
+  PlayTone(program, 550);
+  program.failure.failure_code = failure_number;
+  if (!program.run.context_message.empty()) {
+    console.Locate(20, std::nullopt);
+    PrintCentred(program, program.run.context_message);
+  }
+  if (failure_number > 69) ReportDiskError(program, failure_number);
+  if (failure_number != 0) {
+    console.Locate(21, std::nullopt);
+    PrintCentred(program, " ++ TRACEBACK:" + NumberText(failure_number));
+  }
+  console.Locate(22, std::nullopt);
+  PrintCentred(program, ">>PLEASE WRITE DOWN THE ERROR INFORMATION<<");
+  console.Locate(23, std::nullopt);
+  PrintCentred(program, " Program will terminate in 15 seconds - or strike any key ");
+  PauseSeconds(program, kWaitSeconds);
+  ShutDown(program, 1);
+}
+
+void ReportFileError(Program& program) {
+  ClearRows(program, 21, 23);
+  program.console.Locate(22, std::nullopt);
+  PrintCentred(program, "ECode error:" + NumberText(program.access.result_code) +
+                            ", Element:" + NumberText(program.failure.element_index));
+  ShutDown(program, 1);
+}
+
+void ShutDown(Program& program, int exit_status) {
+  if (program.access.file_handle != 0) {
+    program.dos.Close(program.access.file_handle);  // a failure to close is not looked at
+    program.access.file_handle = 0;
+  }
+  Console& console = program.console;
+  console.Locate(23, 79);
+  console.SetTextColours(7, 0);
+  console.Write("", true);
+  console.ShowCursor(true);
+  program.machine.host().Present(program.machine, true);
+  throw ProgramEnd{exit_status};
+}
 
 }  // namespace veltra

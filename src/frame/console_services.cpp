@@ -37,7 +37,9 @@ void Console::Locate(std::optional<int> row, std::optional<int> column) {
   if (column) machine_.cursor().column = *column;
 }
 
-void Console::ShowCursor(bool visible) { machine_.cursor().visible = visible; }
+void Console::ShowCursor(bool visible) {
+  machine_.cursor().visible = visible;
+}
 
 void Console::SetTextColours(int foreground, int background) {
   RequireRange(foreground, 0, 31);

@@ -1,14 +1,58 @@
 #include "frame/entry.hpp"
 
+#include <new>
+#include <stdexcept>
+
 #include "errors/error_trap.hpp"
+#include "frame/main_sequence.hpp"
+#include "platform/failure.hpp"
 
 namespace veltra {
 
+namespace {
+
+// A stop by signal leaves the screen as it is; only the open board file is closed.
+int EndAfterStop(Program& program, int signal_number) {
+  if (program.access.file_handle != 0) {
+    program.dos.Close(program.access.file_handle);
+    program.access.file_handle = 0;
+  }
+  program.machine.cursor() = {24, 1, true};
+  program.machine.host().Present(program.machine, true);
+  return 128 + signal_number;
+}
+
+// Every fault of the run enters the error trap with its run-time error number.
+[[noreturn]] void RunTrapped(Program& program) {
+  try {
+    StartUp(program);
+    RunMainSequence(program);
+    ShutDown(program);
+  } catch (const platform::PlatformFailure& failure) {
+    ErrorTrap(program, failure.number);
+  } catch (const std::bad_alloc&) {
+    ErrorTrap(program, platform::kOutOfMemory);
+  } catch (const std::length_error&) {
+    ErrorTrap(program, platform::kOutOfMemory);
+  } catch (const std::out_of_range&) {
+    ErrorTrap(program, platform::kSubscriptOutOfRange);
+  }
+}
+
+}  // namespace
+
 int RunProgram(Program& program) {
   try {
-    ShutDown(program);
+    RunTrapped(program);
   } catch (const ProgramEnd& end) {
     return end.exit_status;
+  } catch (const platform::Interrupted& stop) {
+    return EndAfterStop(program, stop.signal_number);
+  } catch (const platform::PlatformFailure&) {
+    // A fault inside the error report itself: end without a second report.
+    if (program.access.file_handle != 0) program.dos.Close(program.access.file_handle);
+    program.access.file_handle = 0;
+    return 1;
   }
 }
 

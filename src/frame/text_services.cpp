@@ -10,7 +10,9 @@ namespace veltra {
 
 using platform::PlatformFailure;
 
-std::string PlainNumberText(std::int64_t value) { return std::to_string(value); }
+std::string PlainNumberText(std::int64_t value) {
+  return std::to_string(value);
+}
 
 std::string NumberText(std::int64_t value) {
   return value < 0 ? std::to_string(value) : " " + std::to_string(value);

@@ -84,8 +84,7 @@ class Dos {
   virtual DosError Close(std::uint16_t handle) = 0;
   // 3Fh and 40h: transferred receives the count moved; a read at the end of the file succeeds
   // with fewer bytes, 0 when the position is at or beyond the end.
-  virtual DosError Read(std::uint16_t handle, std::span<char> buffer,
-                        std::size_t& transferred) = 0;
+  virtual DosError Read(std::uint16_t handle, std::span<char> buffer, std::size_t& transferred) = 0;
   virtual DosError Write(std::uint16_t handle, std::span<const char> buffer,
                          std::size_t& transferred) = 0;
   // 42h: the new position from the start of the file.
@@ -95,8 +94,7 @@ class Dos {
   virtual DosError Commit(std::uint16_t handle) = 0;
 
   // 4Eh and 4Fh, with DOS attribute rules and wildcards.
-  virtual DosError FindFirst(std::string_view spec, std::uint8_t attributes,
-                             FindState& state) = 0;
+  virtual DosError FindFirst(std::string_view spec, std::uint8_t attributes, FindState& state) = 0;
   virtual DosError FindNext(FindState& state) = 0;
 
   // 19h: current drive, 0 for A. 0Eh: select a drive (0 for A).

@@ -18,7 +18,7 @@ struct KeyStroke {
 };
 
 struct Cursor {
-  int row = 1;  // 1..25
+  int row = 1;     // 1..25
   int column = 1;  // 1..80
   bool visible = true;
 };
@@ -34,9 +34,11 @@ class Host {
   virtual ~Host() = default;
   // Host wall clock, seconds since local midnight (not yet cut to clock ticks).
   virtual double SecondsSinceMidnight() = 0;
-  // Moves keys the operator has typed into the machine's keyboard buffer. When the buffer is
-  // empty it may wait for input: up to timeout_seconds, or without limit when that is negative.
-  // Returns early when a key arrives. May raise Interrupted under BreakPolicy::kEndRun.
+  // Moves keys the operator has typed into the machine's keyboard buffer. When nothing new was
+  // typed it waits for input: not at all when timeout_seconds is 0, up to timeout_seconds, or
+  // without limit when that is negative; it returns as soon as a key arrives. (Keys already in
+  // the buffer do not cut a wait short, so a pause with a key pending does not spin.)
+  // May raise Interrupted under BreakPolicy::kEndRun.
   virtual void PumpInput(Machine& machine, double timeout_seconds) = 0;
   // Shows video page 0 and the cursor. Without `now` a host may skip the frame to keep its
   // frame rate; with it the screen must be brought up to date before returning.

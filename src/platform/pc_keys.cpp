@@ -14,14 +14,17 @@ struct KeyCap {
 };
 
 constexpr KeyCap kKeyCaps[] = {
-    {0x02, '1', '!'},  {0x03, '2', '@'}, {0x04, '3', '#'}, {0x05, '4', '$'}, {0x06, '5', '%'},
-    {0x07, '6', '^'},  {0x08, '7', '&'}, {0x09, '8', '*'}, {0x0A, '9', '('}, {0x0B, '0', ')'},
-    {0x0C, '-', '_'},  {0x0D, '=', '+'}, {0x1A, '[', '{'}, {0x1B, ']', '}'}, {0x27, ';', ':'},
+    {0x02, '1', '!'},  {0x03, '2', '@'}, {0x04, '3', '#'},  {0x05, '4', '$'}, {0x06, '5', '%'},
+    {0x07, '6', '^'},  {0x08, '7', '&'}, {0x09, '8', '*'},  {0x0A, '9', '('}, {0x0B, '0', ')'},
+    {0x0C, '-', '_'},  {0x0D, '=', '+'}, {0x1A, '[', '{'},  {0x1B, ']', '}'}, {0x27, ';', ':'},
     {0x28, '\'', '"'}, {0x29, '`', '~'}, {0x2B, '\\', '|'}, {0x33, ',', '<'}, {0x34, '.', '>'},
     {0x35, '/', '?'},  {0x39, ' ', ' '},
 };
 
-constexpr std::string_view kLetterRows = "QWERTYUIOP" "ASDFGHJKL" "ZXCVBNM";
+constexpr std::string_view kLetterRows =
+    "QWERTYUIOP"
+    "ASDFGHJKL"
+    "ZXCVBNM";
 constexpr std::uint8_t kLetterRowStarts[] = {0x10, 0x1E, 0x2C};
 constexpr std::size_t kLetterRowLengths[] = {10, 9, 7};
 

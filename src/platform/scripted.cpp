@@ -6,10 +6,14 @@
 namespace veltra::platform {
 
 ScriptedHost::ScriptedHost(bool colour_display, double start_seconds)
-    : start_(start_seconds), now_(start_seconds), head_since_(start_seconds),
+    : start_(start_seconds),
+      now_(start_seconds),
+      head_since_(start_seconds),
       colour_(colour_display) {}
 
-void ScriptedHost::Type(KeyStroke key) { script_.push_back({key, Arrival::kWhenWaiting, 0}); }
+void ScriptedHost::Type(KeyStroke key) {
+  script_.push_back({key, Arrival::kWhenWaiting, 0});
+}
 
 void ScriptedHost::TypeText(std::string_view characters) {
   for (char c : characters) {
@@ -23,7 +27,9 @@ void ScriptedHost::TypeAfter(double seconds, KeyStroke key) {
   script_.push_back({key, Arrival::kAfter, seconds});
 }
 
-void ScriptedHost::TypeAhead(KeyStroke key) { script_.push_back({key, Arrival::kTypedAhead, 0}); }
+void ScriptedHost::TypeAhead(KeyStroke key) {
+  script_.push_back({key, Arrival::kTypedAhead, 0});
+}
 
 void ScriptedHost::Sound(int frequency_hz, double clock_ticks) {
   tones_.push_back({frequency_hz, clock_ticks, now_});
@@ -44,18 +50,21 @@ bool ScriptedHost::HeadDue(bool untimed_wait, bool buffer_empty) const {
   return false;
 }
 
-void ScriptedHost::DeliverDue(Machine& machine, bool untimed_wait) {
+bool ScriptedHost::DeliverDue(Machine& machine, bool untimed_wait) {
+  bool delivered = false;
   while (HeadDue(untimed_wait, machine.PendingKeys() == 0)) {
     machine.PushKey(script_.front().key);
     script_.pop_front();
     head_since_ = now_;
+    delivered = true;
   }
+  return delivered;
 }
 
 void ScriptedHost::PumpInput(Machine& machine, double timeout_seconds) {
   bool untimed = timeout_seconds < 0;
-  DeliverDue(machine, untimed);
-  if (machine.PendingKeys() > 0 || timeout_seconds == 0) return;
+  if (DeliverDue(machine, untimed) || timeout_seconds == 0) return;
+  if (untimed && machine.PendingKeys() > 0) return;
   if (!script_.empty() && script_.front().arrival == Arrival::kAfter) {
     double due = head_since_ + script_.front().seconds;
     if (untimed || due <= now_ + timeout_seconds) {
@@ -76,7 +85,9 @@ std::string ScreenText(const Machine& machine, int row, int first_column, int la
   return text;
 }
 
-std::string ScreenRow(const Machine& machine, int row) { return ScreenText(machine, row, 1, 80); }
+std::string ScreenRow(const Machine& machine, int row) {
+  return ScreenText(machine, row, 1, 80);
+}
 
 std::string ScreenRowUtf8(const Machine& machine, int row) {
   std::string text;

@@ -59,7 +59,8 @@ class ScriptedHost : public Host {
   };
 
   bool HeadDue(bool untimed_wait, bool buffer_empty) const;
-  void DeliverDue(Machine& machine, bool untimed_wait);
+  // Returns whether any key was delivered.
+  bool DeliverDue(Machine& machine, bool untimed_wait);
 
   std::deque<ScriptedKey> script_;
   double start_;

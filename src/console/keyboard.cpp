@@ -1,0 +1,58 @@
+#include "console/keyboard.hpp"
+
+#include <cmath>
+#include <string>
+
+#include "frame/text_services.hpp"
+
+namespace veltra {
+
+namespace {
+
+constexpr char kEscapeCharacter = 27;
+
+}  // namespace
+
+int TenthTick(platform::Machine& machine) {
+  return static_cast<int>(RoundToLong(machine.TimeOfDay() * 10) % 1000);
+}
+
+void PromptKey(Program& program) {
+  ConsoleState& screen = program.screen;
+  for (;;) {
+    program.console.ShowCursor(true);
+    platform::KeyStroke key = program.machine.WaitForKey();
+    screen.key_pressed = std::string(1, static_cast<char>(key.character));
+    if (key.character == kEscapeCharacter) {
+      screen.escape_flag = true;
+      break;
+    }
+    if (!screen.accepted_letters.empty()) {
+      screen.key_pressed = UpperCase(screen.key_pressed);
+      if (screen.accepted_letters.find(screen.key_pressed) == std::string::npos) continue;
+      screen.accepted_letters.clear();
+    }
+    program.console.Write(screen.key_pressed);
+    break;
+  }
+  program.console.ShowCursor(false);
+}
+
+void PauseSeconds(Program& program, int seconds) {
+  platform::Machine& machine = program.machine;
+  int tenths = seconds * 10;
+  if (tenths < 1) return;
+  const double one_tick = 1 / platform::Machine::kTicksPerSecond;
+  while (tenths > 0) {
+    int start = TenthTick(machine);
+    while (TenthTick(machine) == start) machine.Idle(one_tick);
+    tenths -= 1;
+    if (machine.ReadPendingKey()) tenths = 0;
+  }
+}
+
+void PlayTone(Program& program, int frequency_hz) {
+  program.machine.Tone(frequency_hz, 2);
+}
+
+}  // namespace veltra

@@ -1,0 +1,39 @@
+// Screen painting: the title box, centred lines, blanking rows inside the frame, and the
+// colour scheme that maps the program's logical colour pairs onto the display in use.
+#pragma once
+
+#include <string_view>
+
+#include "frame/program.hpp"
+
+namespace veltra {
+
+// Logical colour pairs the program works with (foreground, background).
+struct ColourPair {
+  int fore;
+  int back;
+};
+inline constexpr ColourPair kNormalText{7, 0};
+inline constexpr ColourPair kDoneText{11, 0};
+inline constexpr ColourPair kHighlightText{15, 0};
+inline constexpr ColourPair kReverseText{0, 7};
+
+// Clears the screen, draws the double-line frame on columns 1-79 and the non-empty
+// screen.title_lines centred on rows 2-4 with a separator below them.
+void PaintTitleBox(Program& program);
+// Writes at most 76 characters of text centred on the cursor's row, in the current colours.
+void PrintCentred(Program& program, std::string_view text);
+// Blanks columns 2-78 of rows first..last in the current colours.
+void ClearRows(Program& program, int first_row, int last_row);
+// Maps the logical pair onto the display, stores the mapped pair in screen.fore_colour and
+// screen.back_colour, selects it and sets screen.current_attribute.
+void SetColours(Program& program, int fore_colour, int back_colour);
+inline void SetColours(Program& program, ColourPair pair) {
+  SetColours(program, pair.fore, pair.back);
+}
+// Text-mode attribute of a pair; foregrounds 16-31 set the blink bit.
+int MakeAttribute(int foreground, int background);
+// 0 for a display without colours (the monochrome mapping), otherwise non-zero.
+int DetectAdapter(Program& program);
+
+}  // namespace veltra

@@ -1,0 +1,57 @@
+#include "frame/main_sequence.hpp"
+
+#include "console/painting.hpp"
+#include "frame/text_services.hpp"
+
+namespace veltra {
+
+namespace {
+
+struct BuiltInProtocol {
+  const char* name;
+  const char* letter;
+};
+
+// Entries 0-10 of the protocol table; the index is the code stored in the user records.
+constexpr BuiltInProtocol kBuiltInProtocols[11] = {
+    {"UNKNOWN", "?"}, {"No default", "S"}, {"Xmodem", "X"},    {"Xmodem/CRC", "C"},
+    {"Ymodem", "Y"},  {"Ymodem/G", "G"},   {"Xmodem/1K", "O"}, {"Xmodem1K/G", "F"},
+    {"Kermit", "K"},  {"Zmodem", "Z"},     {"Ascii", "A"},
+};
+
+int AskDosVersion(Program& program) {
+  std::uint8_t major = 0;
+  std::uint8_t minor = 0;
+  program.dos.Version(major, minor);
+  return major * 100 + minor;
+}
+
+}  // namespace
+
+void StartUp(Program& program) {
+  RunState& run = program.run;
+  run.protocol_table = {};
+  run.last_protocol = 20;
+  for (std::size_t i = 0; i < 11; ++i) run.protocol_table[i].name = kBuiltInProtocols[i].name;
+  for (std::size_t i = 0; i < 11; ++i) run.protocol_table[i].letter = kBuiltInProtocols[i].letter;
+  run.protocol_table[0].tagged = true;
+}
+
+void ShowDosVersion(Program& program) {
+  program.console.Locate(23, 28);
+  program.console.Write("DOS Version ");
+  // A version of 10.00 or more keeps all its digits; the line is then one column longer.
+  program.console.Write(FixedTwoDecimals(program.run.host_dos_version / 100.0));
+  program.console.Write(" detected.");
+}
+
+void RunMainSequence(Program& program) {
+  RunState& run = program.run;
+  for (std::size_t k = 0; k < 3; ++k) program.screen.title_lines[k] = kBannerLines[k];
+  PaintTitleBox(program);
+  run.host_dos_version = AskDosVersion(program);
+  ShowDosVersion(program);
+  run.dos3_or_later = run.host_dos_version > 299;
+}
+
+}  // namespace veltra
