@@ -1,0 +1,36 @@
+#include "boardfiles/field_decoders.hpp"
+
+#include "platform/failure.hpp"
+
+namespace veltra {
+
+namespace {
+
+// Byte `offset` of the buffer; one outside it is a subscript failure, never a stray read.
+std::uint8_t ByteAt(const RecordAccess& access, std::int64_t offset) {
+  if (offset < 0 || offset >= static_cast<std::int64_t>(access.record_buffer.size())) {
+    throw platform::PlatformFailure{platform::kSubscriptOutOfRange};
+  }
+  return static_cast<std::uint8_t>(access.record_buffer[static_cast<std::size_t>(offset)]);
+}
+
+}  // namespace
+
+std::string ReadLengthPrefixed(RecordAccess& access, int offset, int maximum) {
+  access.field_length = ByteAt(access, offset);
+  if (access.field_length == 0 || access.field_length > maximum) return {};
+  return access.record_buffer.substr(static_cast<std::size_t>(offset) + 1,
+                                     static_cast<std::size_t>(access.field_length));
+}
+
+std::uint32_t ReadUnsignedWord(const RecordAccess& access, int offset) {
+  return ByteAt(access, offset) | static_cast<std::uint32_t>(ByteAt(access, offset + 1)) << 8;
+}
+
+std::int32_t ReadSignedLong(const RecordAccess& access, int offset) {
+  std::uint32_t bits = 0;
+  for (int i = 3; i >= 0; --i) bits = bits << 8 | ByteAt(access, std::int64_t{offset} + i);
+  return static_cast<std::int32_t>(bits);
+}
+
+}  // namespace veltra
