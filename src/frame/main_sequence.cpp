@@ -37,21 +37,19 @@ void StartUp(Program& program) {
   run.protocol_table[0].tagged = true;
 }
 
-void ShowDosVersion(Program& program) {
-  program.console.Locate(23, 28);
-  program.console.Write("DOS Version ");
-  // A version of 10.00 or more keeps all its digits; the line is then one column longer.
-  program.console.Write(FixedTwoDecimals(program.run.host_dos_version / 100.0));
-  program.console.Write(" detected.");
-}
-
-void RunMainSequence(Program& program) {
+void OpenTitleScreen(Program& program) {
   RunState& run = program.run;
   for (std::size_t k = 0; k < 3; ++k) program.screen.title_lines[k] = kBannerLines[k];
   PaintTitleBox(program);
   run.host_dos_version = AskDosVersion(program);
-  ShowDosVersion(program);
+  program.console.Locate(23, 28);
+  program.console.Write("DOS Version ");
+  // A version of 10.00 or more keeps all its digits; the line is then one column longer.
+  program.console.Write(FixedTwoDecimals(run.host_dos_version / 100.0));
+  program.console.Write(" detected.");
   run.dos3_or_later = run.host_dos_version > 299;
 }
+
+void RunMainSequence(Program& program) { OpenTitleScreen(program); }
 
 }  // namespace veltra

@@ -17,7 +17,8 @@ void StartUp(Program& program);
 // operator's choices; the run then goes on with the tag lists.
 void RunMainSequence(Program& program);
 
-// The DOS version line from row 23, column 28: "DOS Version 5.00 detected.".
-void ShowDosVersion(Program& program);
+// The title box with the banner, the DOS version line from row 23, column 28
+// ("DOS Version 5.00 detected.") and run.dos3_or_later.
+void OpenTitleScreen(Program& program);
 
 }  // namespace veltra
