@@ -1,1 +1,57 @@
-int main() { return 0; }
+// veltra: changes the default transfer protocol in the user records of a Wildcat! 3.x board.
+// Runs on the terminal it is started from; the screen it leaves stays after it ends.
+#include <unistd.h>
+
+#include <cstdio>
+#include <exception>
+
+#include "frame/entry.hpp"
+#include "frame/program.hpp"
+#include "platform/dos_posix.hpp"
+#include "platform/failure.hpp"
+#include "platform/machine.hpp"
+#include "platform/terminal_host.hpp"
+#include "platform/terminal_mode.hpp"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: veltra\n"
+    "Run it from the board's directory (or with MAKEWILD.DAT and SECLEVEL.DAT on the PATH);\n"
+    "it takes no arguments.\n";
+
+int RunOnTerminal() {
+  veltra::platform::TerminalHost host(STDIN_FILENO, STDOUT_FILENO);
+  veltra::platform::Machine machine(host);
+  veltra::platform::DosPosix dos;
+  veltra::Program program(machine, dos);
+  int status = veltra::RunProgram(program);
+  host.Present(machine, true);
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  (void)argv;
+  if (argc > 1) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  if (auto problem = veltra::platform::TerminalUnfit(STDIN_FILENO, STDOUT_FILENO)) {
+    std::fprintf(stderr, "%s\n", problem->c_str());
+    return 1;
+  }
+  try {
+    return RunOnTerminal();
+  } catch (const veltra::platform::Interrupted& stop) {
+    return 128 + stop.signal_number;
+  } catch (const std::exception& error) {
+    // The terminal is back in its own modes by now, so the message reads normally.
+    std::fprintf(stderr, "veltra: %s\n", error.what());
+    return 1;
+  } catch (...) {
+    std::fputs("veltra: ended by an unexpected fault\n", stderr);
+    return 1;
+  }
+}

@@ -1,0 +1,135 @@
+#include "platform/terminal_mode.hpp"
+
+#include <sys/ioctl.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <stdexcept>
+#include <system_error>
+
+namespace veltra::platform {
+
+UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = other.Release();
+  }
+  return *this;
+}
+
+UniqueFd::~UniqueFd() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+int UniqueFd::Release() {
+  int fd = fd_;
+  fd_ = -1;
+  return fd;
+}
+
+std::optional<TerminalSize> QueryTerminalSize(int fd) {
+  winsize size{};
+  if (::ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) {
+    return std::nullopt;
+  }
+  return TerminalSize{size.ws_row, size.ws_col};
+}
+
+std::optional<std::string> TerminalUnfit(int input_fd, int output_fd) {
+  if (!::isatty(input_fd) || !::isatty(output_fd)) {
+    return "veltra works on the screen and keyboard of a terminal: standard input and output "
+           "must both be a terminal.";
+  }
+  std::string needed =
+      std::to_string(kSmallestTerminal.columns) + "x" + std::to_string(kSmallestTerminal.rows);
+  auto size = QueryTerminalSize(output_fd);
+  if (!size)
+    return "veltra cannot tell the size of this terminal; it needs at least " + needed + ".";
+  if (size->columns < kSmallestTerminal.columns || size->rows < kSmallestTerminal.rows) {
+    return "veltra needs a terminal of at least " + needed + " (columns x rows); this one is " +
+           std::to_string(size->columns) + "x" + std::to_string(size->rows) + ".";
+  }
+  return std::nullopt;
+}
+
+void WriteToTerminal(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+RawTerminal::RawTerminal(int input_fd, int output_fd) : input_fd_(input_fd), output_fd_(output_fd) {
+  if (::tcgetattr(input_fd_, &saved_) != 0) {
+    throw std::system_error(errno, std::generic_category(), "reading the terminal's modes");
+  }
+  termios raw = saved_;
+  // No echo, no line editing, and Ctrl-C and Ctrl-Z arrive as keys, as on a PC keyboard.
+  raw.c_iflag &=
+      ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+  raw.c_cflag |= CS8;
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  if (::tcsetattr(input_fd_, TCSANOW, &raw) != 0) {
+    throw std::system_error(errno, std::generic_category(), "setting the terminal to raw mode");
+  }
+  WriteToTerminal(output_fd_, "\x1b[?25l");
+}
+
+RawTerminal::~RawTerminal() {
+  WriteToTerminal(output_fd_, "\x1b[0m\x1b[?25h");
+  ::tcsetattr(input_fd_, TCSADRAIN, &saved_);
+}
+
+namespace {
+
+sigset_t ChannelSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGWINCH}) sigaddset(&set, signal_number);
+  return set;
+}
+
+}  // namespace
+
+SignalChannel::SignalChannel() {
+  sigset_t set = ChannelSignals();
+  if (::pthread_sigmask(SIG_BLOCK, &set, &saved_mask_) != 0) {
+    throw std::runtime_error("cannot block the stop signals");
+  }
+  int fd = ::signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
+  if (fd < 0) {
+    int error = errno;
+    ::pthread_sigmask(SIG_SETMASK, &saved_mask_, nullptr);
+    throw std::system_error(error, std::generic_category(), "creating the signal descriptor");
+  }
+  fd_ = UniqueFd(fd);
+}
+
+SignalChannel::~SignalChannel() {
+  // Signals that came after the last look are not lost: the run is over by now, and a stop
+  // signal still pending ends the process with its default action once it is unblocked,
+  // which is what the sender asked for.
+  fd_ = UniqueFd();
+  ::pthread_sigmask(SIG_SETMASK, &saved_mask_, nullptr);
+}
+
+std::optional<int> SignalChannel::Next() {
+  signalfd_siginfo info{};
+  ssize_t got = ::read(fd_.get(), &info, sizeof info);
+  if (got != static_cast<ssize_t>(sizeof info)) return std::nullopt;
+  return static_cast<int>(info.ssi_signo);
+}
+
+bool IsStopSignal(int signal_number) {
+  return signal_number == SIGINT || signal_number == SIGTERM || signal_number == SIGHUP;
+}
+
+}  // namespace veltra::platform

@@ -1,0 +1,265 @@
+#include "pty_terminal.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <stdexcept>
+#include <system_error>
+
+namespace veltra::testing {
+
+namespace {
+
+// The terminal's colour order (red before blue) back to the PC's (blue before red).
+constexpr int kPcOfAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+int PcColour(const VTermColor& colour, bool is_default) {
+  if (is_default || !VTERM_COLOR_IS_INDEXED(&colour)) return -1;
+  int index = colour.indexed.idx;
+  if (index >= 16) return -1;
+  return index < 8 ? kPcOfAnsi[index] : 8 + kPcOfAnsi[index - 8];
+}
+
+void AppendUtf8(std::string& out, std::uint32_t code) {
+  if (code < 0x80) {
+    out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    out += static_cast<char>(0xC0 | (code >> 6));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else if (code < 0x10000) {
+    out += static_cast<char>(0xE0 | (code >> 12));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (code >> 18));
+    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+}
+
+[[noreturn]] void Fail(const char* what) {
+  throw std::system_error(errno, std::generic_category(), what);
+}
+
+}  // namespace
+
+struct VirtualScreen::Callbacks {
+  static int SetProperty(VTermProp property, VTermValue* value, void* user) {
+    if (property == VTERM_PROP_CURSORVISIBLE) {
+      static_cast<VirtualScreen*>(user)->cursor_visible_ = value->boolean != 0;
+    }
+    return 1;
+  }
+  static int MoveCursor(VTermPos position, VTermPos, int, void* user) {
+    auto* self = static_cast<VirtualScreen*>(user);
+    self->cursor_row_ = position.row + 1;
+    self->cursor_column_ = position.col + 1;
+    return 1;
+  }
+  static int Bell(void* user) {
+    ++static_cast<VirtualScreen*>(user)->bells_;
+    return 1;
+  }
+  static void Output(const char* bytes, std::size_t length, void* user) {
+    static_cast<VirtualScreen*>(user)->replies_.append(bytes, length);
+  }
+  static constexpr VTermScreenCallbacks kScreen = {nullptr, nullptr, MoveCursor, SetProperty,
+                                                   Bell,    nullptr, nullptr,    nullptr};
+};
+
+VirtualScreen::VirtualScreen(int rows, int columns)
+    : vterm_(vterm_new(rows, columns)), rows_(rows), columns_(columns) {
+  vterm_set_utf8(vterm_, 1);
+  vterm_output_set_callback(vterm_, Callbacks::Output, this);
+  screen_ = vterm_obtain_screen(vterm_);
+  vterm_screen_set_callbacks(screen_, &Callbacks::kScreen, this);
+  vterm_screen_reset(screen_, 1);
+}
+
+VirtualScreen::~VirtualScreen() {
+  vterm_free(vterm_);
+}
+
+void VirtualScreen::Feed(std::string_view bytes) {
+  vterm_input_write(vterm_, bytes.data(), bytes.size());
+}
+
+void VirtualScreen::Resize(int rows, int columns) {
+  rows_ = rows;
+  columns_ = columns;
+  vterm_set_size(vterm_, rows, columns);
+}
+
+std::string VirtualScreen::RowText(int row) const {
+  std::string text;
+  for (int column = 1; column <= columns_; ++column) text += Cell(row, column).glyph;
+  return text;
+}
+
+ScreenCell VirtualScreen::Cell(int row, int column) const {
+  VTermScreenCell cell{};
+  vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
+  ScreenCell result{};
+  if (cell.chars[0] == 0) {
+    result.glyph = " ";
+  } else {
+    for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) {
+      AppendUtf8(result.glyph, cell.chars[i]);
+    }
+  }
+  result.foreground = PcColour(cell.fg, VTERM_COLOR_IS_DEFAULT_FG(&cell.fg));
+  result.background = PcColour(cell.bg, VTERM_COLOR_IS_DEFAULT_BG(&cell.bg));
+  result.blink = cell.attrs.blink != 0;
+  result.bold = cell.attrs.bold != 0;
+  result.reverse = cell.attrs.reverse != 0;
+  return result;
+}
+
+std::string VirtualScreen::TakeReplies() {
+  std::string replies;
+  replies.swap(replies_);
+  return replies;
+}
+
+PtyTerminal::PtyTerminal(const std::string& program, const SpawnOptions& options)
+    : screen_(options.rows, options.columns) {
+  master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) Fail("posix_openpt");
+  const char* slave_name = ::ptsname(master_);
+  if (slave_name == nullptr) Fail("ptsname");
+  std::string slave_path = slave_name;
+  slave_ = ::open(slave_path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (slave_ < 0) Fail("opening the pty");
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(options.rows);
+  size.ws_col = static_cast<unsigned short>(options.columns);
+  ::ioctl(master_, TIOCSWINSZ, &size);
+  ::tcgetattr(slave_, &initial_modes_);
+
+  // Everything the child needs is built before the fork: after it only exec-safe calls.
+  std::vector<std::string> argument_texts = {program};
+  argument_texts.insert(argument_texts.end(), options.arguments.begin(), options.arguments.end());
+  std::vector<char*> arguments;
+  for (auto& text : argument_texts) arguments.push_back(text.data());
+  arguments.push_back(nullptr);
+  std::vector<std::string> environment_texts = options.environment;
+  std::vector<char*> environment;
+  for (auto& text : environment_texts) environment.push_back(text.data());
+  environment.push_back(nullptr);
+  const char* directory = options.directory.empty() ? nullptr : options.directory.c_str();
+
+  child_ = ::fork();
+  if (child_ < 0) Fail("fork");
+  if (child_ == 0) {
+    ::setsid();
+    int terminal = ::open(slave_path.c_str(), O_RDWR);
+    if (terminal < 0) ::_exit(126);
+    ::ioctl(terminal, TIOCSCTTY, 0);
+    ::dup2(terminal, 0);
+    ::dup2(terminal, 1);
+    ::dup2(terminal, 2);
+    if (terminal > 2) ::close(terminal);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGPIPE}) {
+      ::signal(signal_number, SIG_DFL);
+    }
+    if (directory != nullptr && ::chdir(directory) != 0) ::_exit(126);
+    ::execve(arguments[0], arguments.data(), environment.data());
+    ::_exit(127);
+  }
+}
+
+PtyTerminal::~PtyTerminal() {
+  if (!exit_ && child_ > 0) {
+    ::kill(child_, SIGKILL);
+    int status = 0;
+    ::waitpid(child_, &status, 0);
+  }
+  if (slave_ >= 0) ::close(slave_);
+  if (master_ >= 0) ::close(master_);
+}
+
+termios PtyTerminal::Modes() const {
+  termios modes{};
+  ::tcgetattr(slave_, &modes);
+  return modes;
+}
+
+void PtyTerminal::Send(std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t written = ::write(master_, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      Fail("writing to the pty");
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+void PtyTerminal::Signal(int signal_number) {
+  ::kill(child_, signal_number);
+}
+
+void PtyTerminal::Resize(int rows, int columns) {
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  screen_.Resize(rows, columns);
+  ::ioctl(master_, TIOCSWINSZ, &size);  // the kernel tells the child by SIGWINCH
+}
+
+void PtyTerminal::Pump(Milliseconds wait) {
+  int timeout = static_cast<int>(wait.count());
+  for (;;) {
+    pollfd watched{master_, POLLIN, 0};
+    if (::poll(&watched, 1, timeout) <= 0 || (watched.revents & POLLIN) == 0) return;
+    char buffer[4096];
+    ssize_t got = ::read(master_, buffer, sizeof buffer);
+    if (got <= 0) return;
+    output_.append(buffer, static_cast<std::size_t>(got));
+    screen_.Feed(std::string_view(buffer, static_cast<std::size_t>(got)));
+    std::string replies = screen_.TakeReplies();
+    if (!replies.empty()) Send(replies);
+    timeout = 0;  // take what else is there, without waiting again
+  }
+}
+
+bool PtyTerminal::WaitUntil(const std::function<bool()>& done, Milliseconds timeout) {
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    if (done()) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    Pump(10ms);
+  }
+}
+
+bool PtyTerminal::WaitForText(int row, std::string_view text, Milliseconds timeout) {
+  return WaitUntil([&] { return screen_.RowText(row).find(text) != std::string::npos; }, timeout);
+}
+
+std::optional<ExitStatus> PtyTerminal::WaitForExit(Milliseconds timeout) {
+  WaitUntil(
+      [&] {
+        if (exit_) return true;
+        int status = 0;
+        if (::waitpid(child_, &status, WNOHANG) != child_) return false;
+        exit_ = WIFEXITED(status) ? ExitStatus{WEXITSTATUS(status), 0}
+                                  : ExitStatus{-1, WTERMSIG(status)};
+        return true;
+      },
+      timeout);
+  Pump(0ms);  // what it wrote last
+  return exit_;
+}
+
+}  // namespace veltra::testing

@@ -1,0 +1,118 @@
+// A terminal for end-to-end tests: a program started in a pseudo-terminal, its output decoded
+// by libvterm into a screen of cells that a test can read.
+#pragma once
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct VTerm;
+struct VTermScreen;
+
+namespace veltra::testing {
+
+using std::chrono_literals::operator""ms;
+using Milliseconds = std::chrono::milliseconds;
+
+struct ScreenCell {
+  std::string glyph;  // UTF-8; a blank for an empty cell
+  int foreground;     // PC colour number 0-15, -1 for the terminal's default
+  int background;     // PC colour number 0-15, -1 for the terminal's default
+  bool blink;
+  bool bold;
+  bool reverse;
+};
+
+// A terminal screen decoded by libvterm, without any process behind it.
+class VirtualScreen {
+ public:
+  VirtualScreen(int rows, int columns);
+  ~VirtualScreen();
+  VirtualScreen(const VirtualScreen&) = delete;
+  VirtualScreen& operator=(const VirtualScreen&) = delete;
+
+  void Feed(std::string_view bytes);
+  void Resize(int rows, int columns);
+  // Rows and columns count from 1.
+  std::string RowText(int row) const;
+  ScreenCell Cell(int row, int column) const;
+  bool cursor_visible() const { return cursor_visible_; }
+  int cursor_row() const { return cursor_row_; }
+  int cursor_column() const { return cursor_column_; }
+  int bells() const { return bells_; }
+  // What the terminal itself answered (to status queries), for the program's input.
+  std::string TakeReplies();
+
+ private:
+  struct Callbacks;  // libvterm's, in the source file
+  friend struct Callbacks;
+
+  VTerm* vterm_;
+  VTermScreen* screen_;
+  int rows_;
+  int columns_;
+  bool cursor_visible_ = true;
+  int cursor_row_ = 1;
+  int cursor_column_ = 1;
+  int bells_ = 0;
+  std::string replies_;
+};
+
+struct SpawnOptions {
+  std::vector<std::string> arguments;  // after the program name
+  std::vector<std::string> environment = {"TERM=xterm-256color", "LANG=C.UTF-8"};
+  std::string directory;  // empty: the test's own
+  int rows = 25;
+  int columns = 80;
+};
+
+struct ExitStatus {
+  int code = -1;   // exit code, or -1 when a signal ended the process
+  int signal = 0;  // the signal that ended it, 0 when it exited
+  friend bool operator==(const ExitStatus&, const ExitStatus&) = default;
+};
+
+class PtyTerminal {
+ public:
+  PtyTerminal(const std::string& program, const SpawnOptions& options = {});
+  ~PtyTerminal();
+  PtyTerminal(const PtyTerminal&) = delete;
+  PtyTerminal& operator=(const PtyTerminal&) = delete;
+
+  // The pseudo-terminal's modes as the child left them (or as they are now).
+  termios Modes() const;
+  // The modes the terminal had before the child started.
+  const termios& initial_modes() const { return initial_modes_; }
+
+  void Send(std::string_view bytes);
+  void Signal(int signal_number);
+  void Resize(int rows, int columns);
+  // Reads what the child wrote, waiting up to `wait` for the first bytes.
+  void Pump(Milliseconds wait);
+  bool WaitUntil(const std::function<bool()>& done, Milliseconds timeout);
+  // Whether row `row` contains `text` within the timeout.
+  bool WaitForText(int row, std::string_view text, Milliseconds timeout = 5000ms);
+  // The child's end; nullopt when it still runs after the timeout.
+  std::optional<ExitStatus> WaitForExit(Milliseconds timeout = 5000ms);
+
+  const VirtualScreen& screen() const { return screen_; }
+  const std::string& output() const { return output_; }
+  pid_t pid() const { return child_; }
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;  // kept open so that the modes can be read after the child has gone
+  pid_t child_ = -1;
+  std::optional<ExitStatus> exit_;
+  termios initial_modes_{};
+  VirtualScreen screen_;
+  std::string output_;
+};
+
+}  // namespace veltra::testing
