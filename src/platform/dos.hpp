@@ -24,6 +24,7 @@ inline constexpr DosError kAccessDenied = 5;
 inline constexpr DosError kInvalidHandle = 6;
 inline constexpr DosError kInvalidAccessMode = 12;
 inline constexpr DosError kInvalidDrive = 15;
+inline constexpr DosError kRemoveCurrentDirectory = 16;
 inline constexpr DosError kNoMoreFiles = 18;
 inline constexpr DosError kWriteFault = 29;
 inline constexpr DosError kReadFault = 30;
@@ -54,7 +55,9 @@ inline constexpr std::uint8_t kDirectory = 0x10;
 inline constexpr std::uint8_t kArchive = 0x20;
 }  // namespace attribute
 
-// Whoever hooks interrupt 24h: told the device error code, it makes DOS fail the request.
+// Whoever hooks interrupt 24h: told the device error code, it makes DOS fail the request,
+// which then returns kFailOnCriticalError. Without a handler the platform's own critical-error
+// handling ends the run with PlatformFailure (71 drive not ready, 72 any other device error).
 class CriticalErrorHandler {
  public:
   virtual ~CriticalErrorHandler() = default;
@@ -63,11 +66,16 @@ class CriticalErrorHandler {
 
 enum class SeekMethod { kFromStart = 0, kFromCurrent = 1, kFromEnd = 2 };
 
+// An implementation's own position in a search; each derives its kind from this.
+struct FindCursor {
+  virtual ~FindCursor() = default;
+};
+
 // The search state that DOS keeps in the disk transfer area between find first and next.
 struct FindState {
   std::string found_name;  // name of the entry last found
   std::uint8_t found_attributes = 0;
-  std::shared_ptr<void> cursor;  // the implementation's own position in the search
+  std::shared_ptr<FindCursor> cursor;
 };
 
 class Dos {

@@ -1,0 +1,68 @@
+#include "dosfile/handle_io.hpp"
+
+#include <algorithm>
+
+#include "dosfile/device_error_guard.hpp"
+
+namespace veltra {
+
+namespace {
+
+// A name ends at its NUL when the caller wrote it the DOS way.
+std::string_view WithoutNul(std::string_view name) {
+  return name.substr(0, name.find('\0'));
+}
+
+}  // namespace
+
+void OpenFile(platform::Dos& dos, int function_code, std::string_view name, std::uint8_t mode,
+              int /*attribute*/, std::uint16_t& handle, int& result) {
+  DeviceErrorGuard guard(dos);
+  name = WithoutNul(name);
+  if (name.empty()) {
+    result = guard.ResultOf(dos.Close(handle));
+    return;
+  }
+  if (function_code == kOpenExisting) {
+    std::uint16_t opened = 0;
+    int outcome = guard.ResultOf(dos.Open(name, mode, opened));
+    if (outcome != 0) {
+      result = outcome;
+      return;
+    }
+    handle = opened;
+  }
+  result = 0;
+}
+
+void FileLength(platform::Dos& dos, std::uint16_t handle, std::int64_t& length, int& result) {
+  DeviceErrorGuard guard(dos);
+  std::int64_t end = 0;
+  result = guard.ResultOf(dos.Seek(handle, 0, platform::SeekMethod::kFromEnd, end));
+  if (result != 0) return;
+  length = end;
+  std::int64_t start = 0;
+  result = guard.ResultOf(dos.Seek(handle, 0, platform::SeekMethod::kFromStart, start));
+}
+
+void TransferBlock(platform::Dos& dos, std::uint16_t handle, int function_code, std::int64_t offset,
+                   std::span<char> buffer, std::size_t& count, int& result) {
+  DeviceErrorGuard guard(dos);
+  if (function_code != kTransferRead && function_code != kTransferWrite) {
+    result = guard.ResultOf(platform::dos_error::kInvalidFunction);
+    return;
+  }
+  if (offset != 0) {
+    std::int64_t position = 0;
+    result = guard.ResultOf(dos.Seek(handle, offset, platform::SeekMethod::kFromStart, position));
+    if (result != 0) return;
+  }
+  std::span<char> block = buffer.first(std::min(count, buffer.size()));
+  std::size_t transferred = 0;
+  platform::DosError error = function_code == kTransferWrite ? dos.Write(handle, block, transferred)
+                                                             : dos.Read(handle, block, transferred);
+  result = guard.ResultOf(error);
+  if (result == 0) count = transferred;
+}
+
+}  // namespace veltra

@@ -1,0 +1,60 @@
+#include "dosfile/locate_data_file.hpp"
+
+#include "dosfile/directory_services.hpp"
+#include "dosfile/search_path.hpp"
+#include "errors/error_trap.hpp"
+
+namespace veltra {
+
+namespace {
+
+// Room of the directory texts the program keeps, 66 characters and a NUL.
+constexpr std::size_t kDirectoryRoom = 67;
+
+std::string UpperCase(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return upper;
+}
+
+bool BeginsWithDriveRoot(std::string_view directory) {
+  return directory.size() >= 3 && directory[1] == ':' &&
+         (directory[2] == '\\' || directory[2] == '/');
+}
+
+}  // namespace
+
+std::string DataFileCandidate(std::string_view directory, int drive, std::string_view bare_name) {
+  if (!IsDosStyleDirectory(directory)) return JoinDirectory(directory, bare_name);
+  std::string dos_directory = UpperCase(directory);
+  if (!BeginsWithDriveRoot(dos_directory)) {
+    dos_directory = std::string(1, static_cast<char>('@' + drive)) + ":\\" + dos_directory;
+  }
+  return dos_directory + "\\" + std::string(bare_name);
+}
+
+std::string LocateDataFile(Program& program, std::string_view bare_name) {
+  platform::Dos& dos = program.dos;
+  program.run.context_message = "Unable to locate " + std::string(bare_name);
+
+  int count = 0;
+  CountFiles(dos, bare_name, count);
+  if (count > 0) return std::string(bare_name);
+
+  int drive = 0;
+  int result = 0;
+  std::string current_directory(kDirectoryRoom, ' ');
+  DirectoryOp(dos, kGetDirectory, drive, current_directory, result);
+  std::string found_in(kDirectoryRoom, ' ');
+  FindOnPath(dos, bare_name, kOrdinaryFiles, found_in, result);
+  if (result != 0) ErrorTrap(program);
+
+  std::string candidate = DataFileCandidate(found_in, drive, bare_name);
+  CountFiles(dos, candidate, count);
+  if (count > 0) return candidate;
+  ErrorTrap(program);
+}
+
+}  // namespace veltra
