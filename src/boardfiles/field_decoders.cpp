@@ -23,6 +23,10 @@ std::string ReadLengthPrefixed(RecordAccess& access, int offset, int maximum) {
                                      static_cast<std::size_t>(access.field_length));
 }
 
+std::uint8_t ReadByte(const RecordAccess& access, int offset) {
+  return ByteAt(access, offset);
+}
+
 std::uint32_t ReadUnsignedWord(const RecordAccess& access, int offset) {
   return ByteAt(access, offset) | static_cast<std::uint32_t>(ByteAt(access, offset + 1)) << 8;
 }

@@ -13,6 +13,8 @@ namespace veltra {
 // Sets access.field_length to the byte either way. A text running past the end of the
 // buffer is cut there. A length byte outside the buffer is a subscript failure.
 std::string ReadLengthPrefixed(RecordAccess& access, int offset, int maximum);
+// The byte at `offset`, which must lie in the buffer.
+std::uint8_t ReadByte(const RecordAccess& access, int offset);
 // The unsigned 16-bit word at `offset`, 0 to 65535. Both bytes must lie in the buffer.
 std::uint32_t ReadUnsignedWord(const RecordAccess& access, int offset);
 // The signed 32-bit number at `offset`. All four bytes must lie in the buffer.

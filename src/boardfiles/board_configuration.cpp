@@ -1,0 +1,87 @@
+#include "boardfiles/board_configuration.hpp"
+
+#include "boardfiles/field_decoders.hpp"
+#include "boardfiles/record_access.hpp"
+#include "dosfile/locate_data_file.hpp"
+#include "errors/error_trap.hpp"
+#include "frame/text_services.hpp"
+
+namespace veltra {
+
+namespace {
+
+constexpr int kConfigurationBytes = 1024;
+constexpr int kVersionField = 0;
+constexpr int kVersionRoom = 10;
+constexpr int kBoardNameField = 64;
+constexpr int kBoardNameRoom = 30;
+constexpr int kUserFolderField = 163;
+constexpr int kUserFolderRoom = 60;
+constexpr int kExternalLetters = 383;
+constexpr int kExternalNameRoom = 12;
+constexpr int kExternalSlots = 10;
+constexpr int kFirstExternalEntry = 11;
+// From this version on the board offers external protocols.
+constexpr int kExternalProtocolsVersion = 350;
+
+constexpr int ExternalNameField(int k) {
+  return 640 + 13 * k;
+}
+
+// Only letters from the digit zero to the capital Z can be chosen in the replacement menu.
+bool OfferedLetter(char letter) {
+  return letter >= '0' && letter <= 'Z';
+}
+
+void ReadExternalProtocols(Program& program) {
+  RecordAccess& access = program.access;
+  for (int k = 1; k <= kExternalSlots; ++k) {
+    std::string name = ReadLengthPrefixed(access, ExternalNameField(k), kExternalNameRoom);
+    char letter = access.record_buffer[kExternalLetters + k - 1];
+    if (name.empty()) letter = ' ';
+    ProtocolEntry& entry = program.run.protocol_table[kFirstExternalEntry - 1 + k];
+    if (OfferedLetter(letter)) {
+      entry.letter = std::string(1, letter);
+      entry.name = std::move(name);
+    } else {
+      entry.letter = " ";
+      entry.name.clear();
+    }
+  }
+}
+
+}  // namespace
+
+void ReadBoardConfiguration(Program& program) {
+  RunState& run = program.run;
+  RecordAccess& access = program.access;
+  std::string name = LocateDataFile(program, "MAKEWILD.DAT");
+  run.context_message = "ERROR reading MAKEWILD.DAT";
+  BlankRecordBuffer(access, kConfigurationBytes);
+  OpenBoardFile(program, name, ReadOnlyMode(program));
+  ReadRecord(program, 0);  // a short file reads as if blanks followed its end
+
+  bool usable = false;
+  run.board_name = ReadLengthPrefixed(access, kBoardNameField, kBoardNameRoom);
+  std::string folder = ReadLengthPrefixed(access, kUserFolderField, kUserFolderRoom);
+  if (access.field_length != 0) {
+    // The folder is stored with its own trailing separator; none is added here.
+    run.user_file_path = folder + "ALLUSERS.DAT";
+    std::string version = ReadLengthPrefixed(access, kVersionField, kVersionRoom);
+    if (access.field_length != 0) {
+      usable = true;
+      run.board_version_text = version;
+      // A version beyond the 16-bit range is an overflow failure with the file still open.
+      run.board_version = RoundToInteger(TextToNumber(version) * 100);
+      run.last_protocol = 10;
+      if (run.board_version >= kExternalProtocolsVersion) {
+        run.last_protocol = 20;
+        ReadExternalProtocols(program);
+      }
+    }
+  }
+  CloseBoardFile(program);
+  if (!usable) ErrorTrap(program);
+}
+
+}  // namespace veltra

@@ -1,0 +1,54 @@
+#include "boardfiles/security_levels.hpp"
+
+#include "boardfiles/field_decoders.hpp"
+#include "boardfiles/record_access.hpp"
+#include "dosfile/locate_data_file.hpp"
+#include "frame/text_services.hpp"
+#include "sort/sort_by_key.hpp"
+
+namespace veltra {
+
+namespace {
+
+constexpr int kLevelRecordBytes = 592;
+// A record cut short by at most this many bytes still counts as a level.
+constexpr int kMissingBytesAllowed = 5;
+constexpr int kMostLevels = 100;
+constexpr int kNameField = 0;
+constexpr int kNameRoom = 10;
+constexpr int kNumberField = 574;
+constexpr int kKeyLength = 4;
+constexpr int kLineLength = kKeyLength + kNameRoom;
+
+// The level number right-aligned in four characters, the sort key of the line; a number of
+// 10000 or more keeps its last four digits.
+std::string NumberKey(std::uint32_t number) {
+  return RightPart("   " + NumberText(number), kKeyLength);
+}
+
+}  // namespace
+
+void ReadSecurityLevels(Program& program) {
+  RunState& run = program.run;
+  RecordAccess& access = program.access;
+  std::string name = LocateDataFile(program, "SECLEVEL.DAT");
+  run.context_message = "ERROR reading SECLEVEL.DAT";
+  OpenBoardFile(program, name, ReadOnlyMode(program));
+  int count = 0;
+  while (count < kMostLevels) {
+    BlankRecordBuffer(access, kLevelRecordBytes);
+    ReadRecord(program, count);
+    if (access.transfer_count < std::size_t{kLevelRecordBytes - kMissingBytesAllowed}) break;
+    std::string level_name = ReadLengthPrefixed(access, kNameField, kNameRoom);
+    std::uint32_t number = ReadUnsignedWord(access, kNumberField);
+    run.level_list[count] =
+        LeftPart(NumberKey(number) + level_name + std::string(9, ' '), kLineLength);
+    ++count;
+  }
+  run.last_level = count - 1;
+  SortByKey(run.level_list, run.last_level, 1, kKeyLength);
+  for (int i = 0; i <= run.last_level; ++i) run.level_list[i].replace(0, kKeyLength, "( )-");
+  CloseBoardFile(program);
+}
+
+}  // namespace veltra

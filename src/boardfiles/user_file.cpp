@@ -1,0 +1,89 @@
+#include "boardfiles/user_file.hpp"
+
+#include "boardfiles/field_decoders.hpp"
+#include "boardfiles/record_access.hpp"
+#include "dosfile/handle_io.hpp"
+#include "errors/error_trap.hpp"
+#include "frame/text_services.hpp"
+#include "platform/dos.hpp"
+#include "platform/failure.hpp"
+
+namespace veltra {
+
+namespace {
+
+constexpr int kHeaderBytes = 16;
+constexpr int kHeaderRecordLength = 12;
+constexpr std::uint32_t kLongestRecord = 32767;
+// What a record length beyond the 16-bit signed range is taken for.
+constexpr int kRecordLengthBeyondRange = 256;
+
+constexpr int kStatusField = 0;
+constexpr int kUserNameField = 4;
+constexpr int kUserNameRoom = 25;
+constexpr int kLevelNameField = 124;
+constexpr int kLevelNameRoom = 10;
+constexpr int kLastProtocolCode = 20;
+
+}  // namespace
+
+void OpenUserFile(Program& program) {
+  RecordAccess& access = program.access;
+  program.run.context_message = "ERROR reading ALLUSERS.DAT";
+  OpenBoardFile(program, program.run.user_file_path, kReadWrite);
+  BlankRecordBuffer(access, kHeaderBytes);
+  ReadRecord(program, 0);  // a header cut short keeps blanks for its missing bytes
+  std::uint32_t length = ReadUnsignedWord(access, kHeaderRecordLength);
+  if (length > kLongestRecord) length = kRecordLengthBeyondRange;
+  // A shorter record would put the protocol byte, and with it the change, in the next record;
+  // a length of 0 would make every record the header.
+  if (length < kShortestUserRecord) {
+    program.run.context_message =
+        "ALLUSERS.DAT record length " + PlainNumberText(length) + " is too short";
+    ErrorTrap(program);
+  }
+  BlankRecordBuffer(access, static_cast<int>(length));
+}
+
+bool ReadUserRecord(Program& program, std::int64_t n) {
+  ReadRecord(program, n);
+  return program.access.transfer_count == static_cast<std::size_t>(program.access.record_length);
+}
+
+UserRecord DecodeUserRecord(RecordAccess& access) {
+  UserRecord record;
+  record.record_status = ReadSignedLong(access, kStatusField);
+  record.user_name = ReadLengthPrefixed(access, kUserNameField, kUserNameRoom);
+  record.level_name = ReadLengthPrefixed(access, kLevelNameField, kLevelNameRoom);
+  record.protocol_code = ReadByte(access, kProtocolCodeOffset);
+  return record;
+}
+
+int ProtocolIndex(const RunState& run, std::uint8_t protocol_code) {
+  if (protocol_code > kLastProtocolCode) return 0;
+  if (run.protocol_table[protocol_code].letter == " ") return 0;
+  return protocol_code;
+}
+
+void WriteProtocolCode(Program& program, std::int64_t n, std::uint8_t protocol_code) {
+  RecordAccess& access = program.access;
+  if (access.record_buffer.size() <= std::size_t{kProtocolCodeOffset}) {
+    throw platform::PlatformFailure{platform::kSubscriptOutOfRange};
+  }
+  access.record_buffer[kProtocolCodeOffset] = static_cast<char>(protocol_code);
+  PositionRecord(program, n);
+  // Only the protocol byte goes back: the file keeps whatever another process changed in the
+  // rest of the record since it was read.
+  access.transfer_count = 1;
+  TransferBlock(program.dos, access.file_handle, kTransferWrite,
+                access.record_position + kProtocolCodeOffset,
+                std::span<char>(access.record_buffer.data() + kProtocolCodeOffset, 1),
+                access.transfer_count, access.result_code);
+  if (access.result_code > 0) ReportFileError(program);
+  if (access.transfer_count != 1) {
+    access.result_code = 256 + platform::dos_error::kWriteFault;
+    ReportFileError(program);
+  }
+}
+
+}  // namespace veltra

@@ -1,0 +1,42 @@
+// The user file, ALLUSERS.DAT: a header record and fixed-length user records, of which the
+// program changes one byte, the user's default protocol.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "frame/program.hpp"
+
+namespace veltra {
+
+// A user record needs at least this many bytes to hold every field the program uses.
+inline constexpr int kShortestUserRecord = 412;
+inline constexpr int kProtocolCodeOffset = 411;
+
+// The fields of the user record in record_buffer that decide whether it is changed.
+struct UserRecord {
+  std::int32_t record_status = 0;  // 0: the record is in use
+  std::string user_name;           // empty when its length byte is 0 or above 25
+  std::string level_name;          // empty when its length byte is 0 or above 10
+  std::uint8_t protocol_code = 0;  // as stored
+};
+
+// Opens run.user_file_path for reading and writing, sets context_message to name the user
+// file, and takes record_length from the header (a value above 32767 reads as 256), with
+// record_buffer that many blanks. A record length too short for the protocol byte ends the
+// run in ErrorTrap before any user record is read, the file left for ShutDown to close.
+void OpenUserFile(Program& program);
+// Reads user record n (from 1) into record_buffer; false when the file holds no complete
+// record n, which ends the user records.
+bool ReadUserRecord(Program& program, std::int64_t n);
+// The fields of the record in record_buffer, which must be a user record.
+UserRecord DecodeUserRecord(RecordAccess& access);
+// The protocol_table entry a stored code stands for: codes above 20 and codes of unassigned
+// external slots stand for entry 0, "UNKNOWN".
+int ProtocolIndex(const RunState& run, std::uint8_t protocol_code);
+// Gives user record n the protocol code: the one byte is changed in record_buffer and written
+// at its place in the file, and nothing else of the record is written. A write that moves
+// fewer bytes than asked ends the run in ReportFileError with DOS's write-fault code.
+void WriteProtocolCode(Program& program, std::int64_t n, std::uint8_t protocol_code);
+
+}  // namespace veltra
