@@ -1,5 +1,6 @@
 #include "frame/main_sequence.hpp"
 
+#include "boardfiles/board_start.hpp"
 #include "console/painting.hpp"
 #include "frame/text_services.hpp"
 
@@ -50,6 +51,9 @@ void OpenTitleScreen(Program& program) {
   run.dos3_or_later = run.host_dos_version > 299;
 }
 
-void RunMainSequence(Program& program) { OpenTitleScreen(program); }
+void RunMainSequence(Program& program) {
+  OpenTitleScreen(program);
+  ReadBoardFiles(program);
+}
 
 }  // namespace veltra
