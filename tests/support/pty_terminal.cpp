@@ -195,6 +195,15 @@ termios PtyTerminal::Modes() const {
   return modes;
 }
 
+bool PtyTerminal::ModesAsFound() const {
+  termios now = Modes();
+  return now.c_iflag == initial_modes_.c_iflag && now.c_oflag == initial_modes_.c_oflag &&
+         now.c_cflag == initial_modes_.c_cflag && now.c_lflag == initial_modes_.c_lflag &&
+         now.c_cc[VMIN] == initial_modes_.c_cc[VMIN] &&
+         now.c_cc[VTIME] == initial_modes_.c_cc[VTIME] &&
+         now.c_cc[VINTR] == initial_modes_.c_cc[VINTR];
+}
+
 void PtyTerminal::Send(std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t written = ::write(master_, bytes.data(), bytes.size());

@@ -89,6 +89,8 @@ class PtyTerminal {
   termios Modes() const;
   // The modes the terminal had before the child started.
   const termios& initial_modes() const { return initial_modes_; }
+  // Whether the modes are as before the child started (line editing, echo, signals, ...).
+  bool ModesAsFound() const;
 
   void Send(std::string_view bytes);
   void Signal(int signal_number);

@@ -1,0 +1,113 @@
+// The terminal host through a real pseudo-terminal: keys as terminals send them, Ctrl-C and
+// the stop signals, and a resize.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+#include <thread>
+
+#include "pty_terminal.hpp"
+
+namespace veltra::testing {
+namespace {
+
+class KeyEcho : public ::testing::Test {
+ protected:
+  void Start(std::vector<std::string> arguments = {}) {
+    SpawnOptions options;
+    options.arguments = std::move(arguments);
+    terminal_ = std::make_unique<PtyTerminal>(VELTRA_KEY_ECHO, options);
+    ASSERT_TRUE(terminal_->WaitForText(25, "READY")) << terminal_->screen().RowText(25);
+  }
+  PtyTerminal& terminal() { return *terminal_; }
+
+  void ExpectRestored() {
+    EXPECT_TRUE(terminal().ModesAsFound());
+    EXPECT_TRUE(terminal().screen().cursor_visible());
+  }
+
+ private:
+  std::unique_ptr<PtyTerminal> terminal_;
+};
+
+TEST_F(KeyEcho, KeysDecodeInNormalAndApplicationCursorKeyModes) {
+  Start();
+  struct Case {
+    const char* bytes;
+    const char* shown;  // character and scan code
+  };
+  const Case cases[] = {
+      {"\x1b[A", "00 48"},    {"\x1bOA", "00 48"},    {"\x1b[B", "00 50"},
+      {"\x1bOB", "00 50"},    {"\x1b[5~", "00 49"},   {"\x1b[6~", "00 51"},
+      {"\x1b[H", "00 47"},    {"\x1bOH", "00 47"},    {"\x1b[F", "00 4F"},
+      {"\x1bOF", "00 4F"},    {"\x1b[5;5~", "00 84"}, {"\x1b[6;5~", "00 76"},
+      {"\x1b[1;5H", "00 77"}, {"\x1b[1;5F", "00 75"}, {"\r", "0D 1C"},
+      {" ", "20 39"},         {"\x1b", "1B 01"},      {"y", "79 15"},
+      {"Y", "59 15"},         {"7", "37 08"},
+  };
+  int row = 0;
+  for (const Case& c : cases) {
+    ++row;
+    terminal().Send(c.bytes);
+    std::string expected = std::to_string(row) + ": " + c.shown;
+    EXPECT_TRUE(terminal().WaitForText(row, expected, 2000ms))
+        << ::testing::PrintToString(std::string(c.bytes)) << " shows "
+        << terminal().screen().RowText(row);
+    // A lone ESC must not be taken as the start of the next key's sequence.
+    if (std::string(c.bytes) == "\x1b") std::this_thread::sleep_for(100ms);
+  }
+  terminal().Send("q");
+  EXPECT_EQ(terminal().WaitForExit(), (ExitStatus{0, 0}));
+  ExpectRestored();
+}
+
+TEST_F(KeyEcho, CtrlCEndsTheRunAsAnInterrupt) {
+  Start();
+  terminal().Send("\x03");
+  EXPECT_EQ(terminal().WaitForExit(), (ExitStatus{130, 0}));
+  ExpectRestored();
+}
+
+TEST_F(KeyEcho, StopSignalsEndAWaitAndRestoreTheTerminal) {
+  for (int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+    Start();
+    terminal().Signal(signal_number);
+    EXPECT_EQ(terminal().WaitForExit(), (ExitStatus{128 + signal_number, 0})) << signal_number;
+    ExpectRestored();
+  }
+}
+
+TEST_F(KeyEcho, WhileFilesAreWrittenStopsWaitForTheNextSafePoint) {
+  Start({"--defer"});
+  terminal().Send("\x03");  // no effect now
+  terminal().Signal(SIGTERM);
+  EXPECT_FALSE(terminal().WaitForExit(300ms).has_value());
+  terminal().Send("a");  // the program reads it, then reaches a safe point
+  EXPECT_EQ(terminal().WaitForExit(), (ExitStatus{128 + SIGTERM, 0}));
+  EXPECT_TRUE(terminal().WaitForText(1, "1: 61 1E", 100ms)) << terminal().screen().RowText(1);
+  ExpectRestored();
+}
+
+TEST_F(KeyEcho, AResizeRepaintsTheScreen) {
+  Start();
+  terminal().Send("k");
+  ASSERT_TRUE(terminal().WaitForText(1, "1: 6B 25"));
+  std::size_t before = terminal().output().size();
+  terminal().Resize(24, 80);
+  // The terminal may have moved or dropped lines; the program clears and paints it afresh.
+  EXPECT_TRUE(terminal().WaitUntil(
+      [&] {
+        std::string after = terminal().output().substr(before);
+        return after.find("\x1b[2J") != std::string::npos &&
+               after.find("1: 6B 25") != std::string::npos;
+      },
+      2000ms));
+  EXPECT_TRUE(terminal().WaitForText(1, "1: 6B 25", 2000ms)) << terminal().screen().RowText(1);
+  terminal().Resize(25, 80);
+  EXPECT_TRUE(terminal().WaitForText(25, "READY", 2000ms)) << terminal().screen().RowText(25);
+  terminal().Send("q");
+  EXPECT_EQ(terminal().WaitForExit(), (ExitStatus{0, 0}));
+}
+
+}  // namespace
+}  // namespace veltra::testing

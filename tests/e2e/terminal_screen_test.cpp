@@ -1,0 +1,177 @@
+// The built program on a pseudo-terminal: what its screen looks like, what it leaves behind,
+// and how it refuses a terminal it cannot work on.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "pty_terminal.hpp"
+
+namespace veltra::testing {
+namespace {
+
+std::string Repeat(const std::string& glyph, int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i) text += glyph;
+  return text;
+}
+
+class Veltra : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* binary = std::getenv("VELTRA_BINARY");
+    if (binary == nullptr) GTEST_SKIP() << "VELTRA_BINARY is not set";
+    binary_ = binary;
+    // An empty board directory and no PATH to search: no file of any board is read.
+    directory_ = std::filesystem::temp_directory_path() /
+                 ("veltra-e2e-" + std::to_string(::getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(directory_);
+  }
+  void TearDown() override { std::filesystem::remove_all(directory_); }
+
+  std::unique_ptr<PtyTerminal> Start(int rows = 25, int columns = 80,
+                                     std::vector<std::string> extra_environment = {},
+                                     std::vector<std::string> arguments = {}) {
+    SpawnOptions options;
+    options.rows = rows;
+    options.columns = columns;
+    options.directory = directory_.string();
+    options.arguments = std::move(arguments);
+    options.environment.push_back("PATH=" + directory_.string());
+    for (auto& variable : extra_environment) {
+      std::string name = variable.substr(0, variable.find('=') + 1);
+      std::erase_if(options.environment, [&](const std::string& v) { return v.starts_with(name); });
+      options.environment.push_back(variable);
+    }
+    return std::make_unique<PtyTerminal>(binary_, options);
+  }
+
+  // Lets the run end the way it ends in an empty directory; a key ends a pause on the way.
+  static std::optional<ExitStatus> Finish(PtyTerminal& terminal) {
+    if (auto status = terminal.WaitForExit(1500ms)) return status;
+    terminal.Send("\r");
+    return terminal.WaitForExit(20000ms);
+  }
+
+  std::string binary_;
+  std::filesystem::path directory_;
+};
+
+TEST_F(Veltra, TitleScreenShowsTheFrameInLightCyanOnBlue) {
+  auto terminal = Start();
+  ASSERT_TRUE(terminal->WaitForText(4, "by Orvelle")) << terminal->screen().RowText(4);
+  const VirtualScreen& screen = terminal->screen();
+  EXPECT_EQ(screen.RowText(1), "╔" + Repeat("═", 77) + "╗ ");
+  EXPECT_EQ(screen.RowText(5), "╠" + Repeat("═", 77) + "╣ ");
+  ASSERT_TRUE(terminal->WaitForText(25, "╝"));
+  EXPECT_EQ(screen.RowText(25), "╚" + Repeat("═", 77) + "╝ ");
+  for (int row : {2, 12, 24}) {
+    EXPECT_EQ(screen.Cell(row, 1).glyph, "║") << row;
+    EXPECT_EQ(screen.Cell(row, 79).glyph, "║") << row;
+  }
+  for (auto [row, column] : {std::pair{1, 1}, {2, 40}, {25, 79}}) {
+    ScreenCell cell = screen.Cell(row, column);
+    EXPECT_EQ(cell.foreground, 11) << row << "," << column;  // attribute 1Bh
+    EXPECT_EQ(cell.background, 1) << row << "," << column;
+    EXPECT_FALSE(cell.blink);
+  }
+  auto status = Finish(*terminal);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(status->signal, 0);
+}
+
+TEST_F(Veltra, TheLastScreenStaysAndTheTerminalIsRestored) {
+  auto terminal = Start();
+  auto status = Finish(*terminal);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(status->signal, 0);
+  const VirtualScreen& screen = terminal->screen();
+  EXPECT_EQ(screen.Cell(1, 1).glyph, "╔");  // no alternate screen was left behind
+  EXPECT_NE(screen.RowText(2).find("VELTRA version 1.00"), std::string::npos);
+  EXPECT_EQ(screen.cursor_row(), 24);
+  EXPECT_EQ(screen.cursor_column(), 1);
+  EXPECT_TRUE(screen.cursor_visible());
+  EXPECT_TRUE(terminal->ModesAsFound());
+  // Text the shell writes next comes in the terminal's own colours.
+  const std::string& output = terminal->output();
+  EXPECT_NE(output.rfind("\x1b[0m"), std::string::npos);
+  EXPECT_GT(output.rfind("\x1b[0m"), output.rfind("\x1b[0;"));
+}
+
+TEST_F(Veltra, SigtermDuringAWaitRestoresTheTerminal) {
+  auto terminal = Start();
+  ASSERT_TRUE(terminal->WaitForText(4, "by Orvelle"));
+  if (terminal->WaitForExit(1000ms)) GTEST_SKIP() << "this run does not wait for the operator";
+  terminal->Signal(SIGTERM);
+  auto status = terminal->WaitForExit();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(*status, (ExitStatus{128 + SIGTERM, 0}));
+  EXPECT_TRUE(terminal->ModesAsFound());
+  EXPECT_TRUE(terminal->screen().cursor_visible());
+  EXPECT_EQ(terminal->screen().Cell(1, 1).glyph, "╔");
+}
+
+TEST_F(Veltra, WorksOnAnEightyByTwentyFourTerminal) {
+  auto terminal = Start(24, 80);
+  ASSERT_TRUE(terminal->WaitForText(4, "by Orvelle")) << terminal->screen().RowText(4);
+  auto status = Finish(*terminal);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(status->signal, 0);
+  const VirtualScreen& screen = terminal->screen();
+  EXPECT_EQ(screen.RowText(1), "╔" + Repeat("═", 77) + "╗ ");  // nothing scrolled away
+  EXPECT_EQ(screen.Cell(24, 1).glyph, "║");
+  EXPECT_EQ(screen.Cell(24, 79).glyph, "║");
+  EXPECT_TRUE(terminal->ModesAsFound());
+}
+
+TEST_F(Veltra, ATooSmallTerminalIsRefusedWithTheSizeItNeeds) {
+  for (auto [rows, columns] : {std::pair{23, 80}, {25, 79}}) {
+    auto terminal = Start(rows, columns);
+    auto status = terminal->WaitForExit();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, (ExitStatus{1, 0}));
+    EXPECT_NE(terminal->output().find("80x24"), std::string::npos) << terminal->output();
+    EXPECT_EQ(terminal->output().find("╔"), std::string::npos);
+    EXPECT_TRUE(terminal->ModesAsFound());
+  }
+}
+
+TEST_F(Veltra, NoColourWhenAskedOrWhenTheTerminalHasNone) {
+  for (const char* variable : {"NO_COLOR=1", "TERM=vt100"}) {
+    auto terminal = Start(25, 80, {variable});
+    ASSERT_TRUE(terminal->WaitForText(4, "by Orvelle")) << variable;
+    ScreenCell corner = terminal->screen().Cell(1, 1);
+    EXPECT_EQ(corner.glyph, "╔") << variable;
+    EXPECT_EQ(corner.foreground, -1) << variable;
+    EXPECT_EQ(corner.background, -1) << variable;
+    Finish(*terminal);
+  }
+}
+
+TEST_F(Veltra, OutputThatIsNotATerminalIsRefused) {
+  std::filesystem::path messages = directory_ / "messages.txt";
+  std::string command = "'" + binary_ + "' </dev/null >'" + messages.string() + "' 2>&1";
+  int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  std::ifstream file(messages);
+  std::stringstream text;
+  text << file.rdbuf();
+  EXPECT_NE(text.str().find("terminal"), std::string::npos) << text.str();
+}
+
+TEST_F(Veltra, ArgumentsAreRefusedWithTheUsage) {
+  auto terminal = Start(25, 80, {}, {"--frobnicate"});
+  auto status = terminal->WaitForExit();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(*status, (ExitStatus{2, 0}));
+  EXPECT_NE(terminal->output().find("usage: veltra"), std::string::npos) << terminal->output();
+}
+
+}  // namespace
+}  // namespace veltra::testing
