@@ -1,0 +1,92 @@
+#include "selection/replacement_menu.hpp"
+
+#include <string>
+
+#include "console/keyboard.hpp"
+#include "console/painting.hpp"
+#include "errors/error_trap.hpp"
+#include "frame/video.hpp"
+
+namespace veltra {
+
+namespace {
+
+constexpr int kFirstMenuRow = 12;
+constexpr int kLeftColumn = 15;
+constexpr int kRightColumn = 45;
+
+// The normal colour, then the foreground alone set to bright white.
+void SelectPromptColour(Program& program) {
+  SetColours(program, kHighlightText);
+  program.console.SetTextColours(15, program.screen.back_colour);
+}
+
+[[noreturn]] void CancelRun(Program& program) {
+  ClearRows(program, 6, 23);
+  program.console.Locate(12, std::nullopt);
+  SetColours(program, kHighlightText);
+  PrintCentred(program, "Operation cancelled at SysOp's request");
+  PauseSeconds(program, 2);
+  ShutDown(program);
+}
+
+}  // namespace
+
+void PaintMenuEntry(Program& program, int index, int row, int column) {
+  ProtocolEntry& entry = program.run.protocol_table[static_cast<std::size_t>(index)];
+  if (entry.letter.empty()) entry.letter = " ";
+  if (static_cast<unsigned char>(entry.letter[0]) > 90) entry.letter = " ";
+  std::string text;
+  if (static_cast<unsigned char>(entry.letter[0]) > 47) {
+    text = "[" + entry.letter + "] - " + entry.name;
+    program.screen.accepted_letters += entry.letter;
+  } else {
+    text = "[ ] - (UNASSIGNED)";
+  }
+  WriteCells(program.machine, text, 0, row, column, program.screen.current_attribute);
+}
+
+void ChooseReplacement(Program& program) {
+  RunState& run = program.run;
+  ConsoleState& screen = program.screen;
+  Console& console = program.console;
+
+  console.Locate(8, std::nullopt);
+  SetColours(program, kHighlightText);
+  PrintCentred(program, "Wildcat! version " + run.board_version_text +
+                            " -- External Protocols are " + (run.last_protocol < 11 ? "NOT " : "") +
+                            "allowed.");
+  console.Locate(10, 8);
+  SelectPromptColour(program);
+  console.Write("Choose a replacement protocol:");
+
+  screen.accepted_letters.clear();
+  SetColours(program, kHighlightText);
+  for (int i = 1; i <= run.last_protocol; i += 2) {
+    int row = kFirstMenuRow + (i - 1) / 2;
+    PaintMenuEntry(program, i, row, kLeftColumn);
+    if (i + 1 <= run.last_protocol) PaintMenuEntry(program, i + 1, row, kRightColumn);
+  }
+
+  console.Locate(23, 8);
+  SelectPromptColour(program);
+  console.Write("Your selection, ([ESC] to cancel): ");
+  PromptKey(program);
+  if (screen.escape_flag) CancelRun(program);
+
+  run.replacement_index = 0;
+  for (int i = 1; i <= run.last_protocol; ++i) {
+    if (run.protocol_table[static_cast<std::size_t>(i)].letter == screen.key_pressed) {
+      run.replacement_index = i;
+      break;
+    }
+  }
+  ClearRows(program, 7, 23);
+  if (run.replacement_index == 0) {
+    console.Locate(12, std::nullopt);
+    PrintCentred(program, "UNABLE TO FIND NEW CHOICE AMONG AVAILABLE PROTOCOLS");
+    ShutDown(program);
+  }
+}
+
+}  // namespace veltra
