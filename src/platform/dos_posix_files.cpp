@@ -84,6 +84,8 @@ DosError DosPosix::Read(std::uint16_t handle, std::span<char> buffer, std::size_
   while (done < buffer.size()) {
     ssize_t count = ::read(fd, buffer.data() + done, buffer.size() - done);
     if (count < 0 && errno == EINTR) continue;
+    // The handle is open, so EBADF means it was not opened for this direction.
+    if (count < 0 && errno == EBADF) return dos_error::kAccessDenied;
     if (count < 0) return Fail(errno);
     if (count == 0) break;
     done += static_cast<std::size_t>(count);
@@ -101,6 +103,8 @@ DosError DosPosix::Write(std::uint16_t handle, std::span<const char> buffer,
     ssize_t count = ::write(fd, buffer.data() + done, buffer.size() - done);
     if (count < 0 && errno == EINTR) continue;
     if (count < 0 && IsDiskFull(errno)) break;
+    // The handle is open, so EBADF means it was not opened for this direction.
+    if (count < 0 && errno == EBADF) return dos_error::kAccessDenied;
     if (count < 0) return Fail(errno);
     if (count == 0) break;
     done += static_cast<std::size_t>(count);

@@ -1,0 +1,168 @@
+#include "faulty_dos.hpp"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "platform/dos_errors.hpp"
+
+namespace veltra::testing {
+
+using platform::DosError;
+
+FaultyDos& FaultyDos::AddRule(Rule rule, int n) {
+  if (n < 1) throw std::invalid_argument("calls are counted from 1");
+  rule.first_call = Calls(rule.operation) + n;
+  rules_.push_back(std::move(rule));
+  return *this;
+}
+
+FaultyDos& FaultyDos::FailNth(Operation operation, int n, DosError error) {
+  Rule rule{operation, Kind::kFail};
+  rule.error = error;
+  return AddRule(std::move(rule), n);
+}
+
+FaultyDos& FaultyDos::FailFrom(Operation operation, int n, DosError error) {
+  Rule rule{operation, Kind::kFail};
+  rule.error = error;
+  rule.every_later_call = true;
+  return AddRule(std::move(rule), n);
+}
+
+FaultyDos& FaultyDos::DeviceErrorNth(Operation operation, int n, std::uint8_t device_error_code,
+                                     AfterDeviceError after) {
+  Rule rule{operation, Kind::kDeviceError};
+  rule.device_error_code = device_error_code;
+  rule.after = after;
+  return AddRule(std::move(rule), n);
+}
+
+FaultyDos& FaultyDos::ShortTransferNth(Operation operation, int n, std::size_t bytes) {
+  if (operation != Operation::kRead && operation != Operation::kWrite) {
+    throw std::invalid_argument("only reads and writes transfer bytes");
+  }
+  Rule rule{operation, Kind::kShortTransfer};
+  rule.bytes = bytes;
+  return AddRule(std::move(rule), n);
+}
+
+FaultyDos& FaultyDos::BeforeNth(Operation operation, int n, std::function<void()> action) {
+  Rule rule{operation, Kind::kBefore};
+  rule.action = std::move(action);
+  return AddRule(std::move(rule), n);
+}
+
+FaultyDos::Verdict FaultyDos::Enter(Operation operation) {
+  int call = ++calls_[Index(operation)];
+  Verdict verdict;
+  for (Rule& rule : rules_) {
+    bool hits = rule.operation == operation &&
+                (call == rule.first_call || (rule.every_later_call && call > rule.first_call));
+    if (!hits) continue;
+    switch (rule.kind) {
+      case Kind::kBefore:
+        rule.action();
+        break;
+      case Kind::kFail:
+        return {true, rule.error, verdict.byte_limit};
+      case Kind::kDeviceError: {
+        DosError error = platform::RaiseDeviceError(CriticalHandler(), rule.device_error_code);
+        if (rule.after == AfterDeviceError::kRequestFails) return {true, error, verdict.byte_limit};
+        break;
+      }
+      case Kind::kShortTransfer:
+        verdict.byte_limit = std::min(verdict.byte_limit, rule.bytes);
+        break;
+    }
+  }
+  return verdict;
+}
+
+void FaultyDos::Version(std::uint8_t& major, std::uint8_t& minor) {
+  Enter(Operation::kVersion);
+  inner_.Version(major, minor);
+}
+
+DosError FaultyDos::Open(std::string_view name, std::uint8_t mode, std::uint16_t& handle) {
+  Verdict verdict = Enter(Operation::kOpen);
+  return verdict.failed ? verdict.error : inner_.Open(name, mode, handle);
+}
+
+DosError FaultyDos::Close(std::uint16_t handle) {
+  Verdict verdict = Enter(Operation::kClose);
+  return verdict.failed ? verdict.error : inner_.Close(handle);
+}
+
+DosError FaultyDos::Read(std::uint16_t handle, std::span<char> buffer, std::size_t& transferred) {
+  Verdict verdict = Enter(Operation::kRead);
+  if (verdict.failed) return verdict.error;
+  return inner_.Read(handle, buffer.first(std::min(buffer.size(), verdict.byte_limit)),
+                     transferred);
+}
+
+DosError FaultyDos::Write(std::uint16_t handle, std::span<const char> buffer,
+                          std::size_t& transferred) {
+  Verdict verdict = Enter(Operation::kWrite);
+  if (verdict.failed) return verdict.error;
+  return inner_.Write(handle, buffer.first(std::min(buffer.size(), verdict.byte_limit)),
+                      transferred);
+}
+
+DosError FaultyDos::Seek(std::uint16_t handle, std::int64_t offset, platform::SeekMethod method,
+                         std::int64_t& position) {
+  Verdict verdict = Enter(Operation::kSeek);
+  return verdict.failed ? verdict.error : inner_.Seek(handle, offset, method, position);
+}
+
+DosError FaultyDos::Commit(std::uint16_t handle) {
+  Verdict verdict = Enter(Operation::kCommit);
+  return verdict.failed ? verdict.error : inner_.Commit(handle);
+}
+
+DosError FaultyDos::FindFirst(std::string_view spec, std::uint8_t attributes,
+                              platform::FindState& state) {
+  Verdict verdict = Enter(Operation::kFindFirst);
+  return verdict.failed ? verdict.error : inner_.FindFirst(spec, attributes, state);
+}
+
+DosError FaultyDos::FindNext(platform::FindState& state) {
+  Verdict verdict = Enter(Operation::kFindNext);
+  return verdict.failed ? verdict.error : inner_.FindNext(state);
+}
+
+std::uint8_t FaultyDos::CurrentDrive() {
+  Enter(Operation::kCurrentDrive);
+  return inner_.CurrentDrive();
+}
+
+DosError FaultyDos::SelectDrive(std::uint8_t drive) {
+  Verdict verdict = Enter(Operation::kSelectDrive);
+  return verdict.failed ? verdict.error : inner_.SelectDrive(drive);
+}
+
+DosError FaultyDos::CurrentDirectory(std::uint8_t drive, std::string& path) {
+  Verdict verdict = Enter(Operation::kCurrentDirectory);
+  return verdict.failed ? verdict.error : inner_.CurrentDirectory(drive, path);
+}
+
+DosError FaultyDos::ChangeDirectory(std::string_view path) {
+  Verdict verdict = Enter(Operation::kChangeDirectory);
+  return verdict.failed ? verdict.error : inner_.ChangeDirectory(path);
+}
+
+DosError FaultyDos::MakeDirectory(std::string_view path) {
+  Verdict verdict = Enter(Operation::kMakeDirectory);
+  return verdict.failed ? verdict.error : inner_.MakeDirectory(path);
+}
+
+DosError FaultyDos::RemoveDirectory(std::string_view path) {
+  Verdict verdict = Enter(Operation::kRemoveDirectory);
+  return verdict.failed ? verdict.error : inner_.RemoveDirectory(path);
+}
+
+std::vector<std::string> FaultyDos::Environment() {
+  Enter(Operation::kEnvironment);
+  return inner_.Environment();
+}
+
+}  // namespace veltra::testing

@@ -1,0 +1,128 @@
+// Fault injection on the DOS services: a decorator over any platform::Dos that makes chosen
+// requests fail, report device errors, move fewer bytes, or run a test's code first. Every
+// request is counted, so a test can also prove which requests a routine made.
+//
+// Rules name the n-th call of an operation counted from when the rule is set: 1 is the next
+// call. Several rules may hit the same call; they act in the order they were set, a failure
+// ending the call.
+//
+//   FaultyDos faulty(real);
+//   faulty.FailNth(Operation::kWrite, 5, dos_error::kAccessDenied);
+//   faulty.DeviceErrorNth(Operation::kRead, 1, device_error::kDriveNotReady);
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "platform/dos.hpp"
+
+namespace veltra::testing {
+
+enum class Operation {
+  kVersion,
+  kOpen,
+  kClose,
+  kRead,
+  kWrite,
+  kSeek,
+  kCommit,
+  kFindFirst,
+  kFindNext,
+  kCurrentDrive,
+  kSelectDrive,
+  kCurrentDirectory,
+  kChangeDirectory,
+  kMakeDirectory,
+  kRemoveDirectory,
+  kEnvironment,
+};
+inline constexpr std::size_t kOperationCount = 16;
+
+// What DOS says after the critical-error handler has been told of a device error.
+enum class AfterDeviceError {
+  kRequestSucceeds,  // the request is carried out and reported as successful
+  kRequestFails,     // the request is not carried out and fails with error 83, as on DOS
+};
+
+class FaultyDos : public platform::Dos {
+ public:
+  explicit FaultyDos(platform::Dos& inner) : inner_(inner) {}
+
+  // The n-th call fails with `error` without reaching the real DOS. Version, CurrentDrive
+  // and Environment cannot fail; a rule on them is ignored.
+  FaultyDos& FailNth(Operation operation, int n, platform::DosError error);
+  // Every call from the n-th on fails so.
+  FaultyDos& FailFrom(Operation operation, int n, platform::DosError error);
+  // During the n-th call the installed critical-error handler is told of a device error, as
+  // the real layer does; without a handler the run ends with the platform's own failure.
+  FaultyDos& DeviceErrorNth(Operation operation, int n, std::uint8_t device_error_code,
+                            AfterDeviceError after = AfterDeviceError::kRequestSucceeds);
+  // The n-th read or write moves at most `bytes` bytes.
+  FaultyDos& ShortTransferNth(Operation operation, int n, std::size_t bytes);
+  // `action` runs just before the n-th call reaches the real DOS (it may use that DOS too).
+  FaultyDos& BeforeNth(Operation operation, int n, std::function<void()> action);
+
+  // Calls of an operation so far, the failed ones included.
+  int Calls(Operation operation) const { return calls_[Index(operation)]; }
+
+  void Version(std::uint8_t& major, std::uint8_t& minor) override;
+  platform::DosError Open(std::string_view name, std::uint8_t mode, std::uint16_t& handle) override;
+  platform::DosError Close(std::uint16_t handle) override;
+  platform::DosError Read(std::uint16_t handle, std::span<char> buffer,
+                          std::size_t& transferred) override;
+  platform::DosError Write(std::uint16_t handle, std::span<const char> buffer,
+                           std::size_t& transferred) override;
+  platform::DosError Seek(std::uint16_t handle, std::int64_t offset, platform::SeekMethod method,
+                          std::int64_t& position) override;
+  platform::DosError Commit(std::uint16_t handle) override;
+  platform::DosError FindFirst(std::string_view spec, std::uint8_t attributes,
+                               platform::FindState& state) override;
+  platform::DosError FindNext(platform::FindState& state) override;
+  std::uint8_t CurrentDrive() override;
+  platform::DosError SelectDrive(std::uint8_t drive) override;
+  platform::DosError CurrentDirectory(std::uint8_t drive, std::string& path) override;
+  platform::DosError ChangeDirectory(std::string_view path) override;
+  platform::DosError MakeDirectory(std::string_view path) override;
+  platform::DosError RemoveDirectory(std::string_view path) override;
+  std::vector<std::string> Environment() override;
+  platform::CriticalErrorHandler* CriticalHandler() override { return inner_.CriticalHandler(); }
+  void SetCriticalHandler(platform::CriticalErrorHandler* handler) override {
+    inner_.SetCriticalHandler(handler);
+  }
+
+ private:
+  enum class Kind { kFail, kDeviceError, kShortTransfer, kBefore };
+  struct Rule {
+    Rule(Operation operation_in, Kind kind_in) : operation(operation_in), kind(kind_in) {}
+    Operation operation;
+    Kind kind;
+    int first_call = 0;  // the call number it acts on
+    bool every_later_call = false;
+    platform::DosError error = 0;
+    std::uint8_t device_error_code = 0;
+    AfterDeviceError after = AfterDeviceError::kRequestSucceeds;
+    std::size_t bytes = 0;
+    std::function<void()> action;
+  };
+
+  // What the rules make of one call.
+  struct Verdict {
+    bool failed = false;
+    platform::DosError error = 0;
+    std::size_t byte_limit = static_cast<std::size_t>(-1);
+  };
+
+  static std::size_t Index(Operation operation) { return static_cast<std::size_t>(operation); }
+  FaultyDos& AddRule(Rule rule, int n);
+  // Counts the call and applies the rules that hit it.
+  Verdict Enter(Operation operation);
+
+  platform::Dos& inner_;
+  std::array<int, kOperationCount> calls_{};
+  std::vector<Rule> rules_;
+};
+
+}  // namespace veltra::testing
