@@ -4,6 +4,7 @@
 
 #include "console/keyboard.hpp"
 #include "console/painting.hpp"
+#include "dosfile/directory_services.hpp"
 #include "frame/text_services.hpp"
 
 namespace veltra {
@@ -70,11 +71,15 @@ void ReportFileError(Program& program) {
   ShutDown(program, 1);
 }
 
+void CloseOpenBoardFile(Program& program) {
+  if (program.access.file_handle == 0) return;
+  int close_result = 0;
+  CloseHandle(program.dos, program.access.file_handle, close_result);
+  program.access.file_handle = 0;
+}
+
 void ShutDown(Program& program, int exit_status) {
-  if (program.access.file_handle != 0) {
-    program.dos.Close(program.access.file_handle);  // a failure to close is not looked at
-    program.access.file_handle = 0;
-  }
+  CloseOpenBoardFile(program);
   Console& console = program.console;
   console.Locate(23, 79);
   console.SetTextColours(7, 0);

@@ -15,5 +15,7 @@ namespace veltra {
 // Closes the board file still open, restores normal colours, leaves the cursor on row 24,
 // column 1 and ends the program with the given exit status.
 [[noreturn]] void ShutDown(Program& program, int exit_status = 0);
+// Closes the board file that is still open, if any; a failure to close is not looked at.
+void CloseOpenBoardFile(Program& program);
 
 }  // namespace veltra

@@ -13,10 +13,7 @@ namespace {
 
 // A stop by signal leaves the screen as it is; only the open board file is closed.
 int EndAfterStop(Program& program, int signal_number) {
-  if (program.access.file_handle != 0) {
-    program.dos.Close(program.access.file_handle);
-    program.access.file_handle = 0;
-  }
+  CloseOpenBoardFile(program);
   program.machine.cursor() = {24, 1, true};
   program.machine.host().Present(program.machine, true);
   return 128 + signal_number;
@@ -27,7 +24,6 @@ int EndAfterStop(Program& program, int signal_number) {
   try {
     StartUp(program);
     RunMainSequence(program);
-    ShutDown(program);
   } catch (const platform::PlatformFailure& failure) {
     ErrorTrap(program, failure.number);
   } catch (const std::bad_alloc&) {
@@ -50,8 +46,7 @@ int RunProgram(Program& program) {
     return EndAfterStop(program, stop.signal_number);
   } catch (const platform::PlatformFailure&) {
     // A fault inside the error report itself: end without a second report.
-    if (program.access.file_handle != 0) program.dos.Close(program.access.file_handle);
-    program.access.file_handle = 0;
+    CloseOpenBoardFile(program);
     return 1;
   }
 }

@@ -2,7 +2,9 @@
 
 #include "boardfiles/board_start.hpp"
 #include "console/painting.hpp"
+#include "dosfile/directory_services.hpp"
 #include "frame/text_services.hpp"
+#include "selection/selection.hpp"
 
 namespace veltra {
 
@@ -20,13 +22,6 @@ constexpr BuiltInProtocol kBuiltInProtocols[11] = {
     {"Kermit", "K"},  {"Zmodem", "Z"},     {"Ascii", "A"},
 };
 
-int AskDosVersion(Program& program) {
-  std::uint8_t major = 0;
-  std::uint8_t minor = 0;
-  program.dos.Version(major, minor);
-  return major * 100 + minor;
-}
-
 }  // namespace
 
 void StartUp(Program& program) {
@@ -42,7 +37,7 @@ void OpenTitleScreen(Program& program) {
   RunState& run = program.run;
   for (std::size_t k = 0; k < 3; ++k) program.screen.title_lines[k] = kBannerLines[k];
   PaintTitleBox(program);
-  run.host_dos_version = AskDosVersion(program);
+  DosVersion(program.dos, run.host_dos_version);
   program.console.Locate(23, 28);
   program.console.Write("DOS Version ");
   // A version of 10.00 or more keeps all its digits; the line is then one column longer.
@@ -54,6 +49,7 @@ void OpenTitleScreen(Program& program) {
 void RunMainSequence(Program& program) {
   OpenTitleScreen(program);
   ReadBoardFiles(program);
+  SelectAndUpdate(program);
 }
 
 }  // namespace veltra

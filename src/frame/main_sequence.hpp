@@ -15,7 +15,7 @@ inline constexpr const char* kBannerLines[3] = {
 void StartUp(Program& program);
 // The title box, the DOS version line and the reading of the board's files, up to the
 // operator's choices; the run then goes on with the tag lists.
-void RunMainSequence(Program& program);
+[[noreturn]] void RunMainSequence(Program& program);
 
 // The title box with the banner, the DOS version line from row 23, column 28
 // ("DOS Version 5.00 detected.") and run.dos3_or_later.
