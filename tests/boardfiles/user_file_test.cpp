@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "board_fixture.hpp"
+#include "boardfiles/user_file.hpp"
+
+namespace veltra {
+namespace {
+
+using testing::Board;
+using testing::BoardFixture;
+using testing::BoardUser;
+using testing::Operation;
+using testing::ReadFileBytes;
+using testing::Trimmed;
+namespace layout = testing::board_layout;
+
+class UserFileTest : public ::testing::Test, protected BoardFixture {
+ protected:
+  // Writes the board and points the run at its user file.
+  void Use(const Board& board) { run().user_file_path = Write(board).string(); }
+  std::string UserFile() { return ReadFileBytes(run().user_file_path); }
+};
+
+TEST_F(UserFileTest, TheHeaderGivesTheRecordLength) {
+  const struct {
+    const char* what;
+    std::string header_word;
+    int record_length;
+  } cases[] = {
+      {"412", "\x9c\x01", 412},
+      {"7F FF kept", "\xff\x7f", 32767},
+      {"file of 12 bytes: blanks", "", 8224},
+  };
+  for (const auto& c : cases) {
+    BoardFixture fixture;
+    Board board;
+    if (c.header_word.empty()) {
+      board.users_raw.truncate_to = 12;
+    } else {
+      board.users_raw.Patch(layout::kHeaderRecordLength, c.header_word);
+    }
+    fixture.run().user_file_path = fixture.Write(board).string();
+    EXPECT_EQ(fixture.RunTrapped(OpenUserFile), -1) << c.what;
+    EXPECT_EQ(fixture.access().record_length, c.record_length) << c.what;
+    EXPECT_EQ(fixture.access().record_buffer, std::string(c.record_length, ' ')) << c.what;
+    EXPECT_EQ(fixture.run().context_message, "ERROR reading ALLUSERS.DAT") << c.what;
+  }
+}
+
+TEST_F(UserFileTest, ARecordLengthTooShortForTheProtocolByteIsRefusedBeforeAnyRecord) {
+  const struct {
+    std::string header_word;
+    const char* message;
+  } cases[] = {
+      {std::string("\0\0", 2), "ALLUSERS.DAT record length 0 is too short"},
+      {"\x2c\x01", "ALLUSERS.DAT record length 300 is too short"},
+      {"\x9b\x01", "ALLUSERS.DAT record length 411 is too short"},
+      {std::string("\x00\x80", 2), "ALLUSERS.DAT record length 256 is too short"},
+      {"\xff\xff", "ALLUSERS.DAT record length 256 is too short"},
+  };
+  for (const auto& c : cases) {
+    BoardFixture fixture;
+    Board board;
+    board.AddUser({.name = "JOHN DOE", .level = "Normal", .protocol = 9});
+    board.users_raw.Patch(layout::kHeaderRecordLength, c.header_word);
+    fixture.run().user_file_path = fixture.Write(board).string();
+    std::string before = ReadFileBytes(fixture.run().user_file_path);
+    EXPECT_EQ(fixture.RunTrapped(OpenUserFile), 1) << c.message;
+    EXPECT_EQ(Trimmed(fixture.scripted.Row(20)), c.message);
+    EXPECT_EQ(fixture.faulty.Calls(Operation::kRead), 1) << c.message;  // the header only
+    EXPECT_EQ(fixture.faulty.Calls(Operation::kWrite), 0) << c.message;
+    EXPECT_EQ(fixture.faulty.Calls(Operation::kClose), 1) << c.message;  // by the shutdown
+    EXPECT_EQ(ReadFileBytes(fixture.run().user_file_path), before) << c.message;
+  }
+}
+
+TEST_F(UserFileTest, UserRecordsEndWithTheLastCompleteOne) {
+  Board board;
+  board.record_length = 450;
+  board.AddUser({.name = "ONE"}).AddUser({.name = "TWO"});
+  board.users_raw.truncate_to = 450 * 3 + 449;
+  Use(board);
+  ASSERT_EQ(RunTrapped(OpenUserFile), -1);
+  EXPECT_TRUE(ReadUserRecord(program(), 1));
+  EXPECT_EQ(DecodeUserRecord(access()).user_name, "ONE");
+  EXPECT_EQ(access().record_position, 450);
+  EXPECT_TRUE(ReadUserRecord(program(), 2));
+  EXPECT_EQ(DecodeUserRecord(access()).user_name, "TWO");
+  EXPECT_FALSE(ReadUserRecord(program(), 3));
+}
+
+TEST_F(UserFileTest, DecodesTheFieldsThatDecideAChange) {
+  Board board;
+  board.AddUser({.status = 0, .name = "JOHN DOE", .level = "Normal", .protocol = 9})
+      .AddUser({.status = 1, .name = "GONE", .level = "Twit", .protocol = 25})
+      .AddUser({.status = -1, .name = std::string(25, 'N'), .level = "Sysop     "})
+      .AddUser({.name = "LONG NAME", .level = "Normal"});
+  board.users_raw.Byte(4 * 512 + layout::kUserNameField, 26);  // above the room of 25
+  Use(board);
+  ASSERT_EQ(RunTrapped(OpenUserFile), -1);
+  const struct {
+    std::int32_t status;
+    std::string name;
+    std::string level;
+    std::uint8_t protocol;
+  } expected[] = {
+      {0, "JOHN DOE", "Normal", 9},
+      {1, "GONE", "Twit", 25},
+      {-1, std::string(25, 'N'), "Sysop     ", 0},
+      {0, "", "Normal", 0},
+  };
+  for (int n = 1; n <= 4; ++n) {
+    ASSERT_TRUE(ReadUserRecord(program(), n));
+    UserRecord record = DecodeUserRecord(access());
+    EXPECT_EQ(record.record_status, expected[n - 1].status) << n;
+    EXPECT_EQ(record.user_name, expected[n - 1].name) << n;
+    EXPECT_EQ(record.level_name, expected[n - 1].level) << n;
+    EXPECT_EQ(record.protocol_code, expected[n - 1].protocol) << n;
+  }
+}
+
+TEST_F(UserFileTest, CodesAboveTwentyAndUnassignedSlotsStandForUnknown) {
+  run().protocol_table[11] = {"HS/Link", "H", false};
+  run().protocol_table[12] = {"", " ", false};
+  // Entry 13 as created: no letter at all, as on a board without external protocols.
+  const struct {
+    std::uint8_t code;
+    int index;
+  } cases[] = {{0, 0}, {9, 9}, {10, 10}, {11, 11}, {12, 0}, {13, 13}, {20, 20}, {21, 0}, {255, 0}};
+  for (const auto& c : cases) EXPECT_EQ(ProtocolIndex(run(), c.code), c.index) << int{c.code};
+}
+
+TEST_F(UserFileTest, AChangeWritesTheProtocolByteAndNothingElse) {
+  Board board;
+  board.AddUser({.name = "ONE", .level = "Normal", .protocol = 9})
+      .AddUser({.name = "TWO", .level = "Normal", .protocol = 2});
+  Use(board);
+  ASSERT_EQ(RunTrapped(OpenUserFile), -1);
+  ASSERT_TRUE(ReadUserRecord(program(), 2));
+  std::string expected = UserFile();
+  // Another program changes the same record meanwhile; that change must survive.
+  {
+    std::fstream other(run().user_file_path, std::ios::in | std::ios::out | std::ios::binary);
+    other.seekp(2 * 512 + 200);
+    other.put('X');
+  }
+  expected[2 * 512 + 200] = 'X';
+  expected[2 * 512 + 411] = 4;
+  EXPECT_EQ(RunTrapped([](Program& p) { WriteProtocolCode(p, 2, 4); }), -1);
+  EXPECT_EQ(access().record_buffer[411], 4);
+  EXPECT_EQ(faulty.Calls(Operation::kWrite), 1);
+  EXPECT_EQ(UserFile(), expected);
+}
+
+TEST_F(UserFileTest, AWriteThatFailsOrFallsShortEndsTheRunInTheFileErrorReport) {
+  const struct {
+    const char* what;
+    bool short_write;
+    const char* report;
+  } cases[] = {
+      {"refused", false, "ECode error: 261, Element: 0"},
+      {"nothing written", true, "ECode error: 285, Element: 0"},
+  };
+  for (const auto& c : cases) {
+    BoardFixture fixture;
+    Board board;
+    board.AddUser({.name = "ONE", .level = "Normal", .protocol = 9});
+    fixture.run().user_file_path = fixture.Write(board).string();
+    std::string before = ReadFileBytes(fixture.run().user_file_path);
+    if (c.short_write) {
+      fixture.faulty.ShortTransferNth(Operation::kWrite, 1, 0);
+    } else {
+      fixture.faulty.FailNth(Operation::kWrite, 1, platform::dos_error::kAccessDenied);
+    }
+    int status = fixture.RunTrapped([](Program& p) {
+      OpenUserFile(p);
+      ReadUserRecord(p, 1);
+      WriteProtocolCode(p, 1, 4);
+    });
+    EXPECT_EQ(status, 1) << c.what;
+    EXPECT_EQ(Trimmed(fixture.scripted.Row(22)), c.report) << c.what;
+    EXPECT_EQ(fixture.faulty.Calls(Operation::kClose), 1) << c.what;
+    EXPECT_EQ(ReadFileBytes(fixture.run().user_file_path), before) << c.what;
+  }
+}
+
+TEST_F(UserFileTest, RecordsFarBeyondTheSixteenBitRangeAreReachedAndWritten) {
+  // A sparse file: 70000 records of 32767 bytes put the last one beyond 2 GB.
+  constexpr std::int64_t kRecord = 70000;
+  constexpr std::int64_t kLength = 32767;
+  Board board;
+  board.record_length = kLength;
+  Use(board);
+  std::filesystem::resize_file(run().user_file_path, (kRecord + 1) * kLength);
+  {
+    Board far;
+    far.record_length = kLength;
+    far.AddUser({.name = "FAR AWAY", .level = "Normal", .protocol = 3});
+    std::string record = far.UserFileBytes().substr(kLength);
+    std::fstream file(run().user_file_path, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(kRecord * kLength);
+    file.write(record.data(), static_cast<std::streamsize>(record.size()));
+  }
+  ASSERT_EQ(RunTrapped(OpenUserFile), -1);
+  ASSERT_TRUE(ReadUserRecord(program(), kRecord));
+  EXPECT_EQ(access().record_position, kRecord * kLength);
+  EXPECT_EQ(DecodeUserRecord(access()).user_name, "FAR AWAY");
+  EXPECT_FALSE(ReadUserRecord(program(), kRecord + 1));
+  ASSERT_EQ(RunTrapped([&](Program& p) { WriteProtocolCode(p, kRecord, 7); }), -1);
+  std::ifstream file(run().user_file_path, std::ios::binary);
+  file.seekg(kRecord * kLength + 411);
+  EXPECT_EQ(file.get(), 7);
+}
+
+}  // namespace
+}  // namespace veltra
