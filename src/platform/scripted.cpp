@@ -1,6 +1,7 @@
 #include "platform/scripted.hpp"
 
 #include "platform/cp437.hpp"
+#include "platform/failure.hpp"
 #include "platform/pc_keys.hpp"
 
 namespace veltra::platform {
@@ -75,6 +76,12 @@ void ScriptedHost::PumpInput(Machine& machine, double timeout_seconds) {
   }
   if (untimed) throw ScriptExhausted();
   now_ += timeout_seconds;
+}
+
+void ScriptedHost::CheckStop() {
+  if (stop_after_checks_ >= 0 && stop_checks_++ >= stop_after_checks_) {
+    throw Interrupted{stop_signal_};
+  }
 }
 
 std::string ScreenText(const Machine& machine, int row, int first_column, int last_column) {

@@ -38,6 +38,13 @@ class ScriptedHost : public Host {
   void TypeAhead(KeyStroke key);
 
   void SetColourDisplay(bool colour) { colour_ = colour; }
+  // A stop signal that arrives after the program has passed `checks` points where it may
+  // stop; it is raised at the next such point.
+  void StopAfterChecks(int checks, int signal_number) {
+    stop_after_checks_ = checks;
+    stop_signal_ = signal_number;
+  }
+  int stop_checks() const { return stop_checks_; }
   double now() const { return now_; }
   double elapsed() const { return now_ - start_; }
   const std::vector<ToneRecord>& tones() const { return tones_; }
@@ -49,6 +56,7 @@ class ScriptedHost : public Host {
   void Present(const Machine&, bool) override { ++frames_; }
   void Sound(int frequency_hz, double clock_ticks) override;
   bool ColourDisplay() override { return colour_; }
+  void CheckStop() override;
 
  private:
   enum class Arrival { kWhenWaiting, kAfter, kTypedAhead };
@@ -69,6 +77,9 @@ class ScriptedHost : public Host {
   bool colour_;
   int frames_ = 0;
   std::vector<ToneRecord> tones_;
+  int stop_after_checks_ = -1;
+  int stop_signal_ = 0;
+  int stop_checks_ = 0;
 };
 
 // Readers of the screen for tests.
