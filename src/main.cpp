@@ -32,8 +32,7 @@ int RunOnTerminal() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  (void)argv;
+int main(int argc, char**) {
   if (argc > 1) {
     std::fputs(kUsage, stderr);
     return 2;

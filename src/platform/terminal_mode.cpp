@@ -10,24 +10,6 @@
 
 namespace veltra::platform {
 
-UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = other.Release();
-  }
-  return *this;
-}
-
-UniqueFd::~UniqueFd() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
-int UniqueFd::Release() {
-  int fd = fd_;
-  fd_ = -1;
-  return fd;
-}
-
 std::optional<TerminalSize> QueryTerminalSize(int fd) {
   winsize size{};
   if (::ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) {
@@ -110,14 +92,14 @@ SignalChannel::SignalChannel() {
     ::pthread_sigmask(SIG_SETMASK, &saved_mask_, nullptr);
     throw std::system_error(error, std::generic_category(), "creating the signal descriptor");
   }
-  fd_ = UniqueFd(fd);
+  fd_ = OwnedDescriptor(fd);
 }
 
 SignalChannel::~SignalChannel() {
   // Signals that came after the last look are not lost: the run is over by now, and a stop
   // signal still pending ends the process with its default action once it is unblocked,
   // which is what the sender asked for.
-  fd_ = UniqueFd();
+  fd_ = OwnedDescriptor();
   ::pthread_sigmask(SIG_SETMASK, &saved_mask_, nullptr);
 }
 

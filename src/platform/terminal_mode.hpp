@@ -8,25 +8,11 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
+
+#include "platform/dos_handles.hpp"
 
 namespace veltra::platform {
-
-class UniqueFd {
- public:
-  UniqueFd() = default;
-  explicit UniqueFd(int fd) : fd_(fd) {}
-  UniqueFd(UniqueFd&& other) noexcept : fd_(other.Release()) {}
-  UniqueFd& operator=(UniqueFd&& other) noexcept;
-  UniqueFd(const UniqueFd&) = delete;
-  UniqueFd& operator=(const UniqueFd&) = delete;
-  ~UniqueFd();
-
-  int get() const { return fd_; }
-  int Release();
-
- private:
-  int fd_ = -1;
-};
 
 struct TerminalSize {
   int rows = 0;
@@ -73,7 +59,7 @@ class SignalChannel {
 
  private:
   sigset_t saved_mask_{};
-  UniqueFd fd_;
+  OwnedDescriptor fd_;
 };
 
 bool IsStopSignal(int signal_number);

@@ -34,12 +34,23 @@ class Decoder {
   TermKey* keys_;
 };
 
+struct KeyCase {
+  const char* bytes;
+  KeyStroke key;
+};
+
+template <std::size_t n>
+void ExpectKeys(const KeyCase (&cases)[n]) {
+  Decoder decoder;
+  for (const KeyCase& c : cases) {
+    auto strokes = decoder.Decode(c.bytes);
+    ASSERT_EQ(strokes.size(), 1u) << testing::PrintToString(std::string(c.bytes));
+    EXPECT_EQ(strokes[0], c.key) << testing::PrintToString(std::string(c.bytes));
+  }
+}
+
 TEST(TerminalKeys, CursorKeysDecodeInBothCursorKeyModes) {
-  struct Case {
-    const char* bytes;
-    KeyStroke key;
-  };
-  const Case cases[] = {
+  const KeyCase cases[] = {
       {"\x1b[A", pc_key::kUp},
       {"\x1bOA", pc_key::kUp},
       {"\x1b[B", pc_key::kDown},
@@ -62,20 +73,11 @@ TEST(TerminalKeys, CursorKeysDecodeInBothCursorKeyModes) {
       {"\x1b[3~", pc_key::kDelete},
       {"\x1bOP", pc_key::kF1},
   };
-  Decoder decoder;
-  for (const Case& c : cases) {
-    auto strokes = decoder.Decode(c.bytes);
-    ASSERT_EQ(strokes.size(), 1u) << testing::PrintToString(std::string(c.bytes));
-    EXPECT_EQ(strokes[0], c.key) << testing::PrintToString(std::string(c.bytes));
-  }
+  ExpectKeys(cases);
 }
 
 TEST(TerminalKeys, TypedCharactersGetTheirUsKeyboardScanCodes) {
-  struct Case {
-    const char* bytes;
-    KeyStroke key;
-  };
-  const Case cases[] = {
+  const KeyCase cases[] = {
       {"\r", pc_key::kEnter},
       {" ", pc_key::kSpace},
       {"\x1b", pc_key::kEscape},
@@ -92,12 +94,7 @@ TEST(TerminalKeys, TypedCharactersGetTheirUsKeyboardScanCodes) {
       {"é", {0x82, 0}},
       {"½", {0xAB, 0}},
   };
-  Decoder decoder;
-  for (const Case& c : cases) {
-    auto strokes = decoder.Decode(c.bytes);
-    ASSERT_EQ(strokes.size(), 1u) << testing::PrintToString(std::string(c.bytes));
-    EXPECT_EQ(strokes[0], c.key) << testing::PrintToString(std::string(c.bytes));
-  }
+  ExpectKeys(cases);
 }
 
 TEST(TerminalKeys, KeysWithoutAPcKeystrokeAreDropped) {
