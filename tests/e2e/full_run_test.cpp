@@ -1,0 +1,86 @@
+// A whole run of the built program in a pseudo-terminal, driven with real key sequences.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "board_builder.hpp"
+#include "pty_terminal.hpp"
+
+namespace veltra::testing {
+namespace {
+
+constexpr const char* kDown = "\x1b[B";
+
+// The protocol list drops keys typed ahead, as the operator's keyboard would: each key goes
+// in only once the program has had time to wait for it.
+void SendKey(PtyTerminal& terminal, const char* key) {
+  terminal.Send(key);
+  terminal.Pump(200ms);
+  std::this_thread::sleep_for(100ms);
+  terminal.Pump(0ms);
+}
+namespace layout = board_layout;
+
+TEST(FullRunInATerminal, FromTheTitleBoxToTheCompletionLine) {
+  const char* binary = std::getenv("VELTRA_BINARY");
+  if (binary == nullptr) GTEST_SKIP() << "VELTRA_BINARY is not set";
+  TemporaryFolder folder;
+  Board board;
+  board.name = "END TO END BOARD";
+  board.AddLevel(20, "Normal").AddLevel(10, "New User").AddLevel(99, "Sysop");
+  board.AddUser({.name = "JOHN DOE", .level = "Normal", .protocol = 2})
+      .AddUser({.name = "JANE ROE", .level = "Normal", .protocol = 4})
+      .AddUser({.name = "SYSOP", .level = "Sysop", .protocol = 2})
+      .AddUser({.name = "NEWBIE", .level = "New User", .protocol = 0});
+  std::filesystem::path user_file = board.WriteTo(folder.path());
+  std::string before = ReadFileBytes(user_file);
+
+  SpawnOptions options;
+  options.directory = folder.path().string();
+  options.environment.push_back("PATH=/nonexistent");
+  PtyTerminal terminal(binary, options);
+  ASSERT_TRUE(terminal.WaitForText(8, "Please tag security levels to modify", 8000ms));
+  EXPECT_TRUE(terminal.WaitForText(6, "END TO END BOARD", 100ms));
+  // Levels in number order: New User, Normal, Sysop. Tag New User and Normal.
+  terminal.Send(" ");
+  terminal.Send(kDown);
+  terminal.Send(" ");
+  ASSERT_TRUE(terminal.WaitForText(12, "(\u2666)-Normal", 3000ms));
+  terminal.Send("\r");
+  ASSERT_TRUE(terminal.WaitForText(8, "Please tag protocols to modify", 3000ms));
+  // UNKNOWN is tagged already; add Xmodem (third entry).
+  SendKey(terminal, kDown);
+  SendKey(terminal, kDown);
+  SendKey(terminal, " ");
+  ASSERT_TRUE(terminal.WaitForText(13, "(\u2666)  X  Xmodem", 3000ms));
+  terminal.Send("\r");
+  ASSERT_TRUE(terminal.WaitForText(10, "Choose a replacement protocol:", 3000ms));
+  terminal.Send("z");
+  auto status = terminal.WaitForExit(10000ms);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(status->code, 0);
+  EXPECT_NE(
+      terminal.screen().RowText(12).find("Operation is complete - 2 user records were updated."),
+      std::string::npos)
+      << terminal.screen().RowText(12);
+  EXPECT_TRUE(terminal.ModesAsFound());
+
+  std::string after = ReadFileBytes(user_file);
+  ASSERT_EQ(after.size(), before.size());
+  const std::size_t record = board.record_length;
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    bool expected_change =
+        (i == 1 * record + layout::kUserProtocol) || (i == 4 * record + layout::kUserProtocol);
+    if (expected_change) {
+      EXPECT_EQ(after[i], 9) << "byte " << i;
+    } else {
+      ASSERT_EQ(after[i], before[i]) << "byte " << i;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace veltra::testing
