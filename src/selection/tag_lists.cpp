@@ -100,28 +100,38 @@ std::uint8_t NextProtocolListKey(Program& program) {
   return key.scan;
 }
 
+// The keys of a list until ENTER: movement keys repaint the page, SPACE asks `toggle`
+// whether the highlighted entry changed (and so needs repainting).
+template <typename NextKey, typename Paint, typename Toggle>
+void RunKeyLoop(int last_index, NextKey next_key, Paint paint, Toggle toggle) {
+  ListView view;
+  paint(view);
+  for (;;) {
+    std::uint8_t scan = next_key();
+    if (MoveInList(view, scan, last_index)) {
+      paint(view);
+    } else if (scan == scan_code::kSpace) {
+      if (toggle(view.highlighted())) paint(view);
+    } else if (scan == scan_code::kEnter) {
+      return;
+    }
+  }
+}
+
 }  // namespace
 
 void RunLevelList(Program& program) {
   RunState& run = program.run;
   ShowListScreen(program, "Please tag security levels to modify", kLevelListLeft, kLevelListWidth,
                  "    Arrows, PgUp, PgDn = Scroll       [SPACE] = toggle      [ENTER] = done   ");
-  ListView view;
-  PaintLevelPage(program, view);
-  for (;;) {
-    std::uint8_t scan = NextLevelListKey(program.machine);
-    if (MoveInList(view, scan, run.last_level)) {
-      PaintLevelPage(program, view);
-    } else if (scan == scan_code::kSpace) {
-      int e = view.highlighted();
-      if (e >= 0 && e <= run.last_level) {
+  RunKeyLoop(
+      run.last_level, [&] { return NextLevelListKey(program.machine); },
+      [&](const ListView& view) { PaintLevelPage(program, view); },
+      [&](int e) {
+        if (e < 0 || e > run.last_level) return false;
         ToggleLevel(program, e);
-        PaintLevelPage(program, view);
-      }
-    } else if (scan == scan_code::kEnter) {
-      break;
-    }
-  }
+        return true;
+      });
   ClearRows(program, 7, 23);
   if (run.levels_tagged == 0) {
     EndWithNothingChosen(program, "NO SECURITY LEVELS CHOSEN - EXITING WITH NO CHANGES");
@@ -132,25 +142,18 @@ void RunProtocolList(Program& program) {
   RunState& run = program.run;
   ShowListScreen(program, "Please tag protocols to modify", kProtocolListLeft, kProtocolListWidth,
                  "  Arrows, PgUp, PgDn = Scroll        [SPACE] = toggle        [ENTER] = done  ");
-  ListView view;
-  PaintProtocolPage(program, view);
-  for (;;) {
-    std::uint8_t scan = NextProtocolListKey(program);
-    if (MoveInList(view, scan, run.last_protocol)) {
-      PaintProtocolPage(program, view);
-    } else if (scan == scan_code::kSpace) {
-      int e = view.highlighted();
-      program.failure.element_index = e;
-      if (e < 0 || e > run.last_protocol) continue;
-      ProtocolEntry& entry = run.protocol_table[static_cast<std::size_t>(e)];
-      if (entry.letter != " ") {
+  RunKeyLoop(
+      run.last_protocol, [&] { return NextProtocolListKey(program); },
+      [&](const ListView& view) { PaintProtocolPage(program, view); },
+      [&](int e) {
+        program.failure.element_index = e;
+        if (e < 0 || e > run.last_protocol) return false;
+        ProtocolEntry& entry = run.protocol_table[static_cast<std::size_t>(e)];
+        // An unassigned external slot cannot be tagged.
+        if (entry.letter == " ") return false;
         entry.tagged = !entry.tagged;
-        PaintProtocolPage(program, view);
-      }
-    } else if (scan == scan_code::kEnter) {
-      break;
-    }
-  }
+        return true;
+      });
   ClearRows(program, 7, 23);
   int tagged = 0;
   for (int e = 0; e <= run.last_protocol; ++e) {
