@@ -4,8 +4,10 @@
 
 #include <cstdio>
 #include <exception>
+#include <span>
 
 #include "frame/entry.hpp"
+#include "frame/options.hpp"
 #include "frame/program.hpp"
 #include "platform/dos_posix.hpp"
 #include "platform/failure.hpp"
@@ -14,11 +16,6 @@
 #include "platform/terminal_mode.hpp"
 
 namespace {
-
-constexpr const char* kUsage =
-    "usage: veltra\n"
-    "Run it from the board's directory (or with MAKEWILD.DAT and SECLEVEL.DAT on the PATH);\n"
-    "it takes no arguments.\n";
 
 int RunOnTerminal() {
   veltra::platform::TerminalHost host(STDIN_FILENO, STDOUT_FILENO);
@@ -32,10 +29,12 @@ int RunOnTerminal() {
 
 }  // namespace
 
-int main(int argc, char**) {
-  if (argc > 1) {
-    std::fputs(kUsage, stderr);
-    return 2;
+int main(int argc, char** argv) {
+  // Options are answered before the terminal is touched or any file is looked for.
+  veltra::CommandLine command = veltra::ParseCommandLine(
+      std::span<const char* const>(argv + 1, static_cast<std::size_t>(argc > 1 ? argc - 1 : 0)));
+  if (command.request != veltra::CommandRequest::kRun) {
+    return veltra::AnswerCommandLine(command, stdout, stderr);
   }
   if (auto problem = veltra::platform::TerminalUnfit(STDIN_FILENO, STDOUT_FILENO)) {
     std::fprintf(stderr, "%s\n", problem->c_str());

@@ -1,0 +1,13 @@
+// The program's version and the build it came from, as --version shows them.
+#pragma once
+
+#include <string_view>
+
+namespace veltra {
+
+// "1.00", the version the title box names.
+std::string_view ProgramVersion();
+// The date of the build (UTC) followed by any build identifier given to CMake.
+std::string_view ProgramBuild();
+
+}  // namespace veltra

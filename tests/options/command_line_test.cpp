@@ -1,0 +1,171 @@
+// The built program's answers to its command line, run without a terminal in a board's folder.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cctype>
+#include <filesystem>
+#include <map>
+#include <ostream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "board_builder.hpp"
+#include "run_program.hpp"
+
+namespace veltra::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A read of a file moves its access time (put in the past first, so that even a relatime mount
+// records the read); a write moves the modification time or changes the bytes.
+struct FileTimes {
+  timespec accessed{};
+  timespec modified{};
+  bool operator==(const FileTimes& other) const {
+    return accessed.tv_sec == other.accessed.tv_sec && accessed.tv_nsec == other.accessed.tv_nsec &&
+           modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec;
+  }
+};
+
+std::map<std::string, FileTimes> FolderTimes(const fs::path& folder) {
+  std::map<std::string, FileTimes> files;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    struct stat info {};
+    ::stat(entry.path().c_str(), &info);
+    files[entry.path().filename().string()] = {info.st_atim, info.st_mtim};
+  }
+  return files;
+}
+
+std::map<std::string, std::string> FolderBytes(const fs::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    files[entry.path().filename().string()] = ReadFileBytes(entry.path());
+  }
+  return files;
+}
+
+void PutAccessTimesInThePast(const fs::path& folder) {
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    timespec times[2] = {{1'000'000'000, 0}, {0, UTIME_OMIT}};
+    ::utimensat(AT_FDCWD, entry.path().c_str(), times, 0);
+  }
+}
+
+// Only printable ASCII and line ends: no escape sequence, no colour, no cursor movement.
+bool PlainText(const std::string& text) {
+  for (char c : text) {
+    auto code = static_cast<unsigned char>(c);
+    if (c != '\n' && (code < 0x20 || code >= 0x7F)) return false;
+  }
+  return true;
+}
+
+struct Case {
+  friend void PrintTo(const Case& c, std::ostream* out) { *out << c.what; }
+  const char* what;
+  std::vector<std::string> arguments;
+  int exit_code;
+  std::vector<std::string> out_has;  // empty: nothing may be written there
+  std::vector<std::string> err_has;  // empty: nothing may be written there
+};
+
+const std::vector<std::string> kUsageParts = {"usage: veltra [--help | --version]",
+                                              "MAKEWILD.DAT",
+                                              "SECLEVEL.DAT",
+                                              "ALLUSERS.DAT",
+                                              "PATH",
+                                              "VELTRA_DRIVE_",
+                                              "NO_COLOR",
+                                              "TERM",
+                                              "Exit status"};
+
+std::vector<std::string> UsageAnd(std::string complaint) {
+  std::vector<std::string> parts = kUsageParts;
+  parts.insert(parts.begin(), std::move(complaint));
+  return parts;
+}
+
+const Case kCases[] = {
+    {"help", {"--help"}, 0, kUsageParts, {}},
+    {"version", {"--version"}, 0, {"veltra 1.00 (build "}, {}},
+    {"a file name", {"ALLUSERS.DAT"}, 2, {}, UsageAnd("veltra: takes no arguments")},
+    {"an unknown long option", {"--verbose"}, 2, {}, UsageAnd("unknown option '--verbose'")},
+    {"a short option", {"-h"}, 2, {}, UsageAnd("unknown option '-h'")},
+    {"an empty argument", {""}, 2, {}, UsageAnd("takes no arguments, not ''")},
+    {"help with more", {"--help", "--version"}, 2, {}, UsageAnd("too many arguments")},
+    {"the end of options", {"--"}, 2, {}, UsageAnd("unknown option '--'")},
+    {"an escape sequence", {"\x1b]0;owned\x07\x9b"}, 2, {}, UsageAnd("'\\x1B]0;owned\\x07\\x9B'")},
+};
+
+class CommandLine : public ::testing::TestWithParam<Case> {};
+
+TEST_P(CommandLine, AnswersWithoutTouchingTheBoard) {
+  const Case& c = GetParam();
+  std::string program = BuiltProgram();
+  if (program.empty()) GTEST_SKIP() << "VELTRA_BINARY is not set";
+  TemporaryFolder folder;
+  Board board;
+  board.AddLevel(10, "Normal").AddUser({.name = "JOHN DOE", .level = "Normal", .protocol = 2});
+  board.WriteTo(folder.path());
+  auto bytes_before = FolderBytes(folder.path());
+  PutAccessTimesInThePast(folder.path());
+  auto times_before = FolderTimes(folder.path());
+  std::string here = folder.path().string();
+
+  ProgramRun run = RunBuiltProgram(
+      program, c.arguments, here,
+      {"PATH=" + here, "TERM=xterm-256color", "LANG=C.UTF-8", "VELTRA_DRIVE_C=" + here});
+
+  EXPECT_EQ(run.exit_code, c.exit_code);
+  for (const auto& part : c.out_has) EXPECT_NE(run.out.find(part), std::string::npos) << part;
+  for (const auto& part : c.err_has) EXPECT_NE(run.err.find(part), std::string::npos) << part;
+  if (c.out_has.empty()) {
+    EXPECT_EQ(run.out, "");
+  }
+  if (c.err_has.empty()) {
+    EXPECT_EQ(run.err, "");
+  }
+  EXPECT_TRUE(PlainText(run.out)) << run.out;
+  EXPECT_TRUE(PlainText(run.err)) << run.err;
+  // Times first: reading the bytes moves the access times.
+  EXPECT_TRUE(FolderTimes(folder.path()) == times_before) << "a file was read or written";
+  EXPECT_EQ(FolderBytes(folder.path()), bytes_before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, CommandLine, ::testing::ValuesIn(kCases), [](const auto& info) {
+  std::string name;
+  for (char c : std::string(info.param.what)) {
+    name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  }
+  return name;
+});
+
+TEST(CommandLineVersion, IsOneLineWithTheBuild) {
+  std::string program = BuiltProgram();
+  if (program.empty()) GTEST_SKIP() << "VELTRA_BINARY is not set";
+  TemporaryFolder folder;
+  ProgramRun run = RunBuiltProgram(program, {"--version"}, folder.path().string(), {});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_TRUE(
+      std::regex_match(run.out, std::regex(R"(veltra 1\.00 \(build \d{4}-\d{2}-\d{2}.*\)\n)")))
+      << run.out;
+}
+
+TEST(CommandLineHelp, FailsWhenItsOutputCannotBeWritten) {
+  std::string program = BuiltProgram();
+  if (program.empty()) GTEST_SKIP() << "VELTRA_BINARY is not set";
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  // The shell points standard output at a device that refuses every write.
+  TemporaryFolder folder;
+  ProgramRun run = RunBuiltProgram("/bin/sh", {"-c", "exec \"$0\" --help >/dev/full", program},
+                                   folder.path().string(), {});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_NE(run.err.find("cannot write to standard output"), std::string::npos) << run.err;
+}
+
+}  // namespace
+}  // namespace veltra::testing

@@ -1,0 +1,70 @@
+// The manual page renders without a warning from either formatter and names this version.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "board_builder.hpp"
+#include "frame/version.hpp"
+#include "run_program.hpp"
+
+namespace veltra::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The tool's path along PATH; empty when it is not installed.
+std::string FindTool(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::stringstream folders(path == nullptr ? "/usr/bin:/bin" : path);
+  std::string folder;
+  while (std::getline(folders, folder, ':')) {
+    if (folder.empty()) continue;
+    fs::path candidate = fs::path(folder) / name;
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate.string();
+  }
+  return {};
+}
+
+struct Formatter {
+  friend void PrintTo(const Formatter& f, std::ostream* out) { *out << f.name; }
+  const char* name;
+  std::vector<std::string> arguments;  // the page is added last
+};
+
+class ManualPage : public ::testing::TestWithParam<Formatter> {};
+
+TEST_P(ManualPage, RendersWithoutWarnings) {
+  const Formatter& formatter = GetParam();
+  std::string tool = FindTool(formatter.name);
+  if (tool.empty()) GTEST_SKIP() << formatter.name << " is not installed";
+  std::vector<std::string> arguments = formatter.arguments;
+  arguments.emplace_back(VELTRA_MANUAL_PAGE);
+  TemporaryFolder folder;
+  ProgramRun run = RunBuiltProgram(tool, arguments, folder.path().string(), {"LC_ALL=C.UTF-8"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Formatters, ManualPage,
+                         ::testing::Values(Formatter{"mandoc", {"-T", "lint", "-W", "all"}},
+                                           Formatter{"groff",
+                                                     {"-ww", "-z", "-b", "-man", "-Tutf8"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ManualPageTitle, NamesTheProgramVersion) {
+  std::string page = ReadFileBytes(VELTRA_MANUAL_PAGE);
+  std::string title = page.substr(0, page.find('\n'));
+  EXPECT_TRUE(title.starts_with(".TH VELTRA 1 ")) << title;
+  EXPECT_NE(title.find("\"veltra " + std::string(ProgramVersion()) + "\""), std::string::npos)
+      << title;
+}
+
+}  // namespace
+}  // namespace veltra::testing

@@ -1,0 +1,81 @@
+#include "run_program.hpp"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "board_builder.hpp"
+
+namespace veltra::testing {
+
+namespace {
+
+constexpr auto kPatience = std::chrono::seconds(10);
+
+// Waits for the child; one that hangs (waiting for a terminal, say) is killed.
+int WaitForChild(pid_t child) {
+  auto give_up = std::chrono::steady_clock::now() + kPatience;
+  int status = 0;
+  while (::waitpid(child, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > give_up) {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, &status, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+std::string BuiltProgram() {
+  const char* binary = std::getenv("VELTRA_BINARY");
+  return binary == nullptr ? std::string() : std::string(binary);
+}
+
+ProgramRun RunBuiltProgram(const std::string& program, const std::vector<std::string>& arguments,
+                           const std::string& directory,
+                           const std::vector<std::string>& environment) {
+  // The outputs go to a folder of their own, so the working folder sees no new file.
+  TemporaryFolder outputs;
+  std::string out_path = (outputs.path() / "out").string();
+  std::string err_path = (outputs.path() / "err").string();
+
+  // Everything the child needs is built before the fork: after it only exec-safe calls.
+  std::vector<std::string> argument_texts = {program};
+  argument_texts.insert(argument_texts.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (auto& text : argument_texts) argv.push_back(text.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> environment_texts = environment;
+  std::vector<char*> envp;
+  for (auto& text : environment_texts) envp.push_back(text.data());
+  envp.push_back(nullptr);
+
+  pid_t child = ::fork();
+  if (child < 0) return {};
+  if (child == 0) {
+    int in = ::open("/dev/null", O_RDONLY);
+    int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (in < 0 || out < 0 || err < 0 || ::chdir(directory.c_str()) != 0) ::_exit(126);
+    ::dup2(in, STDIN_FILENO);
+    ::dup2(out, STDOUT_FILENO);
+    ::dup2(err, STDERR_FILENO);
+    ::execve(argv[0], argv.data(), envp.data());
+    ::_exit(127);
+  }
+  ProgramRun run;
+  run.exit_code = WaitForChild(child);
+  run.out = ReadFileBytes(out_path);
+  run.err = ReadFileBytes(err_path);
+  return run;
+}
+
+}  // namespace veltra::testing
