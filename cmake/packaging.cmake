@@ -9,10 +9,9 @@ set(CPACK_PACKAGE_NAME veltra)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "change the default transfer protocol in the user records of a Wildcat! 3.x board")
-set(CPACK_PACKAGE_DESCRIPTION
-    "An interactive console utility for the sysop of a Wildcat! 3.x BBS: tag security levels\n"
-    "and protocols, pick the replacement protocol by its letter, and veltra rewrites in place\n"
-    "the protocol byte of every matching user record in ALLUSERS.DAT.")
+set(CPACK_PACKAGE_DESCRIPTION "An interactive console utility for the sysop of a Wildcat! \
+3.x BBS: tag security levels and protocols, pick the replacement protocol by its letter, and \
+veltra rewrites in place the protocol byte of every matching user record in ALLUSERS.DAT.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 
