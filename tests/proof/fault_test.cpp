@@ -1,0 +1,185 @@
+// Faults of the disk while the user file is worked on, injected on the DOS services under the
+// program and on real files: each ends the run with its report and exit status 1, every
+// record before the fault as the pass left it and every record after it untouched.
+//
+// A program that carried on after a failed transfer, counted a short write as done, or wrote
+// anything but the protocol byte fails RewrittenThrough; one that reported the wrong code
+// fails the check of row 22.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "mixed_board.hpp"
+
+namespace veltra::proof {
+namespace {
+
+using testing::AfterDeviceError;
+using testing::Board;
+using testing::FullRun;
+using testing::Operation;
+using testing::Trimmed;
+namespace dos_error = platform::dos_error;
+namespace device_error = platform::device_error;
+
+// The picked records of the mixed board, in file order.
+const std::vector<std::int64_t> kPicked = {1, 3, 5, 7, 9, 10};
+
+// What every failed run leaves: the report, every file that was opened closed, nothing
+// committed and no completion line.
+void ExpectFailedRun(const FullRun& run, int status, const std::string& row_22,
+                     int failed_opens = 0) {
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(Trimmed(run.scripted.Row(22)), row_22);
+  EXPECT_EQ(run.scripted.program.access.file_handle, 0);
+  EXPECT_EQ(run.faulty.Calls(Operation::kClose), run.faulty.Calls(Operation::kOpen) - failed_opens);
+  EXPECT_EQ(run.faulty.Calls(Operation::kCommit), 0);
+  EXPECT_EQ(run.scripted.Row(12).find("Operation is complete"), std::string::npos);
+}
+
+TEST(Faults, TheMixedBoardPicksWhatTheTestsExpect) {
+  Board board = MixedBoard();
+  EXPECT_EQ(PickedRecords(board.UserFileBytes(), kMixedRecord, MixedSelection()), kPicked);
+  FullRun run;
+  TypeMixedSelection(run);
+  EXPECT_EQ(run.Run(board), 0);
+  EXPECT_TRUE(RewrittenThrough(run.before, run.After(), kMixedRecord, MixedSelection(), 10));
+  EXPECT_EQ(Trimmed(run.scripted.Row(12)), "Operation is complete - 6 user records were updated.");
+}
+
+// Root may write to any file, so the read-only attribute is what the DOS layer goes by: a
+// file without write permission bits is read-only even then.
+TEST(Faults, AReadOnlyUserFileIsRefusedBeforeAnyRecordIsRead) {
+  FullRun run;
+  run.user_file = MixedBoard().WriteTo(run.folder.path());
+  std::filesystem::permissions(run.user_file, std::filesystem::perms::owner_read |
+                                                  std::filesystem::perms::group_read |
+                                                  std::filesystem::perms::others_read);
+  run.before = testing::ReadFileBytes(run.user_file);
+  int reads_at_open = -1;
+  run.faulty.BeforeNth(Operation::kOpen, 3,
+                       [&] { reads_at_open = run.faulty.Calls(Operation::kRead); });
+  TypeMixedSelection(run);
+  int status = RunProgram(run.scripted.program);
+  ExpectFailedRun(run, status, FileErrorLine(run, 261), 1);
+  EXPECT_EQ(run.faulty.Calls(Operation::kOpen), 3);
+  EXPECT_EQ(run.faulty.Calls(Operation::kRead), reads_at_open);
+  EXPECT_EQ(run.faulty.Calls(Operation::kWrite), 0);
+  EXPECT_EQ(run.After(), run.before);
+  struct stat info {};
+  ASSERT_EQ(::stat(run.user_file.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0444u);
+}
+
+// A fault on the read of user record `record`: the records before it are rewritten, it and the
+// records after it are not.
+struct ReadFault {
+  const char* what;
+  std::int64_t record;
+  std::function<void(testing::FaultyDos&, int call)> inject;
+  int result_code;
+};
+
+TEST(Faults, AReadFailingInThePassStopsItThere) {
+  const ReadFault cases[] = {
+      {"refused on record 1", 1,
+       [](testing::FaultyDos& dos, int call) {
+         dos.FailNth(Operation::kRead, call, dos_error::kReadFault);
+       },
+       256 + dos_error::kReadFault},
+      {"refused on record 6", 6,
+       [](testing::FaultyDos& dos, int call) {
+         dos.FailNth(Operation::kRead, call, dos_error::kAccessDenied);
+       },
+       256 + dos_error::kAccessDenied},
+      {"refused on the last record", 10,
+       [](testing::FaultyDos& dos, int call) {
+         dos.FailNth(Operation::kRead, call, dos_error::kGeneralFailure);
+       },
+       256 + dos_error::kGeneralFailure},
+      // The guard tells DOS to fail the request, which DOS answers with error 83.
+      {"device error on record 4, request failed", 4,
+       [](testing::FaultyDos& dos, int call) {
+         dos.DeviceErrorNth(Operation::kRead, call, device_error::kDriveNotReady,
+                            AfterDeviceError::kRequestFails);
+       },
+       256 + dos_error::kFailOnCriticalError},
+      // A request that DOS still calls a success gives the recorded device error code.
+      {"device error on record 7, request carried out", 7,
+       [](testing::FaultyDos& dos, int call) {
+         dos.DeviceErrorNth(Operation::kRead, call, device_error::kCrcError);
+       },
+       device_error::kCrcError},
+  };
+  Board board = MixedBoard();
+  const int reads_before = ReadsBeforeUserFile(board);
+  ASSERT_GT(reads_before, 0);
+  for (const ReadFault& fault : cases) {
+    SCOPED_TRACE(fault.what);
+    FullRun run;
+    // The header is the first read of the user file, user record n the read after n others.
+    fault.inject(run.faulty, reads_before + 1 + static_cast<int>(fault.record));
+    TypeMixedSelection(run);
+    int status = run.Run(board);
+    ExpectFailedRun(run, status, FileErrorLine(run, fault.result_code));
+    EXPECT_TRUE(RewrittenThrough(run.before, run.After(), kMixedRecord, MixedSelection(),
+                                 fault.record - 1));
+  }
+}
+
+// A fault on the write of the n-th picked record. `written` says whether the byte reached the
+// file before the fault was seen.
+struct WriteFault {
+  const char* what;
+  int n;
+  std::function<void(testing::FaultyDos&, int call)> inject;
+  int result_code;
+  bool written;
+};
+
+TEST(Faults, AWriteFailingInThePassLeavesTheEarlierRecordsRewrittenAndTheLaterOnesUntouched) {
+  auto refuse = [](platform::DosError error) {
+    return
+        [error](testing::FaultyDos& dos, int call) { dos.FailNth(Operation::kWrite, call, error); };
+  };
+  auto short_write = [](testing::FaultyDos& dos, int call) {
+    dos.ShortTransferNth(Operation::kWrite, call, 0);
+  };
+  const WriteFault cases[] = {
+      {"refused on the first", 1, refuse(dos_error::kAccessDenied), 261, false},
+      {"refused on the second", 2, refuse(dos_error::kAccessDenied), 261, false},
+      {"refused on the fourth", 4, refuse(dos_error::kWriteFault), 285, false},
+      {"refused on the last", 6, refuse(dos_error::kGeneralFailure), 287, false},
+      // Nothing moved: a write fault, never a record counted as done.
+      {"short on the first", 1, short_write, 285, false},
+      {"short on the fifth", 5, short_write, 285, false},
+      {"device error on the third, request failed", 3,
+       [](testing::FaultyDos& dos, int call) {
+         dos.DeviceErrorNth(Operation::kWrite, call, device_error::kWriteProtected,
+                            AfterDeviceError::kRequestFails);
+       },
+       256 + dos_error::kFailOnCriticalError, false},
+      {"device error on the fifth, request carried out", 5,
+       [](testing::FaultyDos& dos, int call) {
+         dos.DeviceErrorNth(Operation::kWrite, call, device_error::kDriveNotReady);
+       },
+       device_error::kDriveNotReady, true},
+  };
+  Board board = MixedBoard();
+  for (const WriteFault& fault : cases) {
+    SCOPED_TRACE(fault.what);
+    FullRun run;
+    fault.inject(run.faulty, fault.n);  // the program writes nothing before the pass
+    TypeMixedSelection(run);
+    int status = run.Run(board);
+    ExpectFailedRun(run, status, FileErrorLine(run, fault.result_code));
+    EXPECT_EQ(run.faulty.Calls(Operation::kWrite), fault.n);
+    std::int64_t at = kPicked[static_cast<std::size_t>(fault.n - 1)];
+    EXPECT_TRUE(RewrittenThrough(run.before, run.After(), kMixedRecord, MixedSelection(),
+                                 fault.written ? at : at - 1));
+  }
+}
+
+}  // namespace
+}  // namespace veltra::proof
