@@ -20,7 +20,5 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${VELTRA_PACKAGE_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The package holds the installed program only; nothing of the build folder's tests.
-set(CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};${PROJECT_NAME};ALL;/")
 
 include(CPack)
