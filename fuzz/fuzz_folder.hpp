@@ -1,0 +1,57 @@
+// The scratch folder of one fuzzing process, and a program on a scripted machine whose DOS
+// works in it.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "frame/program.hpp"
+#include "platform/dos_posix.hpp"
+#include "platform/machine.hpp"
+#include "platform/scripted.hpp"
+
+namespace veltra::fuzz {
+
+// A folder of this process's own, in memory (/dev/shm) when the host has it, so that the
+// files each input is written to cost no disk. Removed with its contents at exit.
+class ProcessFolder {
+ public:
+  ProcessFolder();
+  ~ProcessFolder();
+  ProcessFolder(const ProcessFolder&) = delete;
+  ProcessFolder& operator=(const ProcessFolder&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  // Replaces the file `name` in the folder by `bytes`; aborts when it cannot.
+  void WriteFile(std::string_view name, std::string_view bytes) const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+// The folder every input of this process uses. The fuzzer calls the target once per input,
+// so the folder is made on the first call and kept: making one per input would cost more
+// than the run itself.
+const ProcessFolder& SharedFolder();
+
+// A program started in `folder` with an empty environment, on a scripted colour display.
+struct FolderProgram {
+  explicit FolderProgram(const std::filesystem::path& folder)
+      : machine(host), dos({}, folder.string()), program(machine, dos) {}
+
+  platform::ScriptedHost host;
+  platform::Machine machine;
+  platform::DosPosix dos;
+  Program program;
+};
+
+// Runs a board-file reader as the program's entry would: a platform failure goes to the
+// error trap, and the end of the run that follows is caught. Whatever else escapes is a
+// fault of the reader and ends the process for the fuzzer to report.
+void RunReader(Program& program, void (*reader)(Program&));
+
+// Ends the process so that the fuzzer reports the input, saying which property failed.
+[[noreturn]] void Fail(const char* what);
+
+}  // namespace veltra::fuzz

@@ -1,0 +1,73 @@
+// veltra-fuzz-seeds FOLDER: writes the starting corpus of each fuzz target into
+// FOLDER/configuration, FOLDER/security_levels and FOLDER/update_pass, from boards made with
+// the builder: sound files and the near misses the readers must refuse or cut short.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "board_builder.hpp"
+#include "pass_board.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using veltra::testing::Board;
+
+void WriteSeed(const fs::path& folder, const std::string& name, const std::string& bytes) {
+  fs::create_directories(folder);
+  std::ofstream(folder / name, std::ios::binary)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+void ConfigurationSeeds(const fs::path& folder) {
+  const std::string stored = "C:\\WILDCAT\\";
+  Board board = veltra::fuzz::PassBoard();
+  WriteSeed(folder, "sample-350", board.ConfigurationBytes(stored));
+  board.version = "3.00";
+  WriteSeed(folder, "plain-300", board.ConfigurationBytes(stored));
+  board.version = "655.36";  // x 100 beyond 16 bits
+  WriteSeed(folder, "version-overflow", board.ConfigurationBytes(stored));
+  board.version = "";
+  WriteSeed(folder, "no-version", board.ConfigurationBytes(stored));
+  Board cut = veltra::fuzz::PassBoard();
+  cut.configuration_raw.truncate_to = 400;
+  WriteSeed(folder, "cut-400", cut.ConfigurationBytes(stored));
+}
+
+void SecurityLevelSeeds(const fs::path& folder) {
+  WriteSeed(folder, "sample", veltra::fuzz::PassBoard().SecurityLevelBytes());
+  Board partial = veltra::fuzz::PassBoard();
+  partial.levels_raw.truncate_to = 592 * 3 + 588;
+  WriteSeed(folder, "partial-last", partial.SecurityLevelBytes());
+  Board many;
+  for (int n = 0; n < 103; ++n)
+    many.AddLevel(static_cast<std::uint16_t>(n * 631), "L" + std::to_string(n));
+  WriteSeed(folder, "over-100", many.SecurityLevelBytes());
+}
+
+void UserFileSeeds(const fs::path& folder) {
+  WriteSeed(folder, "sample-412", veltra::fuzz::PassBoard(6, 412, 3).UserFileBytes());
+  WriteSeed(folder, "sample-512", veltra::fuzz::PassBoard(8, 512, 1).UserFileBytes());
+  WriteSeed(folder, "sample-1024", veltra::fuzz::PassBoard(4, 1024, 2).UserFileBytes());
+  Board cut = veltra::fuzz::PassBoard(5, 412, 4);
+  cut.users_raw.truncate_to = 412 * 5 + 200;
+  WriteSeed(folder, "partial-last", cut.UserFileBytes());
+  Board small = veltra::fuzz::PassBoard(3, 512, 5);
+  small.header_record_length = 411;
+  WriteSeed(folder, "length-411", small.UserFileBytes());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: veltra-fuzz-seeds FOLDER\n");
+    return 2;
+  }
+  fs::path folder = argv[1];
+  ConfigurationSeeds(folder / "configuration");
+  SecurityLevelSeeds(folder / "security_levels");
+  UserFileSeeds(folder / "update_pass");
+  return 0;
+}
