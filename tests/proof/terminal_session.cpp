@@ -1,0 +1,116 @@
+#include "terminal_session.hpp"
+
+#include <cstdlib>
+
+#include "tool_run.hpp"
+
+namespace veltra::proof {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kDown = "\x1b[B";
+constexpr std::uint8_t kNoDefault = 1;
+constexpr std::uint8_t kZmodem = 9;
+// The protocol list shows entry e on row 11 + e.
+constexpr int kUnknownRow = 11;
+constexpr int kNoDefaultRow = 12;
+
+// A row's characters and colours, to see that a key changed it.
+std::string RowLook(const testing::VirtualScreen& screen, int row) {
+  std::string look = screen.RowText(row);
+  for (int column = 1; column <= 80; ++column) {
+    testing::ScreenCell cell = screen.Cell(row, column);
+    look += static_cast<char>(cell.foreground + 1);
+    look += static_cast<char>(cell.background + 1);
+    look += cell.reverse ? 'r' : '-';
+  }
+  return look;
+}
+
+testing::SpawnOptions InFolder(const std::filesystem::path& folder) {
+  testing::SpawnOptions options;
+  options.directory = folder.string();
+  options.environment.push_back("PATH=/nonexistent");
+  return options;
+}
+
+}  // namespace
+
+std::optional<BuiltPrograms> FindBuiltPrograms() {
+  const char* veltra = std::getenv("VELTRA_BINARY");
+  const char* mkboard = std::getenv("VELTRA_MKBOARD");
+  if (veltra == nullptr || mkboard == nullptr) return std::nullopt;
+  return BuiltPrograms{veltra, mkboard};
+}
+
+std::filesystem::path WriteSampleBoard(const BuiltPrograms& programs,
+                                       const std::filesystem::path& folder, std::int64_t users) {
+  int status = RunTool(programs.mkboard, {"--users", std::to_string(users), folder.string()});
+  if (status != 0)
+    throw std::runtime_error("veltra-mkboard ended with status " + std::to_string(status));
+  return folder / "ALLUSERS.DAT";
+}
+
+Selection SampleSelection() {
+  return {.levels = {"New User", "Normal"}, .protocols = {kNoDefault}, .replacement = kZmodem};
+}
+
+TerminalSession::TerminalSession(const BuiltPrograms& programs, const std::filesystem::path& folder)
+    : terminal_(programs.veltra, InFolder(folder)) {}
+
+bool TerminalSession::SendAndAwaitChange(const char* key, int row) {
+  std::string look = RowLook(terminal_.screen(), row);
+  terminal_.Send(key);
+  return terminal_.WaitUntil([&] { return RowLook(terminal_.screen(), row) != look; }, 5000ms);
+}
+
+::testing::AssertionResult TerminalSession::ReachMenu() {
+  auto failure = [&](const char* what) {
+    return ::testing::AssertionFailure()
+           << what << "; row 8 shows: " << terminal_.screen().RowText(8);
+  };
+  if (!terminal_.WaitForText(10, "Reading SECLEVEL.DAT", 10000ms)) {
+    return failure("the board was not read");
+  }
+  // A key ends the second's pause after the board is read; should it come later, the level
+  // list takes no action on it.
+  terminal_.Send("q");
+  if (!terminal_.WaitForText(8, "Please tag security levels to modify", 10000ms)) {
+    return failure("no level list");
+  }
+  // Levels in number order: Twit, New User, Normal, ... This list takes keys typed ahead.
+  terminal_.Send(std::string(kDown) + " " + kDown + " \r");
+  if (!terminal_.WaitForText(8, "Please tag protocols to modify", 5000ms)) {
+    return failure("no protocol list");
+  }
+  if (!SendAndAwaitChange(" ", kUnknownRow) || !SendAndAwaitChange(kDown, kNoDefaultRow) ||
+      !SendAndAwaitChange(" ", kNoDefaultRow)) {
+    return failure("the protocol list did not take its keys");
+  }
+  if (terminal_.screen().RowText(kUnknownRow).find("( )  ?  UNKNOWN") == std::string::npos ||
+      terminal_.screen().RowText(kNoDefaultRow).find("(\u2666)  S  No default") ==
+          std::string::npos) {
+    return failure("the protocol list shows other tags");
+  }
+  terminal_.Send("\r");
+  if (!terminal_.WaitForText(10, "Choose a replacement protocol:", 5000ms)) {
+    return failure("no replacement menu");
+  }
+  return ::testing::AssertionSuccess();
+}
+
+Clock::time_point TerminalSession::StartPass() {
+  terminal_.Send("z");
+  return Clock::now();
+}
+
+void TerminalSession::PumpUntil(Clock::time_point moment) {
+  for (auto now = Clock::now(); now < moment; now = Clock::now()) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(moment - now);
+    terminal_.Pump(std::min<std::chrono::milliseconds>(left, 2ms));
+  }
+}
+
+}  // namespace veltra::proof

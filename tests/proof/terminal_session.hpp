@@ -1,0 +1,72 @@
+// The built program in a pseudo-terminal on a sample board written by veltra-mkboard, taken
+// through the two tag lists to the replacement menu, ready to start the pass.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "pty_terminal.hpp"
+#include "user_records.hpp"
+
+namespace veltra::proof {
+
+using Clock = std::chrono::steady_clock;
+
+// The built program and the sample-board tool, as the build tells the tests.
+struct BuiltPrograms {
+  std::string veltra;
+  std::string mkboard;
+};
+std::optional<BuiltPrograms> FindBuiltPrograms();
+
+// Whether this test program was built with AddressSanitizer, as the program under test then
+// is too: it runs several times slower, so the large boards are made smaller.
+constexpr bool kSanitized =
+#if defined(__SANITIZE_ADDRESS__)
+    true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    true;
+#else
+    false;
+#endif
+#else
+    false;
+#endif
+
+// Writes a sample board of `users` user records into the folder; the user file's path.
+std::filesystem::path WriteSampleBoard(const BuiltPrograms& programs,
+                                       const std::filesystem::path& folder, std::int64_t users);
+
+// What the session picks on a sample board: the levels New User and Normal, the protocol No
+// default alone (UNKNOWN untagged, so no code of an external slot is picked whichever slots
+// the board offers), and Zmodem as the replacement.
+Selection SampleSelection();
+
+class TerminalSession {
+ public:
+  TerminalSession(const BuiltPrograms& programs, const std::filesystem::path& folder);
+
+  // Makes the session's choices in the two lists and waits for the replacement menu.
+  ::testing::AssertionResult ReachMenu();
+  // Types the replacement's letter, which starts the pass; the moment it was typed.
+  Clock::time_point StartPass();
+  // Reads what the program writes until the moment, so it never waits on a full terminal.
+  void PumpUntil(Clock::time_point moment);
+
+  testing::PtyTerminal& terminal() { return terminal_; }
+
+ private:
+  // Sends a key to the protocol list and waits until the row shows its effect: that list
+  // drops keys typed before it is ready for them.
+  bool SendAndAwaitChange(const char* key, int row);
+
+  testing::PtyTerminal terminal_;
+};
+
+}  // namespace veltra::proof
