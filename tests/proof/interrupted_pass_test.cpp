@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <random>
 
@@ -67,7 +69,10 @@ class InterruptedPass : public ::testing::Test {
 
   // Runs to the menu, starts the pass and sends the signal `delay` later; returns how the
   // program ended, and leaves the file's state to the caller.
-  std::optional<testing::ExitStatus> SignalledPass(int signal_number, Clock::duration delay) {
+  // `ended` is shown the terminal once the program has ended.
+  std::optional<testing::ExitStatus> SignalledPass(
+      int signal_number, Clock::duration delay,
+      const std::function<void(const testing::PtyTerminal&)>& ended = {}) {
     Restore();
     TerminalSession session(programs_, folder_.path());
     EXPECT_TRUE(session.ReachMenu());
@@ -75,6 +80,7 @@ class InterruptedPass : public ::testing::Test {
     session.PumpUntil(start + delay);
     session.terminal().Signal(signal_number);
     std::optional<testing::ExitStatus> status = session.terminal().WaitForExit(10000ms);
+    if (ended) ended(session.terminal());
     if (signal_number != SIGKILL) {
       EXPECT_TRUE(session.terminal().ModesAsFound());
       EXPECT_TRUE(session.terminal().screen().cursor_visible());
@@ -109,6 +115,9 @@ class InterruptedPass : public ::testing::Test {
 
   // Whether some run stopped after the first picked record and before the last.
   bool SomeStopInsideThePass(const std::vector<std::int64_t>& last_rewritten) const {
+    std::cout << "stopped after records:";
+    for (std::int64_t last : last_rewritten) std::cout << " " << last;
+    std::cout << " of " << picked_.back() << "\n";
     for (std::int64_t last : last_rewritten) {
       if (last >= picked_.front() && last < picked_.back()) return true;
     }
@@ -137,8 +146,19 @@ TEST_F(InterruptedPass, KilledAnywhereInThePassTheFileHoldsOnlyWholeRewrites) {
   EXPECT_TRUE(SomeStopInsideThePass(last_rewritten));
 }
 
+// The record number the progress display shows, 0 when the pass has not shown one.
+std::int64_t ShownRecordNumber(const testing::VirtualScreen& screen) {
+  std::string row = screen.RowText(12);
+  std::size_t label = row.find("Record Number: ");
+  if (label == std::string::npos) return 0;
+  return std::strtoll(row.c_str() + label + 15, nullptr, 10);
+}
+
 // A stop signal during the pass lets the record in hand be written, then closes the file and
-// ends with 128 + 15, the terminal as it was found.
+// ends with 128 + 15, the terminal as it was found. The screen stays, so the progress display
+// tells which record was in hand: every picked record up to it is rewritten and none after it.
+// A program that stopped without writing the record in hand, or kept writes back and dropped
+// them at the stop, fails RewrittenThrough here.
 TEST_F(InterruptedPass, StoppedBySigtermThePassEndsAfterTheRecordInHand) {
   Clock::duration pass = WholePass();
   std::vector<std::int64_t> last_rewritten;
@@ -148,8 +168,15 @@ TEST_F(InterruptedPass, StoppedBySigtermThePassEndsAfterTheRecordInHand) {
         "SIGTERM after " +
         std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(delay).count()) +
         " us");
-    EXPECT_EQ(SignalledPass(SIGTERM, delay), (testing::ExitStatus{128 + SIGTERM, 0}));
-    last_rewritten.push_back(ExpectLeadingRunRewritten());
+    std::int64_t in_hand = -1;
+    EXPECT_EQ(SignalledPass(SIGTERM, delay,
+                            [&](const testing::PtyTerminal& terminal) {
+                              in_hand = ShownRecordNumber(terminal.screen());
+                            }),
+              (testing::ExitStatus{128 + SIGTERM, 0}));
+    std::string after = testing::ReadFileBytes(user_file_);
+    EXPECT_TRUE(RewrittenThrough(pristine_, after, kRecord, SampleSelection(), in_hand));
+    last_rewritten.push_back(in_hand);
     if (HasFailure()) break;
   }
   EXPECT_TRUE(SomeStopInsideThePass(last_rewritten));
