@@ -4,10 +4,12 @@
 
 namespace veltra::platform {
 
-std::uint16_t HandleTable::Add(OwnedDescriptor descriptor) {
+std::uint16_t HandleTable::Add(OwnedDescriptor descriptor, bool regular_file) {
   for (std::uint16_t handle = kFirstFileHandle; handle < kHandleCount; ++handle) {
     if (!descriptors_[handle]) {
       descriptors_[handle] = std::move(descriptor);
+      positions_[handle] = {};
+      position_kept_[handle] = regular_file;
       return handle;
     }
   }
@@ -17,6 +19,11 @@ std::uint16_t HandleTable::Add(OwnedDescriptor descriptor) {
 int HandleTable::Find(std::uint16_t handle) const {
   if (handle >= kHandleCount) return -1;
   return descriptors_[handle].get();
+}
+
+FilePosition* HandleTable::PositionOf(std::uint16_t handle) {
+  if (handle >= kHandleCount || !descriptors_[handle] || !position_kept_[handle]) return nullptr;
+  return &positions_[handle];
 }
 
 OwnedDescriptor HandleTable::Remove(std::uint16_t handle) {

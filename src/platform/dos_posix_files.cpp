@@ -62,7 +62,7 @@ DosError DosPosix::Open(std::string_view name, std::uint8_t mode, std::uint16_t&
   int flags = ::fcntl(fd, F_GETFL);
   if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return Fail(errno);
 
-  std::uint16_t opened = handles_.Add(std::move(descriptor));
+  std::uint16_t opened = handles_.Add(std::move(descriptor), S_ISREG(info.st_mode));
   if (opened == 0) return dos_error::kTooManyOpenFiles;
   handle = opened;
   return dos_error::kNone;
@@ -80,15 +80,19 @@ DosError DosPosix::Close(std::uint16_t handle) {
 DosError DosPosix::Read(std::uint16_t handle, std::span<char> buffer, std::size_t& transferred) {
   int fd = handles_.Find(handle);
   if (fd < 0) return dos_error::kInvalidHandle;
+  FilePosition* position = handles_.PositionOf(handle);
   std::size_t done = 0;
   while (done < buffer.size()) {
-    ssize_t count = ::read(fd, buffer.data() + done, buffer.size() - done);
+    ssize_t count = position ? ::pread(fd, buffer.data() + done, buffer.size() - done,
+                                       static_cast<off_t>(position->at))
+                             : ::read(fd, buffer.data() + done, buffer.size() - done);
     if (count < 0 && errno == EINTR) continue;
     // The handle is open, so EBADF means it was not opened for this direction.
     if (count < 0 && errno == EBADF) return dos_error::kAccessDenied;
     if (count < 0) return Fail(errno);
     if (count == 0) break;
     done += static_cast<std::size_t>(count);
+    if (position) position->MoveTo(position->at + count);
   }
   transferred = done;
   return dos_error::kNone;
@@ -98,9 +102,12 @@ DosError DosPosix::Write(std::uint16_t handle, std::span<const char> buffer,
                          std::size_t& transferred) {
   int fd = handles_.Find(handle);
   if (fd < 0) return dos_error::kInvalidHandle;
+  FilePosition* position = handles_.PositionOf(handle);
   std::size_t done = 0;
   while (done < buffer.size()) {
-    ssize_t count = ::write(fd, buffer.data() + done, buffer.size() - done);
+    ssize_t count = position ? ::pwrite(fd, buffer.data() + done, buffer.size() - done,
+                                        static_cast<off_t>(position->at))
+                             : ::write(fd, buffer.data() + done, buffer.size() - done);
     if (count < 0 && errno == EINTR) continue;
     if (count < 0 && IsDiskFull(errno)) break;
     // The handle is open, so EBADF means it was not opened for this direction.
@@ -108,6 +115,7 @@ DosError DosPosix::Write(std::uint16_t handle, std::span<const char> buffer,
     if (count < 0) return Fail(errno);
     if (count == 0) break;
     done += static_cast<std::size_t>(count);
+    if (position) position->MoveTo(position->at + count);
   }
   transferred = done;
   return dos_error::kNone;
@@ -120,9 +128,26 @@ DosError DosPosix::Seek(std::uint16_t handle, std::int64_t offset, SeekMethod me
   int whence = method == SeekMethod::kFromStart     ? SEEK_SET
                : method == SeekMethod::kFromCurrent ? SEEK_CUR
                                                     : SEEK_END;
+  FilePosition* kept = handles_.PositionOf(handle);
+  if (kept && method != SeekMethod::kFromEnd) {
+    // The host's own position of a kept file is never moved, so a move from the current
+    // position is made from the kept one; an overflow is what lseek refuses as invalid.
+    std::int64_t target = offset;
+    if (method == SeekMethod::kFromCurrent && __builtin_add_overflow(kept->at, offset, &target)) {
+      return Fail(EINVAL);
+    }
+    if (target >= 0 && target <= kept->reached) {
+      kept->MoveTo(target);
+      position = target;
+      return dos_error::kNone;
+    }
+    offset = target;
+    whence = SEEK_SET;
+  }
   off_t moved = ::lseek(fd, static_cast<off_t>(offset), whence);
   if (moved < 0) return Fail(errno);
   position = static_cast<std::int64_t>(moved);
+  if (kept) kept->MoveTo(position);
   return dos_error::kNone;
 }
 

@@ -25,6 +25,16 @@ int MillisecondsUntil(std::chrono::steady_clock::time_point deadline) {
   return std::max<int>(0, static_cast<int>(left.count()) + 1);
 }
 
+// The monotonic clock as the kernel last ticked it: far cheaper to read than the exact one,
+// and fine enough for a frame cap of 30 a second and a check for signals; both are called
+// once per user record during the pass.
+std::chrono::steady_clock::time_point CoarseNow() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return std::chrono::steady_clock::time_point(std::chrono::seconds(now.tv_sec) +
+                                               std::chrono::nanoseconds(now.tv_nsec));
+}
+
 }  // namespace
 
 TerminalHost::TerminalHost(int input_fd, int output_fd)
@@ -73,6 +83,11 @@ void TerminalHost::RaisePendingStop(const Machine& machine) {
 }
 
 void TerminalHost::CheckStop() {
+  // Called once per user record during the pass: the signal descriptor is read at most once
+  // a millisecond, so that the check costs a clock read and not a system call per record.
+  Clock::time_point now = CoarseNow();
+  if (!pending_stop_ && now - last_stop_check_ < kStopCheckInterval) return;
+  last_stop_check_ = now;
   TakeSignals();
   if (pending_stop_) {
     int signal_number = *pending_stop_;
@@ -153,7 +168,7 @@ void TerminalHost::PumpInput(Machine& machine, double timeout_seconds) {
 }
 
 void TerminalHost::Present(const Machine& machine, bool now) {
-  Clock::time_point started = Clock::now();
+  Clock::time_point started = CoarseNow();
   if (!now && started - last_frame_ < std::chrono::duration<double>(kFrameInterval)) return;
   last_frame_ = started;
   TakeSignals();

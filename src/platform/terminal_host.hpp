@@ -60,6 +60,8 @@ class TerminalHost : public Host {
   bool resized_ = false;
   bool input_gone_ = false;  // the terminal hung up or its input ended
   Clock::time_point last_frame_{};
+  static constexpr std::chrono::milliseconds kStopCheckInterval{1};
+  Clock::time_point last_stop_check_{};
   // When libtermkey last held back a lone ESC to see whether a sequence follows.
   std::optional<Clock::time_point> partial_since_;
   std::size_t bytes_sent_ = 0;
