@@ -41,6 +41,12 @@ testing::SpawnOptions InFolder(const std::filesystem::path& folder) {
 std::optional<BuiltPrograms> FindBuiltPrograms() {
   const char* veltra = std::getenv("VELTRA_BINARY");
   const char* mkboard = std::getenv("VELTRA_MKBOARD");
+#ifdef VELTRA_BUILT_PROGRAM
+  if (veltra == nullptr) veltra = VELTRA_BUILT_PROGRAM;
+#endif
+#ifdef VELTRA_BUILT_MKBOARD
+  if (mkboard == nullptr) mkboard = VELTRA_BUILT_MKBOARD;
+#endif
   if (veltra == nullptr || mkboard == nullptr) return std::nullopt;
   return BuiltPrograms{veltra, mkboard};
 }

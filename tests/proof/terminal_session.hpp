@@ -17,7 +17,8 @@ namespace veltra::proof {
 
 using Clock = std::chrono::steady_clock;
 
-// The built program and the sample-board tool, as the build tells the tests.
+// The built program and the sample-board tool: from the environment, else where this build
+// put them.
 struct BuiltPrograms {
   std::string veltra;
   std::string mkboard;
