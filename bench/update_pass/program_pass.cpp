@@ -1,0 +1,125 @@
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <stdexcept>
+
+#include "bench_board.hpp"
+#include "console/painting.hpp"
+#include "errors/program_end.hpp"
+#include "frame/main_sequence.hpp"
+#include "measured_loops.hpp"
+#include "platform/dos_posix.hpp"
+#include "platform/owned_descriptor.hpp"
+#include "platform/terminal_host.hpp"
+#include "selection/update_pass.hpp"
+
+namespace veltra::bench {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The real DOS layer, noting when the pass commits the user file: the end of its loop.
+class CommitClockDos : public platform::DosPosix {
+ public:
+  CommitClockDos(const std::filesystem::path& folder, const platform::TerminalHost& host)
+      : DosPosix({}, folder.string()), host_(host) {}
+
+  platform::DosError Commit(std::uint16_t handle) override {
+    committed_at = Clock::now();
+    bytes_at_commit = host_.bytes_sent();
+    return DosPosix::Commit(handle);
+  }
+
+  Clock::time_point committed_at{};
+  std::size_t bytes_at_commit = 0;
+
+ private:
+  const platform::TerminalHost& host_;
+};
+
+// A pseudo-terminal of 80x25 whose output a child process reads and throws away as fast as
+// it comes. A process rather than a thread: the program runs single-threaded, and the C
+// library makes every read and write dearer once a process has a second thread.
+class DrainedTerminal {
+ public:
+  DrainedTerminal() {
+    master_ = platform::OwnedDescriptor(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
+    if (!master_ || ::grantpt(master_.get()) != 0 || ::unlockpt(master_.get()) != 0) {
+      throw std::runtime_error("no pseudo-terminal");
+    }
+    terminal_ = platform::OwnedDescriptor(::open(::ptsname(master_.get()), O_RDWR | O_NOCTTY));
+    if (!terminal_) throw std::runtime_error("cannot open the pseudo-terminal");
+    winsize size{};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    ::ioctl(master_.get(), TIOCSWINSZ, &size);
+    drainer_ = ::fork();
+    if (drainer_ < 0) throw std::runtime_error("fork");
+    if (drainer_ == 0) {
+      terminal_.Close();
+      char buffer[65536];
+      // Ends when the last descriptor of the terminal side closes.
+      while (::read(master_.get(), buffer, sizeof buffer) > 0) {
+      }
+      ::_exit(0);
+    }
+  }
+  ~DrainedTerminal() {
+    terminal_.Close();
+    ::waitpid(drainer_, nullptr, 0);
+  }
+  DrainedTerminal(const DrainedTerminal&) = delete;
+  DrainedTerminal& operator=(const DrainedTerminal&) = delete;
+
+  int terminal() const { return terminal_.get(); }
+  // Types a key, as the operator would on the keyboard.
+  void Type(char key) const {
+    if (::write(master_.get(), &key, 1) != 1) throw std::runtime_error("cannot type");
+  }
+
+ private:
+  platform::OwnedDescriptor master_;
+  platform::OwnedDescriptor terminal_;
+  pid_t drainer_ = -1;
+};
+
+}  // namespace
+
+LoopResult RunProgramPass(const std::filesystem::path& folder) {
+  DrainedTerminal pty;
+  platform::TerminalHost host(pty.terminal(), pty.terminal());
+  platform::Machine machine(host);
+  CommitClockDos dos(folder, host);
+  Program program(machine, dos);
+  PrepareRun(program);
+  OpenTitleScreen(program);
+  ClearRows(program, 7, 23);
+  host.Present(machine, true);
+  // A key typed during the pass waits in the buffer and ends the closing pause at once.
+  pty.Type('x');
+
+  LoopResult result;
+  std::size_t bytes_before = host.bytes_sent();
+  Clock::time_point started = Clock::now();
+  try {
+    RunUpdatePass(program);
+  } catch (const ProgramEnd& end) {
+    if (end.exit_status != 0) throw std::runtime_error("the pass ended in an error report");
+  }
+  result.seconds = std::chrono::duration<double>(dos.committed_at - started).count();
+  result.terminal_bytes = dos.bytes_at_commit - bytes_before;
+  // The completion line: "Operation is complete - N user records were updated."
+  std::string row;
+  for (int column = 1; column <= 80; ++column) {
+    row += static_cast<char>(machine.CharacterAt(12, column));
+  }
+  std::size_t at = row.find(" - ");
+  result.records_updated = at == std::string::npos ? -1 : std::stoll(row.substr(at + 3));
+  return result;
+}
+
+}  // namespace veltra::bench
