@@ -23,6 +23,21 @@ using testing::Trimmed;
 namespace dos_error = platform::dos_error;
 namespace device_error = platform::device_error;
 
+// How a fault is set on the DOS services: on the given call of the operation.
+using Inject = std::function<void(testing::FaultyDos&, int call)>;
+
+Inject Refused(Operation operation, platform::DosError error) {
+  return [=](testing::FaultyDos& dos, int call) { dos.FailNth(operation, call, error); };
+}
+Inject DeviceError(Operation operation, std::uint8_t code,
+                   AfterDeviceError after = AfterDeviceError::kRequestSucceeds) {
+  return
+      [=](testing::FaultyDos& dos, int call) { dos.DeviceErrorNth(operation, call, code, after); };
+}
+Inject NothingMoved(Operation operation) {
+  return [=](testing::FaultyDos& dos, int call) { dos.ShortTransferNth(operation, call, 0); };
+}
+
 // The picked records of the mixed board, in file order.
 const std::vector<std::int64_t> kPicked = {1, 3, 5, 7, 9, 10};
 
@@ -31,7 +46,9 @@ const std::vector<std::int64_t> kPicked = {1, 3, 5, 7, 9, 10};
 void ExpectFailedRun(const FullRun& run, int status, const std::string& row_22,
                      int failed_opens = 0) {
   EXPECT_EQ(status, 1);
+  EXPECT_EQ(Trimmed(run.scripted.Row(21)), "");
   EXPECT_EQ(Trimmed(run.scripted.Row(22)), row_22);
+  EXPECT_EQ(Trimmed(run.scripted.Row(23)), "");
   EXPECT_EQ(run.scripted.program.access.file_handle, 0);
   EXPECT_EQ(run.faulty.Calls(Operation::kClose), run.faulty.Calls(Operation::kOpen) - failed_opens);
   EXPECT_EQ(run.faulty.Calls(Operation::kCommit), 0);
@@ -77,40 +94,25 @@ TEST(Faults, AReadOnlyUserFileIsRefusedBeforeAnyRecordIsRead) {
 struct ReadFault {
   const char* what;
   std::int64_t record;
-  std::function<void(testing::FaultyDos&, int call)> inject;
+  Inject inject;
   int result_code;
 };
 
 TEST(Faults, AReadFailingInThePassStopsItThere) {
   const ReadFault cases[] = {
-      {"refused on record 1", 1,
-       [](testing::FaultyDos& dos, int call) {
-         dos.FailNth(Operation::kRead, call, dos_error::kReadFault);
-       },
+      {"refused on record 1", 1, Refused(Operation::kRead, dos_error::kReadFault),
        256 + dos_error::kReadFault},
-      {"refused on record 6", 6,
-       [](testing::FaultyDos& dos, int call) {
-         dos.FailNth(Operation::kRead, call, dos_error::kAccessDenied);
-       },
+      {"refused on record 6", 6, Refused(Operation::kRead, dos_error::kAccessDenied),
        256 + dos_error::kAccessDenied},
-      {"refused on the last record", 10,
-       [](testing::FaultyDos& dos, int call) {
-         dos.FailNth(Operation::kRead, call, dos_error::kGeneralFailure);
-       },
+      {"refused on the last record", 10, Refused(Operation::kRead, dos_error::kGeneralFailure),
        256 + dos_error::kGeneralFailure},
       // The guard tells DOS to fail the request, which DOS answers with error 83.
       {"device error on record 4, request failed", 4,
-       [](testing::FaultyDos& dos, int call) {
-         dos.DeviceErrorNth(Operation::kRead, call, device_error::kDriveNotReady,
-                            AfterDeviceError::kRequestFails);
-       },
+       DeviceError(Operation::kRead, device_error::kDriveNotReady, AfterDeviceError::kRequestFails),
        256 + dos_error::kFailOnCriticalError},
       // A request that DOS still calls a success gives the recorded device error code.
       {"device error on record 7, request carried out", 7,
-       [](testing::FaultyDos& dos, int call) {
-         dos.DeviceErrorNth(Operation::kRead, call, device_error::kCrcError);
-       },
-       device_error::kCrcError},
+       DeviceError(Operation::kRead, device_error::kCrcError), device_error::kCrcError},
   };
   Board board = MixedBoard();
   const int reads_before = ReadsBeforeUserFile(board);
@@ -133,38 +135,29 @@ TEST(Faults, AReadFailingInThePassStopsItThere) {
 struct WriteFault {
   const char* what;
   int n;
-  std::function<void(testing::FaultyDos&, int call)> inject;
+  Inject inject;
   int result_code;
   bool written;
 };
 
 TEST(Faults, AWriteFailingInThePassLeavesTheEarlierRecordsRewrittenAndTheLaterOnesUntouched) {
-  auto refuse = [](platform::DosError error) {
-    return
-        [error](testing::FaultyDos& dos, int call) { dos.FailNth(Operation::kWrite, call, error); };
-  };
-  auto short_write = [](testing::FaultyDos& dos, int call) {
-    dos.ShortTransferNth(Operation::kWrite, call, 0);
-  };
   const WriteFault cases[] = {
-      {"refused on the first", 1, refuse(dos_error::kAccessDenied), 261, false},
-      {"refused on the second", 2, refuse(dos_error::kAccessDenied), 261, false},
-      {"refused on the fourth", 4, refuse(dos_error::kWriteFault), 285, false},
-      {"refused on the last", 6, refuse(dos_error::kGeneralFailure), 287, false},
+      {"refused on the first", 1, Refused(Operation::kWrite, dos_error::kAccessDenied), 261, false},
+      {"refused on the second", 2, Refused(Operation::kWrite, dos_error::kAccessDenied), 261,
+       false},
+      {"refused on the fourth", 4, Refused(Operation::kWrite, dos_error::kWriteFault), 285, false},
+      {"refused on the last", 6, Refused(Operation::kWrite, dos_error::kGeneralFailure), 287,
+       false},
       // Nothing moved: a write fault, never a record counted as done.
-      {"short on the first", 1, short_write, 285, false},
-      {"short on the fifth", 5, short_write, 285, false},
+      {"short on the first", 1, NothingMoved(Operation::kWrite), 285, false},
+      {"short on the fifth", 5, NothingMoved(Operation::kWrite), 285, false},
       {"device error on the third, request failed", 3,
-       [](testing::FaultyDos& dos, int call) {
-         dos.DeviceErrorNth(Operation::kWrite, call, device_error::kWriteProtected,
-                            AfterDeviceError::kRequestFails);
-       },
+       DeviceError(Operation::kWrite, device_error::kWriteProtected,
+                   AfterDeviceError::kRequestFails),
        256 + dos_error::kFailOnCriticalError, false},
       {"device error on the fifth, request carried out", 5,
-       [](testing::FaultyDos& dos, int call) {
-         dos.DeviceErrorNth(Operation::kWrite, call, device_error::kDriveNotReady);
-       },
-       device_error::kDriveNotReady, true},
+       DeviceError(Operation::kWrite, device_error::kDriveNotReady), device_error::kDriveNotReady,
+       true},
   };
   Board board = MixedBoard();
   for (const WriteFault& fault : cases) {

@@ -28,7 +28,12 @@ using namespace std::chrono_literals;
 constexpr std::size_t kRecord = 512;  // the sample board's record length
 // Large enough that the pass lasts a good part of a second; smaller under the sanitizers,
 // where the program is several times slower.
-constexpr std::int64_t kUsers = kSanitized ? 30'000 : 200'000;
+constexpr std::int64_t kUsers = kSanitized ? 60'000 : 200'000;
+
+std::string Moment(const char* signal_name, Clock::duration delay) {
+  auto microseconds = std::chrono::duration_cast<std::chrono::microseconds>(delay).count();
+  return std::string(signal_name) + " " + std::to_string(microseconds) + " us into the pass";
+}
 
 class InterruptedPass : public ::testing::Test {
  protected:
@@ -135,10 +140,7 @@ TEST_F(InterruptedPass, KilledAnywhereInThePassTheFileHoldsOnlyWholeRewrites) {
   Clock::duration pass = WholePass();
   std::vector<std::int64_t> last_rewritten;
   for (Clock::duration delay : RandomDelays(12, pass, 1.0)) {
-    SCOPED_TRACE(
-        "SIGKILL after " +
-        std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(delay).count()) +
-        " us");
+    SCOPED_TRACE(Moment("SIGKILL", delay));
     EXPECT_EQ(SignalledPass(SIGKILL, delay), (testing::ExitStatus{-1, SIGKILL}));
     last_rewritten.push_back(ExpectLeadingRunRewritten());
     if (HasFailure()) break;
@@ -164,10 +166,7 @@ TEST_F(InterruptedPass, StoppedBySigtermThePassEndsAfterTheRecordInHand) {
   std::vector<std::int64_t> last_rewritten;
   // Within the first half, so that the signal never comes after the pass has ended.
   for (Clock::duration delay : RandomDelays(4, pass, 0.5)) {
-    SCOPED_TRACE(
-        "SIGTERM after " +
-        std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(delay).count()) +
-        " us");
+    SCOPED_TRACE(Moment("SIGTERM", delay));
     std::int64_t in_hand = -1;
     EXPECT_EQ(SignalledPass(SIGTERM, delay,
                             [&](const testing::PtyTerminal& terminal) {
