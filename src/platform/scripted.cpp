@@ -63,6 +63,11 @@ bool ScriptedHost::DeliverDue(Machine& machine, bool untimed_wait) {
 }
 
 void ScriptedHost::PumpInput(Machine& machine, double timeout_seconds) {
+  // A stop that has arrived ends a wait at once unless the program holds it off.
+  if (stop_after_checks_ >= 0 && stop_checks_ >= stop_after_checks_ &&
+      machine.break_policy() == BreakPolicy::kEndRun) {
+    throw Interrupted{stop_signal_};
+  }
   bool untimed = timeout_seconds < 0;
   if (DeliverDue(machine, untimed) || timeout_seconds == 0) return;
   if (untimed && machine.PendingKeys() > 0) return;

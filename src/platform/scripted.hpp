@@ -39,7 +39,7 @@ class ScriptedHost : public Host {
 
   void SetColourDisplay(bool colour) { colour_ = colour; }
   // A stop signal that arrives after the program has passed `checks` points where it may
-  // stop; it is raised at the next such point.
+  // stop; it is raised at the next such point, or at once by a wait under BreakPolicy::kEndRun.
   void StopAfterChecks(int checks, int signal_number) {
     stop_after_checks_ = checks;
     stop_signal_ = signal_number;

@@ -204,6 +204,20 @@ TEST(FullRun, AStopDuringThePassWaitsForTheRecordInHand) {
   EXPECT_EQ(run.faulty.Calls(Operation::kClose), run.faulty.Calls(Operation::kOpen));
 }
 
+TEST(FullRun, AStopAfterThePassEndsTheClosingPauseAtOnce) {
+  Board board = LevelsBoard();
+  board.AddUser({.name = "ONE", .level = "Twit", .protocol = 0});
+  FullRun run;
+  run.scripted.host.StopAfterChecks(1, 15);  // the check after the one record
+  run.TagInList({0});
+  run.TagInList({});
+  run.Choose('x');
+  EXPECT_EQ(run.Run(board), 128 + 15);
+  EXPECT_EQ(ChangedRecords(run.before, run.After(), 2), (std::set<int>{1}));
+  EXPECT_EQ(run.faulty.Calls(Operation::kCommit), 1);
+  EXPECT_EQ(run.scripted.program.access.file_handle, 0);
+}
+
 TEST(FullRun, NothingChosenOrCancelledWritesNothing) {
   FullRun no_levels;
   no_levels.TagInList({});
