@@ -16,11 +16,15 @@ std::uint8_t ByteAt(const RecordAccess& access, std::int64_t offset) {
 
 }  // namespace
 
-std::string ReadLengthPrefixed(RecordAccess& access, int offset, int maximum) {
+std::string_view LengthPrefixedView(RecordAccess& access, int offset, int maximum) {
   access.field_length = ByteAt(access, offset);
   if (access.field_length == 0 || access.field_length > maximum) return {};
-  return access.record_buffer.substr(static_cast<std::size_t>(offset) + 1,
-                                     static_cast<std::size_t>(access.field_length));
+  return std::string_view(access.record_buffer)
+      .substr(static_cast<std::size_t>(offset) + 1, static_cast<std::size_t>(access.field_length));
+}
+
+std::string ReadLengthPrefixed(RecordAccess& access, int offset, int maximum) {
+  return std::string(LengthPrefixedView(access, offset, maximum));
 }
 
 std::uint8_t ReadByte(const RecordAccess& access, int offset) {

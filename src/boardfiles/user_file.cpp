@@ -53,8 +53,8 @@ bool ReadUserRecord(Program& program, std::int64_t n) {
 UserRecord DecodeUserRecord(RecordAccess& access) {
   UserRecord record;
   record.record_status = ReadSignedLong(access, kStatusField);
-  record.user_name = ReadLengthPrefixed(access, kUserNameField, kUserNameRoom);
-  record.level_name = ReadLengthPrefixed(access, kLevelNameField, kLevelNameRoom);
+  record.user_name = LengthPrefixedView(access, kUserNameField, kUserNameRoom);
+  record.level_name = LengthPrefixedView(access, kLevelNameField, kLevelNameRoom);
   record.protocol_code = ReadByte(access, kProtocolCodeOffset);
   return record;
 }

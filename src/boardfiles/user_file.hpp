@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "frame/program.hpp"
 
@@ -16,8 +17,9 @@ inline constexpr int kProtocolCodeOffset = 411;
 // The fields of the user record in record_buffer that decide whether it is changed.
 struct UserRecord {
   std::int32_t record_status = 0;  // 0: the record is in use
-  std::string user_name;           // empty when its length byte is 0 or above 25
-  std::string level_name;          // empty when its length byte is 0 or above 10
+  // The texts are views into record_buffer: they last until the next record is read.
+  std::string_view user_name;      // empty when its length byte is 0 or above 25
+  std::string_view level_name;     // empty when its length byte is 0 or above 10
   std::uint8_t protocol_code = 0;  // as stored
 };
 

@@ -1,7 +1,11 @@
 #include "selection/update_pass.hpp"
 
+#include <algorithm>
+#include <array>
+#include <charconv>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "boardfiles/record_access.hpp"
 #include "boardfiles/user_file.hpp"
@@ -43,16 +47,32 @@ void ShowLabels(Program& program) {
   SetColours(program, kHighlightText);
 }
 
-void ShowProgress(Program& program, std::int64_t record_number, const UserRecord& user,
-                  const std::string& protocol_name) {
-  platform::Machine& machine = program.machine;
-  WriteChars(machine, PlainNumberText(record_number), 0, 12, kValueColumn);
-  WriteChars(machine, PadOrCut(user.user_name, 30), 0, 14, kValueColumn);
-  WriteChars(machine, PadOrCut(user.level_name, 10), 0, 16, kValueColumn);
-  WriteChars(machine, PadOrCut(protocol_name, 12), 0, 18, kValueColumn);
+// A progress field: the text padded with blanks (or cut) to its width, written over the
+// characters on the screen. The pass shows every record it examines, so this allocates nothing.
+void ShowField(platform::Machine& machine, std::string_view text, std::size_t width, int row) {
+  std::array<char, 32> field;
+  width = std::min(width, field.size());
+  std::size_t shown = std::min(text.size(), width);
+  std::copy_n(text.begin(), shown, field.begin());
+  std::fill(field.begin() + static_cast<std::ptrdiff_t>(shown),
+            field.begin() + static_cast<std::ptrdiff_t>(width), ' ');
+  WriteChars(machine, std::string_view(field.data(), width), 0, row, kValueColumn);
 }
 
-bool LevelTagged(const RunState& run, const std::string& level_name) {
+void ShowProgress(Program& program, std::int64_t record_number, const UserRecord& user,
+                  std::string_view protocol_name) {
+  platform::Machine& machine = program.machine;
+  std::array<char, 24> number;
+  auto end = std::to_chars(number.data(), number.data() + number.size(), record_number).ptr;
+  WriteChars(machine,
+             std::string_view(number.data(), static_cast<std::size_t>(end - number.data())), 0, 12,
+             kValueColumn);
+  ShowField(machine, user.user_name, 30, 14);
+  ShowField(machine, user.level_name, 10, 16);
+  ShowField(machine, protocol_name, 12, 18);
+}
+
+bool LevelTagged(const RunState& run, std::string_view level_name) {
   for (int j = 0; j <= run.last_level; ++j) {
     if (run.level_tagged[static_cast<std::size_t>(j)] &&
         run.level_list[static_cast<std::size_t>(j)] == level_name) {
