@@ -65,6 +65,8 @@ class DosPosix : public Dos {
   Drive& CurrentDriveState() { return drives_.at(current_drive_); }
   // The DOS answer for a failed host call, a device error going to the critical handler.
   DosError Fail(int error_number) { return DosErrorFromErrno(critical_handler_, error_number); }
+  // The DOS answer to a read or write the host refused.
+  DosError TransferFailure(int error_number);
 
   std::vector<std::string> environment_;
   std::map<char, Drive> drives_;

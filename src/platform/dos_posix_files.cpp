@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
+#include <span>
 
 #include "platform/dos_attributes.hpp"
 #include "platform/dos_posix.hpp"
@@ -77,48 +79,58 @@ DosError DosPosix::Close(std::uint16_t handle) {
   return Fail(error_number);
 }
 
-DosError DosPosix::Read(std::uint16_t handle, std::span<char> buffer, std::size_t& transferred) {
-  int fd = handles_.Find(handle);
-  if (fd < 0) return dos_error::kInvalidHandle;
-  FilePosition* position = handles_.PositionOf(handle);
+namespace {
+
+// Moves a whole buffer in as many host calls as it takes: `move(data, size, offset)` is one
+// pread/pwrite at the kept position, or read/write at the host's own (offset < 0). The end of
+// the file ends a read early; a full disk ends a write early, which DOS reports as a short
+// count rather than a failure. Gives the errno of a failed call.
+template <typename Data, typename Move>
+std::optional<int> MoveWhole(std::span<Data> buffer, FilePosition* position, bool writing,
+                             std::size_t& transferred, Move move) {
   std::size_t done = 0;
   while (done < buffer.size()) {
-    ssize_t count = position ? ::pread(fd, buffer.data() + done, buffer.size() - done,
-                                       static_cast<off_t>(position->at))
-                             : ::read(fd, buffer.data() + done, buffer.size() - done);
+    ssize_t count = move(buffer.data() + done, buffer.size() - done,
+                         position ? static_cast<off_t>(position->at) : off_t{-1});
     if (count < 0 && errno == EINTR) continue;
-    // The handle is open, so EBADF means it was not opened for this direction.
-    if (count < 0 && errno == EBADF) return dos_error::kAccessDenied;
-    if (count < 0) return Fail(errno);
+    if (count < 0 && writing && IsDiskFull(errno)) break;
+    if (count < 0) return errno;
     if (count == 0) break;
     done += static_cast<std::size_t>(count);
     if (position) position->MoveTo(position->at + count);
   }
   transferred = done;
-  return dos_error::kNone;
+  return std::nullopt;
+}
+
+}  // namespace
+
+DosError DosPosix::TransferFailure(int error_number) {
+  // The handle is open, so EBADF means it was not opened for this direction.
+  return error_number == EBADF ? dos_error::kAccessDenied : Fail(error_number);
+}
+
+DosError DosPosix::Read(std::uint16_t handle, std::span<char> buffer, std::size_t& transferred) {
+  int fd = handles_.Find(handle);
+  if (fd < 0) return dos_error::kInvalidHandle;
+  auto failed =
+      MoveWhole(buffer, handles_.PositionOf(handle), false, transferred,
+                [fd](char* data, std::size_t size, off_t offset) {
+                  return offset >= 0 ? ::pread(fd, data, size, offset) : ::read(fd, data, size);
+                });
+  return failed ? TransferFailure(*failed) : dos_error::kNone;
 }
 
 DosError DosPosix::Write(std::uint16_t handle, std::span<const char> buffer,
                          std::size_t& transferred) {
   int fd = handles_.Find(handle);
   if (fd < 0) return dos_error::kInvalidHandle;
-  FilePosition* position = handles_.PositionOf(handle);
-  std::size_t done = 0;
-  while (done < buffer.size()) {
-    ssize_t count = position ? ::pwrite(fd, buffer.data() + done, buffer.size() - done,
-                                        static_cast<off_t>(position->at))
-                             : ::write(fd, buffer.data() + done, buffer.size() - done);
-    if (count < 0 && errno == EINTR) continue;
-    if (count < 0 && IsDiskFull(errno)) break;
-    // The handle is open, so EBADF means it was not opened for this direction.
-    if (count < 0 && errno == EBADF) return dos_error::kAccessDenied;
-    if (count < 0) return Fail(errno);
-    if (count == 0) break;
-    done += static_cast<std::size_t>(count);
-    if (position) position->MoveTo(position->at + count);
-  }
-  transferred = done;
-  return dos_error::kNone;
+  auto failed =
+      MoveWhole(buffer, handles_.PositionOf(handle), true, transferred,
+                [fd](const char* data, std::size_t size, off_t offset) {
+                  return offset >= 0 ? ::pwrite(fd, data, size, offset) : ::write(fd, data, size);
+                });
+  return failed ? TransferFailure(*failed) : dos_error::kNone;
 }
 
 DosError DosPosix::Seek(std::uint16_t handle, std::int64_t offset, SeekMethod method,
