@@ -10,7 +10,6 @@
 #include "frame/options.hpp"
 #include "frame/program.hpp"
 #include "platform/dos_posix.hpp"
-#include "platform/failure.hpp"
 #include "platform/machine.hpp"
 #include "platform/terminal_host.hpp"
 #include "platform/terminal_mode.hpp"
@@ -42,8 +41,6 @@ int main(int argc, char** argv) {
   }
   try {
     return RunOnTerminal();
-  } catch (const veltra::platform::Interrupted& stop) {
-    return 128 + stop.signal_number;
   } catch (const std::exception& error) {
     // The terminal is back in its own modes by now, so the message reads normally.
     std::fprintf(stderr, "veltra: %s\n", error.what());

@@ -2,23 +2,17 @@
 
 #include <string>
 
+#include "console/box_characters.hpp"
+
 namespace veltra {
 
 namespace {
 
-constexpr char kDoubleTopLeft = static_cast<char>(0xC9);
-constexpr char kDoubleTopRight = static_cast<char>(0xBB);
-constexpr char kDoubleBottomLeft = static_cast<char>(0xC8);
-constexpr char kDoubleBottomRight = static_cast<char>(0xBC);
-constexpr char kDoubleHorizontal = static_cast<char>(0xCD);
-constexpr char kDoubleVertical = static_cast<char>(0xBA);
-constexpr char kDoubleTeeRight = static_cast<char>(0xCC);
-constexpr char kDoubleTeeLeft = static_cast<char>(0xB9);
 constexpr int kFrameInnerWidth = 77;
 constexpr std::size_t kLongestCentredText = 76;
 
 std::string FrameLine(char left, char right) {
-  return left + std::string(kFrameInnerWidth, kDoubleHorizontal) + right;
+  return left + std::string(kFrameInnerWidth, box::kHorizontal) + right;
 }
 
 }  // namespace
@@ -28,14 +22,14 @@ void PaintTitleBox(Program& program) {
   SetColours(program, kNormalText);
   console.Clear();
   console.Locate(1, 1);
-  console.Write(FrameLine(kDoubleTopLeft, kDoubleTopRight));
+  console.Write(FrameLine(box::kTopLeft, box::kTopRight));
   console.Locate(25, 1);
-  console.Write(FrameLine(kDoubleBottomLeft, kDoubleBottomRight));
+  console.Write(FrameLine(box::kBottomLeft, box::kBottomRight));
   for (int row = 2; row <= 24; ++row) {
     console.Locate(row, 1);
-    console.Write(std::string(1, kDoubleVertical));
+    console.Write(std::string(1, box::kVertical));
     console.Locate(row, 79);
-    console.Write(std::string(1, kDoubleVertical));
+    console.Write(std::string(1, box::kVertical));
   }
   int separator_row = 0;
   for (int k = 1; k <= 3; ++k) {
@@ -47,7 +41,7 @@ void PaintTitleBox(Program& program) {
   }
   if (separator_row != 0) {
     console.Locate(separator_row, 1);
-    console.Write(FrameLine(kDoubleTeeRight, kDoubleTeeLeft));
+    console.Write(FrameLine(box::kTeeRight, box::kTeeLeft));
   }
 }
 
@@ -67,11 +61,7 @@ void ClearRows(Program& program, int first_row, int last_row) {
 }
 
 int MakeAttribute(int foreground, int background) {
-  if (static_cast<unsigned>(foreground) > 15) {
-    foreground -= 16;
-    background += 8;
-  }
-  return (background * 16 + foreground) & 0xFFFF;
+  return TextAttribute(foreground, background);
 }
 
 int DetectAdapter(Program& program) {

@@ -41,6 +41,8 @@ constexpr int kWaitSeconds = 15;
 
 void ErrorTrap(Program& program, int failure_number) {
   Console& console = program.console;
+  // Nothing is written any more: a stop may end the wait below.
+  program.machine.AllowStops();
   ClearRows(program, 20, 23);
   console.Locate(20, std::nullopt);
   PlayTone(program, 660);

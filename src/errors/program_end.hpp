@@ -4,7 +4,7 @@
 namespace veltra {
 
 struct ProgramEnd {
-  int exit_status;  // 0 for a normal end, 1 after an error report, 128 + n after signal n
+  int exit_status;  // 0 for a normal end, 1 after an error report
 };
 
 }  // namespace veltra

@@ -15,9 +15,16 @@ void RequireRange(int value, int low, int high) {
 
 }  // namespace
 
+int TextAttribute(int foreground, int background) {
+  if (static_cast<unsigned>(foreground) > 15) {
+    foreground -= 16;
+    background += 8;
+  }
+  return (background * 16 + foreground) & 0xFFFF;
+}
+
 std::uint8_t Console::attribute() const {
-  int blink = foreground_ > 15 ? 0x80 : 0;
-  return static_cast<std::uint8_t>(blink | (background_ << 4) | (foreground_ & 0x0F));
+  return static_cast<std::uint8_t>(TextAttribute(foreground_, background_));
 }
 
 void Console::Clear() {

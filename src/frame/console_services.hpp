@@ -9,6 +9,10 @@
 
 namespace veltra {
 
+// The text-mode attribute byte of a colour pair: background x 16 + foreground, a foreground
+// of 16-31 (0-15 blinking) setting the blink bit.
+int TextAttribute(int foreground, int background);
+
 class Console {
  public:
   explicit Console(platform::Machine& machine) : machine_(machine) {}

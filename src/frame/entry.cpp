@@ -11,12 +11,13 @@ namespace veltra {
 
 namespace {
 
-// A stop by signal leaves the screen as it is; only the open board file is closed.
-int EndAfterStop(Program& program, int signal_number) {
+// An end that skips the shutdown steps (a stop by signal, a fault inside the error report)
+// leaves the screen as it is; only the open board file is closed and the cursor put below
+// the frame.
+void EndAbruptly(Program& program) {
   CloseOpenBoardFile(program);
   program.machine.cursor() = {24, 1, true};
   program.machine.host().Present(program.machine, true);
-  return 128 + signal_number;
 }
 
 // Every fault of the run enters the error trap with its run-time error number.
@@ -43,10 +44,11 @@ int RunProgram(Program& program) {
   } catch (const ProgramEnd& end) {
     return end.exit_status;
   } catch (const platform::Interrupted& stop) {
-    return EndAfterStop(program, stop.signal_number);
+    EndAbruptly(program);
+    return 128 + stop.signal_number;
   } catch (const platform::PlatformFailure&) {
     // A fault inside the error report itself: end without a second report.
-    CloseOpenBoardFile(program);
+    EndAbruptly(program);
     return 1;
   }
 }

@@ -77,6 +77,11 @@ void Machine::Tone(int frequency_hz, double clock_ticks) {
   host_.Sound(frequency_hz, clock_ticks);
 }
 
+void Machine::AllowStops() {
+  host_.PumpInput(*this, 0);
+  break_policy_ = BreakPolicy::kEndRun;
+}
+
 void Machine::Yield() {
   host_.Present(*this, false);
   host_.CheckStop();

@@ -97,6 +97,9 @@ class Machine {
   // Lets the host show progress during long work, and stop the run where that is safe.
   void Yield();
   void SetBreakPolicy(BreakPolicy policy) { break_policy_ = policy; }
+  // Ends a time of held stops: the keys typed meanwhile are taken into the buffer while they
+  // still cannot stop the run (a Ctrl-C among them is dropped), then a stop ends the run again.
+  void AllowStops();
   BreakPolicy break_policy() const { return break_policy_; }
 
  private:

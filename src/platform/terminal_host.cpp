@@ -74,12 +74,11 @@ void TerminalHost::TakeSignals() {
   }
 }
 
-void TerminalHost::RaisePendingStop(const Machine& machine) {
-  if (pending_stop_ && machine.break_policy() == BreakPolicy::kEndRun) {
-    int signal_number = *pending_stop_;
-    pending_stop_.reset();
-    throw Interrupted{signal_number};
-  }
+void TerminalHost::RaisePendingStop() {
+  if (!pending_stop_) return;
+  int signal_number = *pending_stop_;
+  pending_stop_.reset();
+  throw Interrupted{signal_number};
 }
 
 void TerminalHost::CheckStop() {
@@ -89,10 +88,15 @@ void TerminalHost::CheckStop() {
   if (!pending_stop_ && now - last_stop_check_ < kStopCheckInterval) return;
   last_stop_check_ = now;
   TakeSignals();
-  if (pending_stop_) {
-    int signal_number = *pending_stop_;
-    pending_stop_.reset();
-    throw Interrupted{signal_number};
+  RaisePendingStop();
+}
+
+void TerminalHost::ReadAvailableInput() {
+  if (input_gone_) return;
+  pollfd watched{input_fd_, POLLIN, 0};
+  if (::poll(&watched, 1, 0) <= 0) return;
+  if ((watched.revents & POLLIN) == 0 || termkey_advisereadable(keys_.get()) == TERMKEY_RES_ERROR) {
+    input_gone_ = true;
   }
 }
 
@@ -112,22 +116,23 @@ bool TerminalHost::TakeKeys(Machine& machine, bool force_partial) {
     partial_since_.reset();
     if (result == TERMKEY_RES_EOF) input_gone_ = true;
     if (result != TERMKEY_RES_KEY) return typed;
-    auto stroke = PcKeyFor(key);
-    if (!stroke) continue;
-    if (*stroke == pc_key::kCtrlC) {
-      // While the files are being written the key does nothing, as on the PC.
-      if (machine.break_policy() == BreakPolicy::kEndRun) throw Interrupted{SIGINT};
-      continue;
+    for (KeyStroke stroke : PcKeysFor(key)) {
+      if (stroke == pc_key::kCtrlC) {
+        // While stops are held (the user file is being written) the key is dropped.
+        if (machine.break_policy() == BreakPolicy::kEndRun) throw Interrupted{SIGINT};
+        continue;
+      }
+      machine.PushKey(stroke);
+      typed = true;
     }
-    machine.PushKey(*stroke);
-    typed = true;
   }
 }
 
 void TerminalHost::PumpInput(Machine& machine, double timeout_seconds) {
   TakeSignals();
-  RaisePendingStop(machine);
+  if (machine.break_policy() == BreakPolicy::kEndRun) RaisePendingStop();
   if (resized_) Present(machine, true);
+  ReadAvailableInput();
   if (TakeKeys(machine, false) || timeout_seconds == 0) return;
   if (timeout_seconds < 0 && machine.PendingKeys() > 0) return;
 
@@ -149,10 +154,10 @@ void TerminalHost::PumpInput(Machine& machine, double timeout_seconds) {
     }
     pollfd watched[2] = {{signals_.fd(), POLLIN, 0}, {input_fd_, POLLIN, 0}};
     int ready = ::poll(watched, input_gone_ ? 1 : 2, wait_ms);
-    if (ready < 0 && errno != EINTR) throw PlatformFailure{kDiskNotReady};
+    if (ready < 0 && errno != EINTR) throw PlatformFailure{kDeviceIoError};
     if (ready > 0 && watched[0].revents != 0) {
       TakeSignals();
-      RaisePendingStop(machine);
+      if (machine.break_policy() == BreakPolicy::kEndRun) RaisePendingStop();
       if (resized_) Present(machine, true);
     }
     if (ready > 0 && !input_gone_ && watched[1].revents != 0) {

@@ -44,7 +44,10 @@ class TerminalHost : public Host {
   void Send(std::string_view bytes);
   // Reads the signals that came; a stop is remembered, a resize repaints. Returns at once.
   void TakeSignals();
-  void RaisePendingStop(const Machine& machine);
+  // Raises the stop that came, if any.
+  void RaisePendingStop();
+  // Hands libtermkey what the terminal has sent, without waiting.
+  void ReadAvailableInput();
   // Moves decoded keys into the machine; true when at least one key was typed.
   bool TakeKeys(Machine& machine, bool force_partial);
   void Resize();

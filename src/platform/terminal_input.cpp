@@ -15,7 +15,8 @@ struct SymbolKeys {
   KeyStroke with_ctrl;
 };
 
-// Extended keys as the enhanced keyboard BIOS reports them, alone and with Ctrl held.
+// Extended keys as the enhanced keyboard BIOS reports them, alone and with Ctrl held. The
+// keypad's ENTER has its own scan code there, E0h, which the lists do not take for ENTER.
 constexpr SymbolKeys kSymbolKeys[] = {
     {TERMKEY_SYM_UP, pc_key::kUp, {0, 0x8D}},
     {TERMKEY_SYM_DOWN, pc_key::kDown, {0, 0x91}},
@@ -31,7 +32,7 @@ constexpr SymbolKeys kSymbolKeys[] = {
     {TERMKEY_SYM_INSERT, pc_key::kInsert, {0, 0x92}},
     {TERMKEY_SYM_DELETE, pc_key::kDelete, {0, 0x93}},
     {TERMKEY_SYM_ENTER, pc_key::kEnter, {0x0A, 0x1C}},
-    {TERMKEY_SYM_KPENTER, pc_key::kEnter, {0x0A, 0x1C}},
+    {TERMKEY_SYM_KPENTER, {0x0D, 0xE0}, {0x0A, 0xE0}},
     {TERMKEY_SYM_ESCAPE, pc_key::kEscape, pc_key::kEscape},
     {TERMKEY_SYM_SPACE, pc_key::kSpace, pc_key::kSpace},
     {TERMKEY_SYM_TAB, pc_key::kTab, {0, 0x94}},
@@ -93,6 +94,17 @@ std::optional<KeyStroke> PcKeyFor(const TermKeyKey& key) {
     default:
       return std::nullopt;
   }
+}
+
+std::vector<KeyStroke> PcKeysFor(TermKeyKey key) {
+  std::vector<KeyStroke> strokes;
+  if ((key.modifiers & TERMKEY_KEYMOD_ALT) != 0) {
+    key.modifiers &= ~TERMKEY_KEYMOD_ALT;
+    if (auto stroke = PcKeyFor(key)) strokes = {pc_key::kEscape, *stroke};
+    return strokes;
+  }
+  if (auto stroke = PcKeyFor(key)) strokes.push_back(*stroke);
+  return strokes;
 }
 
 }  // namespace veltra::platform

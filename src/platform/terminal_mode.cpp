@@ -1,5 +1,6 @@
 #include "platform/terminal_mode.hpp"
 
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
@@ -40,6 +41,11 @@ void WriteToTerminal(int fd, std::string_view bytes) {
     ssize_t written = ::write(fd, bytes.data(), bytes.size());
     if (written < 0) {
       if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        // A terminal left non-blocking by another program: wait until it takes more.
+        pollfd writable{fd, POLLOUT, 0};
+        if (::poll(&writable, 1, 1000) > 0) continue;
+      }
       return;
     }
     bytes.remove_prefix(static_cast<std::size_t>(written));

@@ -29,7 +29,9 @@ std::string SelectAttribute(std::uint8_t attribute, ColourOutput colours) {
     AppendNumber(out, 40 + kAnsiOfPc[background]);
   } else {
     if (foreground >= 8) out += ";1";
-    if (background != 0) out += ";7";
+    // As on a monochrome adapter only a light grey background shows as reverse video, so the
+    // lists' highlight bar (70h) stands out from their other rows (1Eh, bright).
+    if (background == 7) out += ";7";
     // A monochrome adapter shows black on black as nothing at all.
     if (foreground == 0 && background == 0) out += ";8";
   }

@@ -2,11 +2,15 @@
 
 #include <string>
 
+#include "console/box_characters.hpp"
 #include "console/painting.hpp"
+#include "platform/pc_keys.hpp"
 
 namespace veltra {
 
 namespace {
+
+namespace pc_key = platform::pc_key;
 
 void ShowFirstPage(ListView& view) {
   view.window_offset = -1;
@@ -23,7 +27,7 @@ void ShowEnd(ListView& view, int last_index) {
 
 bool MoveInList(ListView& view, std::uint8_t scan_code, int last_index) {
   switch (scan_code) {
-    case 0x48:  // Up
+    case pc_key::kUp.scan:
       view.cursor_row -= 1;
       if (view.cursor_row < 1) {
         view.cursor_row += kListHeight;
@@ -31,7 +35,7 @@ bool MoveInList(ListView& view, std::uint8_t scan_code, int last_index) {
       }
       if (view.window_offset < 0) ShowFirstPage(view);
       break;
-    case 0x50:  // Down
+    case pc_key::kDown.scan:
       view.cursor_row += 1;
       if (view.cursor_row > kListHeight) {
         view.cursor_row -= kListHeight;
@@ -42,22 +46,22 @@ bool MoveInList(ListView& view, std::uint8_t scan_code, int last_index) {
         view.cursor_row = 1;
       }
       break;
-    case 0x49:  // PgUp
-    case 0x84:  // Ctrl-PgUp
+    case pc_key::kPageUp.scan:
+    case pc_key::kCtrlPageUp.scan:
       view.window_offset -= kListHeight;
       if (view.window_offset < 0) ShowFirstPage(view);
       break;
-    case 0x51:  // PgDn
-    case 0x76:  // Ctrl-PgDn
+    case pc_key::kPageDown.scan:
+    case pc_key::kCtrlPageDown.scan:
       view.window_offset += kListHeight;
       if (view.window_offset > last_index - kListHeight) ShowEnd(view, last_index);
       break;
-    case 0x47:  // Home
-    case 0x77:  // Ctrl-Home
+    case pc_key::kHome.scan:
+    case pc_key::kCtrlHome.scan:
       ShowFirstPage(view);
       break;
-    case 0x4F:  // End
-    case 0x75:  // Ctrl-End
+    case pc_key::kEnd.scan:
+    case pc_key::kCtrlEnd.scan:
       ShowEnd(view, last_index);
       break;
     default:
@@ -69,15 +73,16 @@ bool MoveInList(ListView& view, std::uint8_t scan_code, int last_index) {
 
 void DrawListBox(Program& program, int top, int left, int height, int width) {
   Console& console = program.console;
-  const std::string rule(static_cast<std::size_t>(width), '\xCD');
+  const std::string rule(static_cast<std::size_t>(width), box::kHorizontal);
   console.Locate(top, left);
-  console.Write("\xC9" + rule + "\xBB");
+  console.Write(box::kTopLeft + rule + box::kTopRight);
   for (int row = top + 1; row <= top + height; ++row) {
     console.Locate(row, left);
-    console.Write("\xBA" + std::string(static_cast<std::size_t>(width), ' ') + "\xBA");
+    console.Write(box::kVertical + std::string(static_cast<std::size_t>(width), ' ') +
+                  box::kVertical);
   }
   console.Locate(top + height + 1, left);
-  console.Write("\xC8" + rule + "\xBC");
+  console.Write(box::kBottomLeft + rule + box::kBottomRight);
 }
 
 int ListRowAttribute(bool highlighted) {

@@ -29,9 +29,4 @@ void DrawListBox(Program& program, int top, int left, int height, int width);
 // The attribute of a list row, chosen directly rather than through the colour mapping.
 int ListRowAttribute(bool highlighted);
 
-namespace scan_code {
-inline constexpr std::uint8_t kSpace = 0x39;
-inline constexpr std::uint8_t kEnter = 0x1C;
-}  // namespace scan_code
-
 }  // namespace veltra

@@ -6,6 +6,7 @@
 #include "errors/error_trap.hpp"
 #include "frame/text_services.hpp"
 #include "frame/video.hpp"
+#include "platform/pc_keys.hpp"
 #include "selection/list_view.hpp"
 
 namespace veltra {
@@ -33,10 +34,12 @@ void PaintLevelPage(Program& program, const ListView& view) {
   const RunState& run = program.run;
   for (int k = 1; k <= kListHeight; ++k) {
     int e = view.window_offset + k;
-    // Rows past the last level (and past the end of the list itself) stay blank.
-    std::string text = e <= run.last_level ? run.level_list[static_cast<std::size_t>(e)] : "";
-    WriteCells(program.machine, PadOrCut(text, kLevelListWidth), 0, kListTop + k,
-               kLevelListLeft + 1, ListRowAttribute(k == view.cursor_row));
+    // Rows past the last level (and past the end of the list itself) show blanks.
+    std::string text = e <= run.last_level
+                           ? LeftPart(run.level_list[static_cast<std::size_t>(e)], kLevelListWidth)
+                           : std::string(kLevelListWidth, ' ');
+    WriteCells(program.machine, text, 0, kListTop + k, kLevelListLeft + 1,
+               ListRowAttribute(k == view.cursor_row));
   }
   SetColours(program, kHighlightText);
 }
@@ -110,9 +113,9 @@ void RunKeyLoop(int last_index, NextKey next_key, Paint paint, Toggle toggle) {
     std::uint8_t scan = next_key();
     if (MoveInList(view, scan, last_index)) {
       paint(view);
-    } else if (scan == scan_code::kSpace) {
+    } else if (scan == platform::pc_key::kSpace.scan) {
       if (toggle(view.highlighted())) paint(view);
-    } else if (scan == scan_code::kEnter) {
+    } else if (scan == platform::pc_key::kEnter.scan) {
       return;
     }
   }

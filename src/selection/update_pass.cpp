@@ -115,7 +115,7 @@ void RunUpdatePass(Program& program) {
   CommitFile(program.dos, program.access.file_handle, program.access.result_code);
   if (program.access.result_code != 0) ReportFileError(program);
   // Every rewrite is on the disk: a stop request may now end the run at once.
-  program.machine.SetBreakPolicy(platform::BreakPolicy::kEndRun);
+  program.machine.AllowStops();
 
   ClearRows(program, 12, 23);
   program.console.Locate(8, std::nullopt);

@@ -181,5 +181,36 @@ TEST_F(InterruptedPass, StoppedBySigtermThePassEndsAfterTheRecordInHand) {
   EXPECT_TRUE(SomeStopInsideThePass(last_rewritten));
 }
 
+// No key stops the pass: a Ctrl-C and a letter typed while it runs wait like any key, the
+// first of them ends the closing pause, and the run ends normally with every picked record
+// rewritten. A program that read the keyboard during the pass, or took the Ctrl-C waiting
+// there for a stop once the pass was over, would end otherwise.
+TEST_F(InterruptedPass, KeysTypedDuringThePassDoNotStopIt) {
+  Clock::duration pass = WholePass();
+  Restore();
+  TerminalSession session(programs_, folder_.path());
+  ASSERT_TRUE(session.ReachMenu());
+  Clock::time_point start = session.StartPass();
+  session.PumpUntil(start + pass / 4);
+  session.terminal().Send("\x03x");
+  EXPECT_EQ(session.terminal().WaitForExit(20000ms), (testing::ExitStatus{0, 0}));
+  EXPECT_NE(session.terminal().screen().RowText(12).find("Operation is complete"),
+            std::string::npos);
+  EXPECT_TRUE(RewrittenThrough(pristine_, testing::ReadFileBytes(user_file_), kRecord,
+                               SampleSelection(), picked_.back()));
+}
+
+// ESC and a letter typed so quickly after it that the terminal sends them as one Alt chord are
+// still ESC, then the letter: the menu cancels and no record is touched.
+TEST_F(InterruptedPass, EscapeTypedWithALetterStillCancels) {
+  TerminalSession session(programs_, folder_.path());
+  ASSERT_TRUE(session.ReachMenu());
+  session.terminal().Send("\x1bz");
+  EXPECT_EQ(session.terminal().WaitForExit(10000ms), (testing::ExitStatus{0, 0}));
+  EXPECT_NE(session.terminal().screen().RowText(12).find("Operation cancelled at SysOp's request"),
+            std::string::npos);
+  EXPECT_EQ(testing::ReadFileBytes(user_file_), pristine_);
+}
+
 }  // namespace
 }  // namespace veltra::proof

@@ -26,7 +26,9 @@ class Decoder {
       TermKeyResult result = termkey_getkey(keys_, &key);
       if (result == TERMKEY_RES_AGAIN) result = termkey_getkey_force(keys_, &key);
       if (result != TERMKEY_RES_KEY) return strokes;
-      strokes.push_back(PcKeyFor(key));
+      std::vector<KeyStroke> typed = PcKeysFor(key);
+      if (typed.empty()) strokes.push_back(std::nullopt);
+      for (KeyStroke stroke : typed) strokes.push_back(stroke);
     }
   }
 
@@ -74,6 +76,15 @@ TEST(TerminalKeys, CursorKeysDecodeInBothCursorKeyModes) {
       {"\x1bOP", pc_key::kF1},
   };
   ExpectKeys(cases);
+}
+
+TEST(TerminalKeys, EscapeFollowedQuicklyByAKeyStaysTwoKeys) {
+  Decoder decoder;
+  // What a terminal sends for ESC then z typed within its wait, or for Alt-z.
+  EXPECT_EQ(decoder.Decode("\x1bz"),
+            (std::vector<std::optional<KeyStroke>>{pc_key::kEscape, KeyStroke{'z', 0x2C}}));
+  EXPECT_EQ(decoder.Decode("\x1b\x1b[B"),
+            (std::vector<std::optional<KeyStroke>>{pc_key::kEscape, pc_key::kDown}));
 }
 
 TEST(TerminalKeys, TypedCharactersGetTheirUsKeyboardScanCodes) {

@@ -87,6 +87,8 @@ TEST(SelectAttribute, MapsThePcColoursAndBlink) {
       {0x07, ColourOutput::kMonochrome, "\x1b[0m"},
       {0x0F, ColourOutput::kMonochrome, "\x1b[0;1m"},
       {0x70, ColourOutput::kMonochrome, "\x1b[0;7m"},
+      {0x1E, ColourOutput::kMonochrome, "\x1b[0;1m"},  // list rows: bright, not reverse
+      {0x17, ColourOutput::kMonochrome, "\x1b[0m"},
       {0x8F, ColourOutput::kMonochrome, "\x1b[0;1;5m"},
   };
   for (const Case& c : cases) {
