@@ -6,6 +6,7 @@
 #include "console/painting.hpp"
 #include "dosfile/directory_services.hpp"
 #include "frame/text_services.hpp"
+#include "platform/failure.hpp"
 
 namespace veltra {
 
@@ -76,7 +77,12 @@ void ReportFileError(Program& program) {
 void CloseOpenBoardFile(Program& program) {
   if (program.access.file_handle == 0) return;
   int close_result = 0;
-  CloseHandle(program.dos, program.access.file_handle, close_result);
+  try {
+    CloseHandle(program.dos, program.access.file_handle, close_result);
+  } catch (const platform::PlatformFailure&) {
+    // A device error while closing would end the run in a second report over the first; the
+    // close is the last thing the run does with the file and its outcome is not looked at.
+  }
   program.access.file_handle = 0;
 }
 

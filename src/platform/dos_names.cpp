@@ -13,22 +13,35 @@ char UpperAscii(char c) {
 }
 
 // One field of a name (the part before or after the last dot) against a field of a pattern.
+// A * matches any run of characters; a ? matches one, or nothing once the field has ended
+// (the blank padding of a short 8.3 name). Only a * offers a choice, so on a mismatch the
+// match goes back to the last * and lets it take one character more: the time stays in
+// proportion to the two lengths multiplied, however many * a name from a board file holds.
 bool MatchesField(std::string_view pattern, std::string_view field) {
-  if (pattern.empty()) return field.empty();
-  char head = pattern.front();
-  if (head == '*') {
-    for (std::size_t skip = 0; skip <= field.size(); ++skip) {
-      if (MatchesField(pattern.substr(1), field.substr(skip))) return true;
+  constexpr std::size_t kNone = std::string_view::npos;
+  std::size_t p = 0;
+  std::size_t f = 0;
+  std::size_t star = kNone;
+  std::size_t star_field = 0;
+  for (;;) {
+    if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      star_field = f;
+    } else if (p < pattern.size() && f < field.size() &&
+               (pattern[p] == '?' || UpperAscii(pattern[p]) == UpperAscii(field[f]))) {
+      ++p;
+      ++f;
+    } else if (p < pattern.size() && f == field.size() && pattern[p] == '?') {
+      ++p;
+    } else if (p == pattern.size() && f == field.size()) {
+      return true;
+    } else if (star != kNone && star_field < field.size()) {
+      p = star + 1;
+      f = ++star_field;
+    } else {
+      return false;
     }
-    return false;
   }
-  if (head == '?') {
-    // A ? past the end of the field matches the blank padding of an 8.3 name.
-    if (field.empty()) return MatchesField(pattern.substr(1), field);
-    return MatchesField(pattern.substr(1), field.substr(1));
-  }
-  return !field.empty() && UpperAscii(head) == UpperAscii(field.front()) &&
-         MatchesField(pattern.substr(1), field.substr(1));
 }
 
 struct Fields {

@@ -80,21 +80,26 @@ std::optional<std::string> FindEntry(const std::string& host_directory,
   if (Exists(Join(host_directory, exact))) return exact;
   std::unique_ptr<DIR, DirCloser> directory(::opendir(host_directory.c_str()));
   if (!directory) return std::nullopt;
+  // Of several names that differ only in case, the first in byte order, so that every request
+  // for the name reaches the same file whatever order the directory lists them in.
+  std::optional<std::string> found;
   while (const dirent* entry = ::readdir(directory.get())) {
-    if (SameDosName(entry->d_name, component)) return std::string(entry->d_name);
+    if (SameDosName(entry->d_name, component) && (!found || entry->d_name < *found)) {
+      found = entry->d_name;
+    }
   }
-  return std::nullopt;
+  return found;
 }
 
 HostPath WalkComponents(const std::string& start, const std::vector<std::string>& components,
-                        MustExist must_exist) {
+                        MustExist must_exist, const std::string& floor) {
   HostPath walked{dos_error::kNone, start};
   for (std::size_t i = 0; i < components.size(); ++i) {
     const std::string& component = components[i];
     bool last = i + 1 == components.size();
     if (!IsDirectory(walked.path)) return {dos_error::kPathNotFound, walked.path};
     if (component == "..") {
-      walked.path = Parent(walked.path);
+      if (walked.path != floor) walked.path = Parent(walked.path);
       continue;
     }
     if (last && must_exist == MustExist::kDirectory) {

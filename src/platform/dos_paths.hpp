@@ -41,9 +41,10 @@ struct HostPath {
   std::string path;                   // the host path walked to
 };
 
-// Walks components from a host directory. ".." goes up one level, never above "/".
+// Walks components from a host directory. ".." goes up one level, never above `floor` (the
+// host directory of the drive's root), as on DOS nothing lies above a drive's root.
 HostPath WalkComponents(const std::string& start, const std::vector<std::string>& components,
-                        MustExist must_exist);
+                        MustExist must_exist, const std::string& floor = "/");
 
 // The host directory that stands for the root of a drive when none is configured: the
 // nearest ancestor of `current_directory` (itself included) under which the components exist

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <filesystem>
 
 extern char** environ;
 
@@ -67,7 +68,10 @@ DosPosix::DosPosix(std::vector<std::string> environment, std::string current_dir
     if (!names_a_drive || equals + 1 == entry.size()) continue;
     char letter = entry[kDriveVariable.size()];
     if (letter < 'A' || letter > 'Z') continue;
-    std::string root = Absolute(entry.substr(equals + 1), current_directory);
+    // Written plainly (no "." or ".." left), so that ".." in a name can be held at the root.
+    std::string root = std::filesystem::path(Absolute(entry.substr(equals + 1), current_directory))
+                           .lexically_normal()
+                           .string();
     while (root.size() > 1 && root.back() == '/') root.pop_back();
     Drive& drive = drives_[letter];
     drive.root = root;
@@ -94,10 +98,11 @@ HostPath DosPosix::Resolve(std::string_view name, MustExist must_exist) const {
     std::string root = drive != nullptr && !drive->root.empty()
                            ? drive->root
                            : InferDriveRoot(drives_.at(current_drive_).current, parsed.components);
-    return WalkComponents(root, parsed.components, must_exist);
+    return WalkComponents(root, parsed.components, must_exist, root);
   }
   if (drive == nullptr) return {dos_error::kPathNotFound, {}};
-  return WalkComponents(drive->current, parsed.components, must_exist);
+  return WalkComponents(drive->current, parsed.components, must_exist,
+                        drive->root.empty() ? std::string("/") : drive->root);
 }
 
 std::uint8_t DosPosix::CurrentDrive() {

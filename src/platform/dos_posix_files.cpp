@@ -64,7 +64,10 @@ DosError DosPosix::Open(std::string_view name, std::uint8_t mode, std::uint16_t&
   int flags = ::fcntl(fd, F_GETFL);
   if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return Fail(errno);
 
-  std::uint16_t opened = handles_.Add(std::move(descriptor), S_ISREG(info.st_mode));
+  // What was opened decides how it is read, whatever the name pointed at a moment before.
+  struct stat opened_info {};
+  if (::fstat(fd, &opened_info) != 0) return Fail(errno);
+  std::uint16_t opened = handles_.Add(std::move(descriptor), S_ISREG(opened_info.st_mode));
   if (opened == 0) return dos_error::kTooManyOpenFiles;
   handle = opened;
   return dos_error::kNone;

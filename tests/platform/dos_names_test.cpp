@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "platform/dos.hpp"
 #include "platform/dos_names.hpp"
 
@@ -63,6 +67,61 @@ TEST(DosPattern, SearchAttributeLetsThroughOnlyWhatItAsksFor) {
     EXPECT_EQ(SearchAdmits(c.search, c.entry), c.admitted)
         << int{c.search} << " / " << int{c.entry};
   }
+}
+
+// The rules as a plain recursive reading: slow on many stars, clear to check against.
+bool ReferenceMatch(std::string_view pattern, std::string_view field) {
+  if (pattern.empty()) return field.empty();
+  if (pattern.front() == '*') {
+    for (std::size_t skip = 0; skip <= field.size(); ++skip) {
+      if (ReferenceMatch(pattern.substr(1), field.substr(skip))) return true;
+    }
+    return false;
+  }
+  if (pattern.front() == '?') {
+    return ReferenceMatch(pattern.substr(1), field.empty() ? field : field.substr(1));
+  }
+  return !field.empty() && pattern.front() == field.front() &&
+         ReferenceMatch(pattern.substr(1), field.substr(1));
+}
+
+TEST(DosPattern, AgreesWithTheRulesOnEveryShortPatternAndName) {
+  const std::string pattern_letters = "*?AB";
+  const std::string name_letters = "AB";
+  // Every pattern of up to 5 characters against every name of up to 4 (no dots: one field).
+  std::vector<std::string> patterns{""}, names{""};
+  for (std::size_t length = 0, begin = 0; length < 5; ++length) {
+    std::size_t end = patterns.size();
+    for (std::size_t i = begin; i < end; ++i) {
+      for (char c : pattern_letters) patterns.push_back(patterns[i] + c);
+    }
+    begin = end;
+  }
+  for (std::size_t length = 0, begin = 0; length < 4; ++length) {
+    std::size_t end = names.size();
+    for (std::size_t i = begin; i < end; ++i) {
+      for (char c : name_letters) names.push_back(names[i] + c);
+    }
+    begin = end;
+  }
+  for (const std::string& pattern : patterns) {
+    for (const std::string& name : names) {
+      if (name.empty()) continue;
+      ASSERT_EQ(MatchesDosPattern(pattern + ".X", name + ".X"), ReferenceMatch(pattern, name))
+          << pattern << " against " << name;
+    }
+  }
+}
+
+TEST(DosPattern, ManyStarsFromABoardFileDoNotTakeLong) {
+  // A user-file folder of stars in MAKEWILD.DAT reaches the pattern match of the file check;
+  // with a match that tried every way of sharing the name out, this would never end.
+  std::string stars(57, '*');
+  EXPECT_FALSE(MatchesDosPattern(stars + "Z.DAT", "MAKEWILDMAKEWILDMAKEWILD.DAT"));
+  EXPECT_TRUE(MatchesDosPattern(stars + "D.DAT", "MAKEWILD.DAT"));
+  std::string alternating;
+  for (int i = 0; i < 30; ++i) alternating += "*?";
+  EXPECT_FALSE(MatchesDosPattern(alternating + "Q", std::string(40, 'A')));
 }
 
 }  // namespace

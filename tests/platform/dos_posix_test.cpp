@@ -240,6 +240,25 @@ TEST_F(DosPosixTest, DriveLettersMapThroughTheEnvironmentOrTheNearestAncestor) {
             dos_error::kNone);
 }
 
+TEST_F(DosPosixTest, NothingLiesAboveAConfiguredDriveRoot) {
+  // A user-file folder in MAKEWILD.DAT such as C:\..\..\home\ must not reach a file outside
+  // the drive: on DOS, ".." at the root of a drive stays at the root.
+  WriteFile(Here("drive_c/WILDCAT/ALLUSERS.DAT"), "inside");
+  WriteFile(Here("secret/ALLUSERS.DAT"), "outside");
+  DosPosix dos({"VELTRA_DRIVE_C=" + Here("drive_c/./").string()}, Here("drive_c/WILDCAT").string());
+  std::uint16_t handle = 0;
+  for (const char* name :
+       {"C:\\..\\secret\\ALLUSERS.DAT", "C:\\WILDCAT\\..\\..\\secret\\ALLUSERS.DAT",
+        "..\\..\\secret\\ALLUSERS.DAT"}) {
+    EXPECT_NE(dos.Open(name, 2, handle), dos_error::kNone) << name;
+  }
+  EXPECT_EQ(dos.Open("C:\\..\\WILDCAT\\..\\WILDCAT\\ALLUSERS.DAT", 0x40, handle), dos_error::kNone);
+  std::string text(6, ' ');
+  std::size_t got = 0;
+  ASSERT_EQ(dos.Read(handle, text, got), dos_error::kNone);
+  EXPECT_EQ(text, "inside");
+}
+
 TEST_F(DosPosixTest, CurrentDriveAndDirectoryChangeWithoutMovingTheProcess) {
   fs::create_directories(Here("drive_c/BBS/Files"));
   fs::create_directories(Here("drive_d"));

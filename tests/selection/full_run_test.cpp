@@ -161,6 +161,22 @@ TEST(FullRun, AWriteRefusedOnTheFifthMatchEndsTheRunWithTheFirstFourChanged) {
   EXPECT_EQ(run.scripted.program.access.file_handle, 0);
 }
 
+TEST(FullRun, ADeviceErrorWhileClosingLeavesTheReportOnTheScreen) {
+  Board board = LevelsBoard();
+  board.AddUser({.name = "ONE", .level = "Twit", .protocol = 0});
+  FullRun run;
+  run.faulty.FailNth(Operation::kWrite, 1, dos_error::kAccessDenied);
+  // The two board files read at the start close first; the third close is the user file's.
+  run.faulty.DeviceErrorNth(Operation::kClose, 3, platform::device_error::kGeneralFailure);
+  run.TagInList({0});
+  run.TagInList({});
+  run.Choose('x');
+  EXPECT_EQ(run.Run(board), 1);
+  EXPECT_EQ(Trimmed(run.scripted.Row(22)), "ECode error: 261, Element: 7");
+  EXPECT_EQ(run.scripted.program.access.file_handle, 0);
+  EXPECT_TRUE(run.scripted.host.tones().empty());
+}
+
 TEST(FullRun, ProgressFieldsArePaddedSoNoLongerNameShowsThrough) {
   Board board = LevelsBoard();
   board.AddUser({.name = "A RATHER LONG USER NAME X", .level = "Normal", .protocol = 1});
