@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "dosfile/device_error_guard.hpp"
+#include "dosfile/handle_io.hpp"
 #include "dosfile/search_path.hpp"
 
 namespace veltra {
@@ -11,10 +12,6 @@ namespace {
 
 constexpr std::string_view kPathVariable = "PATH=";
 constexpr int kNotFound = kDosRefused + platform::dos_error::kFileNotFound;
-
-std::string_view WithoutNul(std::string_view name) {
-  return name.substr(0, name.find('\0'));
-}
 
 // The value of the variable named exactly PATH; MYPATH= and the like are other variables.
 std::optional<std::string> SearchPathValue(platform::Dos& dos) {

@@ -6,14 +6,9 @@
 
 namespace veltra {
 
-namespace {
-
-// A name ends at its NUL when the caller wrote it the DOS way.
 std::string_view WithoutNul(std::string_view name) {
   return name.substr(0, name.find('\0'));
 }
-
-}  // namespace
 
 void OpenFile(platform::Dos& dos, int function_code, std::string_view name, std::uint8_t mode,
               int /*attribute*/, std::uint16_t& handle, int& result) {

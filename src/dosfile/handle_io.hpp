@@ -19,6 +19,9 @@ inline constexpr int kOpenExisting = 2;
 inline constexpr int kTransferRead = 0;
 inline constexpr int kTransferWrite = 1;
 
+// A name ends at its NUL when the caller wrote it the DOS way.
+std::string_view WithoutNul(std::string_view name);
+
 // With an empty name: closes `handle` whatever the function code, leaving the variable as it
 // is (the caller sets it to 0). With function code 2: opens the existing file `name` with the
 // DOS open mode and puts its handle into `handle`; on failure `handle` keeps its value. Other

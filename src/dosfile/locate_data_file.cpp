@@ -1,5 +1,7 @@
 #include "dosfile/locate_data_file.hpp"
 
+#include "frame/text_services.hpp"
+
 #include "dosfile/directory_services.hpp"
 #include "dosfile/search_path.hpp"
 #include "errors/error_trap.hpp"
@@ -10,14 +12,6 @@ namespace {
 
 // Room of the directory texts the program keeps, 66 characters and a NUL.
 constexpr std::size_t kDirectoryRoom = 67;
-
-std::string UpperCase(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return upper;
-}
 
 bool BeginsWithDriveRoot(std::string_view directory) {
   return directory.size() >= 3 && directory[1] == ':' &&

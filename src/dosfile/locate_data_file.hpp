@@ -11,7 +11,8 @@ namespace veltra {
 // Sets run.context_message to "Unable to locate " + bare_name, then gives the name to open:
 // the bare name when an entry of the current directory matches it; otherwise the file in the
 // first PATH directory that holds it as an ordinary file. For a host directory the answer is
-// directory + "/" + bare name; a DOS-style one (C:\WILDCAT, \WILDCAT) is upper-cased, given
+// the directory and the bare name, with a "/" between them unless the directory ends in a
+// separator; a DOS-style one (C:\WILDCAT, \WILDCAT) is upper-cased, given
 // the current drive in front when it has no drive and root of its own, and joined with "\".
 // When the file is nowhere the run ends in ErrorTrap with that context message.
 std::string LocateDataFile(Program& program, std::string_view bare_name);

@@ -7,6 +7,8 @@
 // failing that, with the case of its letters ignored, so ALLUSERS.DAT finds allusers.dat.
 #pragma once
 
+#include <dirent.h>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,6 +41,14 @@ enum class MustExist {
 struct HostPath {
   DosError error = dos_error::kNone;  // kPathNotFound or kFileNotFound when the walk fails
   std::string path;                   // the host path walked to
+};
+
+// Whether a host path names a directory (through links).
+bool IsDirectory(const std::string& path);
+
+// Closes a directory listing opened with opendir.
+struct DirCloser {
+  void operator()(DIR* directory) const { ::closedir(directory); }
 };
 
 // Walks components from a host directory. ".." goes up one level, never above `floor` (the

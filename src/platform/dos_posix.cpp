@@ -46,11 +46,6 @@ std::optional<std::string> Below(const std::string& path, const std::string& roo
   return std::nullopt;
 }
 
-bool IsHostDirectory(const std::string& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 }  // namespace
 
 DosPosix::DosPosix() : DosPosix(ProcessEnvironment(), ProcessDirectory()) {}
@@ -133,7 +128,7 @@ DosError DosPosix::ChangeDirectory(std::string_view path) {
   auto drive = drives_.find(letter);
   if (drive == drives_.end()) return dos_error::kPathNotFound;
   HostPath target = Resolve(path, MustExist::kWhole);
-  if (target.error != dos_error::kNone || !IsHostDirectory(target.path)) {
+  if (target.error != dos_error::kNone || !IsDirectory(target.path)) {
     return dos_error::kPathNotFound;
   }
   drive->second.current = target.path;

@@ -145,8 +145,8 @@ DosError DosPosix::Seek(std::uint16_t handle, std::int64_t offset, SeekMethod me
                                                     : SEEK_END;
   FilePosition* kept = handles_.PositionOf(handle);
   if (kept && method != SeekMethod::kFromEnd) {
-    // The host's own position of a kept file is never moved, so a move from the current
-    // position is made from the kept one; an overflow is what lseek refuses as invalid.
+    // Reads and writes of a kept file never use the host's own position, so a move from the
+    // current position is made from the kept one; an overflow is what lseek refuses as invalid.
     std::int64_t target = offset;
     if (method == SeekMethod::kFromCurrent && __builtin_add_overflow(kept->at, offset, &target)) {
       return Fail(EINVAL);

@@ -25,10 +25,6 @@ struct SearchCursor : FindCursor {
   std::size_t next = 0;
 };
 
-struct DirCloser {
-  void operator()(DIR* directory) const { ::closedir(directory); }
-};
-
 std::optional<FoundEntry> Describe(const std::string& directory, const std::string& name) {
   std::string path = directory == "/" ? "/" + name : directory + "/" + name;
   struct stat info {};
