@@ -1,6 +1,7 @@
 #include "platform/terminal_host.hpp"
 
 #include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -48,7 +49,11 @@ TerminalHost::TerminalHost(int input_fd, int output_fd)
   Resize();
 }
 
-TerminalHost::~TerminalHost() = default;
+TerminalHost::~TerminalHost() {
+  // A stop that was read but came too late to end the run is sent again; it is delivered,
+  // with its default action, once the terminal is restored and the signals are unblocked.
+  if (pending_stop_) ::kill(::getpid(), *pending_stop_);
+}
 
 void TerminalHost::Send(std::string_view bytes) {
   if (bytes.empty()) return;

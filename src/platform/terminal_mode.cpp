@@ -103,8 +103,8 @@ SignalChannel::SignalChannel() {
 
 SignalChannel::~SignalChannel() {
   // Signals that came after the last look are not lost: the run is over by now, and a stop
-  // signal still pending ends the process with its default action once it is unblocked,
-  // which is what the sender asked for.
+  // signal still pending (or sent again by the host) ends the process with its default action
+  // once it is unblocked, which is what the sender asked for.
   fd_ = OwnedDescriptor();
   ::pthread_sigmask(SIG_SETMASK, &saved_mask_, nullptr);
 }
