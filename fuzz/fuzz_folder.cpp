@@ -1,11 +1,9 @@
 #include "fuzz_folder.hpp"
 
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <system_error>
 
 #include "errors/error_trap.hpp"
 #include "errors/program_end.hpp"
@@ -13,22 +11,8 @@
 
 namespace veltra::fuzz {
 
-ProcessFolder::ProcessFolder() {
-  std::error_code error;
-  std::filesystem::path base = "/dev/shm";
-  if (!std::filesystem::is_directory(base, error)) base = std::filesystem::temp_directory_path();
-  path_ = base / ("veltra-fuzz-" + std::to_string(::getpid()));
-  std::filesystem::remove_all(path_, error);
-  if (!std::filesystem::create_directories(path_, error)) Fail("cannot make the scratch folder");
-}
-
-ProcessFolder::~ProcessFolder() {
-  std::error_code error;
-  std::filesystem::remove_all(path_, error);
-}
-
 void ProcessFolder::WriteFile(std::string_view name, std::string_view bytes) const {
-  std::ofstream out(path_ / name, std::ios::binary | std::ios::trunc);
+  std::ofstream out(path() / name, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   out.close();
   if (!out) Fail("cannot write a board file into the scratch folder");

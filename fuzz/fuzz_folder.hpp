@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "board_builder.hpp"
 #include "frame/program.hpp"
 #include "platform/dos_posix.hpp"
 #include "platform/machine.hpp"
@@ -17,17 +18,12 @@ namespace veltra::fuzz {
 // files each input is written to cost no disk. Removed with its contents at exit.
 class ProcessFolder {
  public:
-  ProcessFolder();
-  ~ProcessFolder();
-  ProcessFolder(const ProcessFolder&) = delete;
-  ProcessFolder& operator=(const ProcessFolder&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
+  const std::filesystem::path& path() const { return folder_.path(); }
   // Replaces the file `name` in the folder by `bytes`; aborts when it cannot.
   void WriteFile(std::string_view name, std::string_view bytes) const;
 
  private:
-  std::filesystem::path path_;
+  testing::TemporaryFolder folder_{testing::FolderPlace::kMemoryIfPossible};
 };
 
 // The folder every input of this process uses. The fuzzer calls the target once per input,

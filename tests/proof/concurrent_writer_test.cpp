@@ -10,13 +10,13 @@
 #include <random>
 #include <thread>
 
+#include "board_builder.hpp"
 #include "board_sample.hpp"
 #include "frame/entry.hpp"
 #include "mixed_board.hpp"
 #include "platform/dos_posix.hpp"
 #include "platform/owned_descriptor.hpp"
 #include "program_fixture.hpp"
-#include "scratch_folder.hpp"
 #include "terminal_session.hpp"
 
 namespace veltra::proof {
@@ -153,7 +153,7 @@ class BoardWriter {
 TEST(ConcurrentWriter, ChangesMadeByTheBoardDuringThePassAreAllKept) {
   constexpr std::size_t kRecord = 512;
   constexpr std::int64_t kUsers = kSanitized ? 20'000 : 100'000;
-  ScratchFolder folder;
+  testing::TemporaryFolder folder{testing::FolderPlace::kMemoryIfPossible};
   testing::Board board = testing::SampleBoard({.users = kUsers});
   std::filesystem::path user_file = board.WriteTo(folder.path());
   const std::string before = testing::ReadFileBytes(user_file);

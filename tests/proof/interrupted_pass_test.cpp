@@ -17,7 +17,6 @@
 #include <random>
 
 #include "board_builder.hpp"
-#include "scratch_folder.hpp"
 #include "terminal_session.hpp"
 
 namespace veltra::proof {
@@ -130,7 +129,7 @@ class InterruptedPass : public ::testing::Test {
   }
 
   BuiltPrograms programs_;
-  ScratchFolder folder_;
+  testing::TemporaryFolder folder_{testing::FolderPlace::kMemoryIfPossible};
   std::filesystem::path user_file_;
   std::string pristine_;
   std::vector<std::int64_t> picked_;

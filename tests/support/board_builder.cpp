@@ -1,5 +1,7 @@
 #include "board_builder.hpp"
 
+#include <unistd.h>
+
 #include <stdlib.h>
 
 #include <algorithm>
@@ -135,8 +137,14 @@ std::filesystem::path Board::WriteTo(const std::filesystem::path& folder) const 
   return user_file;
 }
 
-TemporaryFolder::TemporaryFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "veltra-XXXXXX").string();
+TemporaryFolder::TemporaryFolder(FolderPlace place) {
+  std::filesystem::path base = std::filesystem::temp_directory_path();
+  std::error_code ignored;
+  if (place == FolderPlace::kMemoryIfPossible &&
+      std::filesystem::is_directory("/dev/shm", ignored) && ::access("/dev/shm", W_OK) == 0) {
+    base = "/dev/shm";
+  }
+  std::string pattern = (base / "veltra-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) {
     throw std::system_error(errno, std::generic_category(), "mkdtemp");
   }
