@@ -1,5 +1,8 @@
 #include "boardfiles/board_configuration.hpp"
 
+#include <algorithm>
+#include <string_view>
+
 #include "boardfiles/field_decoders.hpp"
 #include "boardfiles/record_access.hpp"
 #include "dosfile/locate_data_file.hpp"
@@ -23,6 +26,15 @@ constexpr int kExternalSlots = 10;
 constexpr int kFirstExternalEntry = 11;
 // From this version on the board offers external protocols.
 constexpr int kExternalProtocolsVersion = 350;
+
+// The folder is the text in front of the user file's name. A length beyond its room, or a NUL
+// or other control byte in it (which would end or bend the name the host is given, so that the
+// file checked and opened is not the one stored), makes it unusable.
+bool UsableUserFolder(int stored_length, std::string_view folder) {
+  if (stored_length < 1 || stored_length > kUserFolderRoom) return false;
+  return std::none_of(folder.begin(), folder.end(),
+                      [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+}
 
 constexpr int ExternalNameField(int k) {
   return 640 + 13 * k;
@@ -64,7 +76,7 @@ void ReadBoardConfiguration(Program& program) {
   bool usable = false;
   run.board_name = ReadLengthPrefixed(access, kBoardNameField, kBoardNameRoom);
   std::string folder = ReadLengthPrefixed(access, kUserFolderField, kUserFolderRoom);
-  if (access.field_length != 0) {
+  if (UsableUserFolder(access.field_length, folder)) {
     // The folder is stored with its own trailing separator; none is added here.
     run.user_file_path = folder + "ALLUSERS.DAT";
     std::string version = ReadLengthPrefixed(access, kVersionField, kVersionRoom);

@@ -33,13 +33,13 @@ void OpenUserFile(Program& program) {
   OpenBoardFile(program, program.run.user_file_path, kReadWrite);
   BlankRecordBuffer(access, kHeaderBytes);
   ReadRecord(program, 0);  // a header cut short keeps blanks for its missing bytes
-  std::uint32_t length = ReadUnsignedWord(access, kHeaderRecordLength);
-  if (length > kLongestRecord) length = kRecordLengthBeyondRange;
+  const std::uint32_t stored = ReadUnsignedWord(access, kHeaderRecordLength);
+  std::uint32_t length = stored > kLongestRecord ? kRecordLengthBeyondRange : stored;
   // A shorter record would put the protocol byte, and with it the change, in the next record;
   // a length of 0 would make every record the header.
   if (length < kShortestUserRecord) {
     program.run.context_message =
-        "ALLUSERS.DAT record length " + PlainNumberText(length) + " is too short";
+        "ALLUSERS.DAT record length " + PlainNumberText(stored) + " is too short";
     ErrorTrap(program);
   }
   BlankRecordBuffer(access, static_cast<int>(length));

@@ -35,8 +35,10 @@ void PaintLevelPage(Program& program, const ListView& view) {
   for (int k = 1; k <= kListHeight; ++k) {
     int e = view.window_offset + k;
     // Rows past the last level (and past the end of the list itself) show blanks.
+    // Every row is painted whole, so a level with an empty name leaves nothing of the level
+    // that stood there on the page before.
     std::string text = e <= run.last_level
-                           ? LeftPart(run.level_list[static_cast<std::size_t>(e)], kLevelListWidth)
+                           ? PadOrCut(run.level_list[static_cast<std::size_t>(e)], kLevelListWidth)
                            : std::string(kLevelListWidth, ' ');
     WriteCells(program.machine, text, 0, kListTop + k, kLevelListLeft + 1,
                ListRowAttribute(k == view.cursor_row));

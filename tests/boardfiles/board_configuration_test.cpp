@@ -116,18 +116,33 @@ TEST_F(BoardConfigurationTest, ExternalProtocolsNeedANameAndALetterFromZeroToCap
   }
 }
 
-TEST_F(BoardConfigurationTest, AMissingVersionOrUserFolderMakesTheFileUnusable) {
+TEST_F(BoardConfigurationTest, AMissingVersionOrADamagedUserFolderMakesTheFileUnusable) {
+  // The folder's bytes, after its length byte, for the cases that store one.
+  auto folder = [](std::string text) {
+    return std::string(1, static_cast<char>(text.size())) + text;
+  };
   const struct {
     const char* what;
-    std::size_t length_byte_at;
+    std::size_t at;
+    std::string bytes;
   } cases[] = {
-      {"no version", layout::kVersionField},
-      {"no user folder", layout::kUserFolderField},
+      {"no version", layout::kVersionField, std::string(1, '\0')},
+      {"no user folder", layout::kUserFolderField, std::string(1, '\0')},
+      // Longer than its room: read as empty, it would name ALLUSERS.DAT in the current folder.
+      {"user folder length 61", layout::kUserFolderField, "\x3d"},
+      {"user folder length 255", layout::kUserFolderField, "\xff"},
+      // The host would stop at the NUL and open precious.db; a control byte bends the name.
+      {"NUL in the user folder", layout::kUserFolderField,
+       folder(std::string("/any/path/precious.db\0", 22))},
+      {"NUL first in the user folder", layout::kUserFolderField, folder(std::string("\0C:\\", 4))},
+      {"line feed in the user folder", layout::kUserFolderField, folder("C:\\WILD\nCAT\\")},
+      {"byte 1Fh in the user folder", layout::kUserFolderField, folder("C:\\WILDCAT\\\x1f")},
+      {"tab in the user folder", layout::kUserFolderField, folder("C:\\\tWILDCAT\\")},
   };
   for (const auto& c : cases) {
     BoardFixture fixture;
     Board board;
-    board.configuration_raw.Byte(c.length_byte_at, 0);
+    board.configuration_raw.Patch(c.at, c.bytes);
     fixture.Write(board);
     EXPECT_EQ(fixture.RunTrapped(ReadBoardConfiguration), 1) << c.what;
     EXPECT_EQ(Trimmed(fixture.scripted.Row(20)), "ERROR reading MAKEWILD.DAT") << c.what;
@@ -137,12 +152,20 @@ TEST_F(BoardConfigurationTest, AMissingVersionOrUserFolderMakesTheFileUnusable) 
   }
 }
 
-TEST_F(BoardConfigurationTest, LengthsAboveTheRoomReadAsEmptyFields) {
+TEST_F(BoardConfigurationTest, AUserFolderOfBlanksAndSignsIsTakenAsStored) {
+  // Only bytes below 20h are refused: a blank, DEL and bytes above 127 are characters.
   Board board;
-  board.configuration_raw.Byte(layout::kVersionField, 11).Byte(layout::kUserFolderField, 61);
+  board.user_folder = "C:\\WILD CAT\x7f\xe9\\";
   Write(board);
   EXPECT_EQ(Read(), -1);
-  EXPECT_EQ(run().user_file_path, "ALLUSERS.DAT");
+  EXPECT_EQ(run().user_file_path, "C:\\WILD CAT\x7f\xe9\\ALLUSERS.DAT");
+}
+
+TEST_F(BoardConfigurationTest, AVersionLengthAboveTheRoomReadsAsAnEmptyVersion) {
+  Board board;
+  board.configuration_raw.Byte(layout::kVersionField, 11);
+  Write(board);
+  EXPECT_EQ(Read(), -1);
   EXPECT_EQ(run().board_version_text, "");
   EXPECT_EQ(run().board_version, 0);
   EXPECT_EQ(run().last_protocol, 10);

@@ -57,8 +57,9 @@ TEST_F(UserFileTest, ARecordLengthTooShortForTheProtocolByteIsRefusedBeforeAnyRe
       {std::string("\0\0", 2), "ALLUSERS.DAT record length 0 is too short"},
       {"\x2c\x01", "ALLUSERS.DAT record length 300 is too short"},
       {"\x9b\x01", "ALLUSERS.DAT record length 411 is too short"},
-      {std::string("\x00\x80", 2), "ALLUSERS.DAT record length 256 is too short"},
-      {"\xff\xff", "ALLUSERS.DAT record length 256 is too short"},
+      // Taken as 256, but named as stored, so that the operator finds it in the file.
+      {std::string("\x00\x80", 2), "ALLUSERS.DAT record length 32768 is too short"},
+      {"\xff\xff", "ALLUSERS.DAT record length 65535 is too short"},
   };
   for (const auto& c : cases) {
     BoardFixture fixture;

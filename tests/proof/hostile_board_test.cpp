@@ -10,6 +10,7 @@
 // protocol byte would be caught there as well.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <optional>
 
@@ -125,6 +126,14 @@ Make UserFolderLength(std::uint8_t value) {
     board.configuration_raw.Byte(layout::kUserFolderField, value);
   };
 }
+// The folder field reads "<folder>/precious.db", a NUL, then "/": a host name that stopped at
+// the NUL would be precious.db, a file laid out like a user file, and the run would rewrite it.
+Make NulInUserFolder() {
+  return [](Board& board, const std::filesystem::path& folder) {
+    board.user_folder = folder.string() + "/precious.db" + std::string(1, '\0') + "/";
+    std::ofstream(folder / "precious.db", std::ios::binary) << SoundBoard().UserFileBytes();
+  };
+}
 Make FirstExternal(std::uint8_t name_length) {
   return [name_length](Board& board, const auto&) {
     board.SetExternal(1, 'H', "HS/Link");
@@ -153,9 +162,9 @@ std::vector<HostileCase> HostileCases() {
       {"record length 412", RealRecordLength(412), 0, 12, "", kNormal, 3, 412},
       {"record length 32767", RealRecordLength(32767), 0, 12, "", kNormal, 3, 32767},
       {"record length 32768", HeaderLength(32768), 1, 20,
-       "ALLUSERS.DAT record length 256 is too short"},
+       "ALLUSERS.DAT record length 32768 is too short"},
       {"record length 65535", HeaderLength(65535), 1, 20,
-       "ALLUSERS.DAT record length 256 is too short"},
+       "ALLUSERS.DAT record length 65535 is too short"},
       // A user file cut inside its header: missing header bytes read as blanks, a record length
       // of 8224 with no record after it.
       {"user file of 0 bytes", UserFileOf(0), 0, 12, "", kNormal, 0},
@@ -191,7 +200,17 @@ std::vector<HostileCase> HostileCases() {
          ASSERT_EQ(users.string().size() + 1, kUserFolderRoom);
        },
        0, 12, "", kNormal, 3},
-      {"user folder length 255", UserFolderLength(255), 1, 20, "Unable to locate ALLUSERS.DAT"},
+      // A folder longer than its room is damaged, not empty: it would name the user file of the
+      // current folder.
+      {"user folder length 61", UserFolderLength(61), 1, 20, "ERROR reading MAKEWILD.DAT"},
+      {"user folder length 255", UserFolderLength(255), 1, 20, "ERROR reading MAKEWILD.DAT"},
+      // The host name would end at the NUL: the run would check and rewrite another file.
+      {"NUL in the user folder", NulInUserFolder(), 1, 20, "ERROR reading MAKEWILD.DAT"},
+      {"control byte in the user folder",
+       [](Board& board, const std::filesystem::path& folder) {
+         board.user_folder = folder.string() + "/\x1b[2J/";
+       },
+       1, 20, "ERROR reading MAKEWILD.DAT"},
       // External protocol 1 with a letter: offered only with a name.
       {"external name length 0", FirstExternal(0), 0, 12, "", kNormal, 3},
       {"external name length 12",
@@ -251,7 +270,7 @@ TEST(HostileBoards, EndInTheReportOrARefusalWithNothingWrittenOutOfPlace) {
     int status = run.Run(board);
     EXPECT_EQ(status, c.status);
     std::string shown = c.text.empty() ? CompletionLine(c.updated.value_or(-1)) : c.text;
-    EXPECT_EQ(Trimmed(run.scripted.Row(c.row)), shown);
+    EXPECT_EQ(Trimmed(run.scripted.Row(c.row)), shown) << Trimmed(run.scripted.Row(20));
     EXPECT_EQ(run.scripted.program.access.file_handle, 0);
     if (!c.updated) {
       EXPECT_EQ(run.faulty.Calls(Operation::kWrite), 0);
