@@ -1,28 +1,27 @@
 // veltra: changes the default transfer protocol in the user records of a Wildcat! 3.x board.
-// Runs on the terminal it is started from; the screen it leaves stays after it ends.
-#include <unistd.h>
-
+// Runs on the terminal or console window it is started from; the screen it leaves stays after
+// it ends.
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <span>
 
 #include "frame/entry.hpp"
 #include "frame/options.hpp"
 #include "frame/program.hpp"
-#include "platform/dos_posix.hpp"
+#include "platform/console_session.hpp"
+#include "platform/host_dos.hpp"
 #include "platform/machine.hpp"
-#include "platform/terminal_host.hpp"
-#include "platform/terminal_mode.hpp"
 
 namespace {
 
 int RunOnTerminal() {
-  veltra::platform::TerminalHost host(STDIN_FILENO, STDOUT_FILENO);
-  veltra::platform::Machine machine(host);
-  veltra::platform::DosPosix dos;
+  std::unique_ptr<veltra::platform::Host> host = veltra::platform::OpenConsoleHost();
+  veltra::platform::Machine machine(*host);
+  veltra::platform::HostDos dos;
   veltra::Program program(machine, dos);
   int status = veltra::RunProgram(program);
-  host.Present(machine, true);
+  host->Present(machine, true);
   return status;
 }
 
@@ -35,7 +34,7 @@ int main(int argc, char** argv) {
   if (command.request != veltra::CommandRequest::kRun) {
     return veltra::AnswerCommandLine(command, stdout, stderr);
   }
-  if (auto problem = veltra::platform::TerminalUnfit(STDIN_FILENO, STDOUT_FILENO)) {
+  if (auto problem = veltra::platform::ConsoleUnfit()) {
     std::fprintf(stderr, "%s\n", problem->c_str());
     return 1;
   }

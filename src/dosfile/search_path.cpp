@@ -14,7 +14,7 @@ bool HasDrive(std::string_view directory) {
 
 }  // namespace
 
-std::vector<std::string> SplitSearchPath(std::string_view path_value) {
+std::vector<std::string> SplitSearchPath(std::string_view path_value, char separator) {
   std::vector<std::string> directories;
   std::size_t begin = 0;
   while (begin <= path_value.size()) {
@@ -23,7 +23,7 @@ std::vector<std::string> SplitSearchPath(std::string_view path_value) {
         path_value[begin + 1] == ':' && path_value[begin + 2] == '\\') {
       search_from = begin + 2;
     }
-    std::size_t end = path_value.find(':', search_from);
+    std::size_t end = path_value.find(separator, search_from);
     if (end == std::string_view::npos) end = path_value.size();
     if (end > begin) directories.emplace_back(path_value.substr(begin, end - begin));
     begin = end + 1;

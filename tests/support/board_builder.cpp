@@ -2,13 +2,13 @@
 
 #include <unistd.h>
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
+#include <string_view>
 #include <system_error>
 
 namespace veltra::testing {
@@ -144,11 +144,21 @@ TemporaryFolder::TemporaryFolder(FolderPlace place) {
       std::filesystem::is_directory("/dev/shm", ignored) && ::access("/dev/shm", W_OK) == 0) {
     base = "/dev/shm";
   }
-  std::string pattern = (base / "veltra-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) {
-    throw std::system_error(errno, std::generic_category(), "mkdtemp");
+  // A fresh name each try: creating the folder fails when the name is taken, so two tests
+  // never share one (the same guarantee as mkdtemp, which not every C library has).
+  std::random_device random;
+  constexpr std::string_view kLetters = "abcdefghijklmnopqrstuvwxyz0123456789";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = "veltra-";
+    for (int i = 0; i < 6; ++i) name += kLetters[random() % kLetters.size()];
+    std::error_code error;
+    if (std::filesystem::create_directory(base / name, error)) {
+      path_ = base / name;
+      return;
+    }
+    if (error) throw std::system_error(error, "cannot make a scratch folder in " + base.string());
   }
-  path_ = pattern;
+  throw std::runtime_error("cannot find a free scratch-folder name in " + base.string());
 }
 
 TemporaryFolder::~TemporaryFolder() {

@@ -1,0 +1,31 @@
+# The unit suites of the Windows build. GoogleTest is built from Debian's sources with the
+# cross compiler; each suite runs as one test under Wine (one Wine start per suite keeps the
+# Windows part of the tests short), after a first test that makes the build's Wine prefix.
+set(VELTRA_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources to build")
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+add_subdirectory(${VELTRA_GOOGLETEST_SOURCE} ${PROJECT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+# GoogleTest's own sources are not held to this project's warning flags.
+foreach(target gtest gtest_main gmock gmock_main)
+  if(TARGET ${target})
+    target_compile_options(${target} PRIVATE -w)
+    add_library(GTest::${target} ALIAS ${target})
+  endif()
+endforeach()
+
+# Suites that drive a POSIX terminal or start POSIX programs; the Windows console and the
+# programs under Wine have their own tests (tests/wine, run from the POSIX build).
+set(VELTRA_POSIX_ONLY_SUITES e2e terminal proof options wine)
+
+if(CMAKE_CROSSCOMPILING)
+  add_test(NAME WinePrefix COMMAND ${VELTRA_WINE_RUN} wineboot --init)
+  set_tests_properties(WinePrefix PROPERTIES FIXTURES_SETUP wine_prefix TIMEOUT 300)
+endif()
+
+function(veltra_add_wine_suite target)
+  add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
+  set_tests_properties(${target} PROPERTIES TIMEOUT 300)
+  if(CMAKE_CROSSCOMPILING)
+    set_tests_properties(${target} PROPERTIES FIXTURES_REQUIRED wine_prefix)
+  endif()
+endfunction()

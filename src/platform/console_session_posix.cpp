@@ -1,0 +1,18 @@
+// The console of a POSIX system: the terminal on standard input and output.
+#include <unistd.h>
+
+#include "platform/console_session.hpp"
+#include "platform/terminal_host.hpp"
+#include "platform/terminal_mode.hpp"
+
+namespace veltra::platform {
+
+std::optional<std::string> ConsoleUnfit() {
+  return TerminalUnfit(STDIN_FILENO, STDOUT_FILENO);
+}
+
+std::unique_ptr<Host> OpenConsoleHost() {
+  return std::make_unique<TerminalHost>(STDIN_FILENO, STDOUT_FILENO);
+}
+
+}  // namespace veltra::platform
