@@ -43,19 +43,25 @@ void FileLength(platform::Dos& dos, std::uint16_t handle, std::int64_t& length, 
 void TransferBlock(platform::Dos& dos, std::uint16_t handle, int function_code, std::int64_t offset,
                    std::span<char> buffer, std::size_t& count, int& result) {
   DeviceErrorGuard guard(dos);
+  TransferBlock(guard, dos, handle, function_code, offset, buffer, count, result);
+}
+
+void TransferBlock(DeviceErrorGuard& guard, platform::Dos& dos, std::uint16_t handle,
+                   int function_code, std::int64_t offset, std::span<char> buffer,
+                   std::size_t& count, int& result) {
+  guard.ClearRecorded();
   if (function_code != kTransferRead && function_code != kTransferWrite) {
     result = guard.ResultOf(platform::dos_error::kInvalidFunction);
     return;
   }
-  if (offset != 0) {
-    std::int64_t position = 0;
-    result = guard.ResultOf(dos.Seek(handle, offset, platform::SeekMethod::kFromStart, position));
-    if (result != 0) return;
-  }
   std::span<char> block = buffer.first(std::min(count, buffer.size()));
   std::size_t transferred = 0;
-  platform::DosError error = function_code == kTransferWrite ? dos.Write(handle, block, transferred)
-                                                             : dos.Read(handle, block, transferred);
+  bool writing = function_code == kTransferWrite;
+  platform::DosError error =
+      offset == 0
+          ? (writing ? dos.Write(handle, block, transferred) : dos.Read(handle, block, transferred))
+          : (writing ? dos.WriteAt(handle, offset, block, transferred)
+                     : dos.ReadAt(handle, offset, block, transferred));
   result = guard.ResultOf(error);
   if (result == 0) count = transferred;
 }

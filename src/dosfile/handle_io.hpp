@@ -8,6 +8,7 @@
 #include <span>
 #include <string_view>
 
+#include "dosfile/device_error_guard.hpp"
 #include "platform/dos.hpp"
 
 namespace veltra {
@@ -41,5 +42,10 @@ void FileLength(platform::Dos& dos, std::uint16_t handle, std::int64_t& length, 
 // larger than the buffer transfers only the buffer's bytes; any other function code gives 257.
 void TransferBlock(platform::Dos& dos, std::uint16_t handle, int function_code, std::int64_t offset,
                    std::span<char> buffer, std::size_t& count, int& result);
+// The same under a guard the caller installed for a run of transfers (the update pass keeps
+// one for all its records), so that each transfer does not hook the handler anew.
+void TransferBlock(DeviceErrorGuard& guard, platform::Dos& dos, std::uint16_t handle,
+                   int function_code, std::int64_t offset, std::span<char> buffer,
+                   std::size_t& count, int& result);
 
 }  // namespace veltra

@@ -101,6 +101,23 @@ class Dos {
   // 68h: commit the file's buffers to the disk.
   virtual DosError Commit(std::uint16_t handle) = 0;
 
+  // A move to `offset` from the start of the file and a read or write there, as one request:
+  // it fails as the move or the transfer would, and leaves the position after the bytes
+  // moved. This default makes the two requests; a host that can transfer at a position in one
+  // call does so instead, which saves a call per record on a pass over a file.
+  virtual DosError ReadAt(std::uint16_t handle, std::int64_t offset, std::span<char> buffer,
+                          std::size_t& transferred) {
+    std::int64_t position = 0;
+    DosError error = Seek(handle, offset, SeekMethod::kFromStart, position);
+    return error != dos_error::kNone ? error : Read(handle, buffer, transferred);
+  }
+  virtual DosError WriteAt(std::uint16_t handle, std::int64_t offset, std::span<const char> buffer,
+                           std::size_t& transferred) {
+    std::int64_t position = 0;
+    DosError error = Seek(handle, offset, SeekMethod::kFromStart, position);
+    return error != dos_error::kNone ? error : Write(handle, buffer, transferred);
+  }
+
   // 4Eh and 4Fh, with DOS attribute rules and wildcards.
   virtual DosError FindFirst(std::string_view spec, std::uint8_t attributes, FindState& state) = 0;
   virtual DosError FindNext(FindState& state) = 0;

@@ -36,6 +36,10 @@ class DosPosix : public Dos {
   DosError Seek(std::uint16_t handle, std::int64_t offset, SeekMethod method,
                 std::int64_t& position) override;
   DosError Commit(std::uint16_t handle) override;
+  DosError ReadAt(std::uint16_t handle, std::int64_t offset, std::span<char> buffer,
+                  std::size_t& transferred) override;
+  DosError WriteAt(std::uint16_t handle, std::int64_t offset, std::span<const char> buffer,
+                   std::size_t& transferred) override;
 
   DosError FindFirst(std::string_view spec, std::uint8_t attributes, FindState& state) override;
   DosError FindNext(FindState& state) override;

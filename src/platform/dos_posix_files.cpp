@@ -136,6 +136,25 @@ DosError DosPosix::Write(std::uint16_t handle, std::span<const char> buffer,
   return failed ? TransferFailure(*failed) : dos_error::kNone;
 }
 
+DosError DosPosix::ReadAt(std::uint16_t handle, std::int64_t offset, std::span<char> buffer,
+                          std::size_t& transferred) {
+  FilePosition* kept = handles_.PositionOf(handle);
+  // A device or pipe has no positions to read at: the move is its own request.
+  if (!kept) return Dos::ReadAt(handle, offset, buffer, transferred);
+  if (offset < 0) return Fail(EINVAL);  // what lseek says to a move before the start
+  kept->MoveTo(offset);
+  return Read(handle, buffer, transferred);
+}
+
+DosError DosPosix::WriteAt(std::uint16_t handle, std::int64_t offset, std::span<const char> buffer,
+                           std::size_t& transferred) {
+  FilePosition* kept = handles_.PositionOf(handle);
+  if (!kept) return Dos::WriteAt(handle, offset, buffer, transferred);
+  if (offset < 0) return Fail(EINVAL);
+  kept->MoveTo(offset);
+  return Write(handle, buffer, transferred);
+}
+
 DosError DosPosix::Seek(std::uint16_t handle, std::int64_t offset, SeekMethod method,
                         std::int64_t& position) {
   int fd = handles_.Find(handle);

@@ -237,5 +237,50 @@ TEST_F(FileRoutineFaults, RulesCountFromWhenTheyAreSet) {
   EXPECT_EQ(faulty.Calls(Operation::kSeek), 4);
 }
 
+// A positioned transfer is a move and a transfer: either rule makes it fail, and both count.
+// A rule on a byte hits every transfer that takes the byte in, however the reads are cut, and
+// no other.
+TEST_F(FileRoutineFaults, PositionedTransfersAndByteRules) {
+  std::size_t moved = 0;
+  faulty.FailNth(Operation::kSeek, 1, dos_error::kInvalidHandle);
+  EXPECT_EQ(faulty.ReadAt(handle, 16, buffer, moved), dos_error::kInvalidHandle);
+  faulty.FailNth(Operation::kWrite, 1, dos_error::kAccessDenied);
+  EXPECT_EQ(faulty.WriteAt(handle, 16, std::string_view("x"), moved), dos_error::kAccessDenied);
+  EXPECT_EQ(faulty.Calls(Operation::kSeek), 2);
+  EXPECT_EQ(faulty.Calls(Operation::kRead), 0);  // the failed move ended the first request
+  EXPECT_EQ(faulty.Calls(Operation::kWrite), 1);
+
+  faulty.FailCovering(Operation::kRead, 40, dos_error::kReadFault);
+  faulty.DeviceErrorCovering(Operation::kWrite, 70, kDriveNotReady,
+                             AfterDeviceError::kRequestFails);
+  int result = 0;
+  struct Read {
+    std::int64_t offset;
+    std::size_t count;
+    int result;
+  };
+  const Read reads[] = {
+      {16, 24, 0}, {16, 25, 256 + dos_error::kReadFault}, {40, 1, 256 + dos_error::kReadFault},
+      {41, 16, 0}, {32, 16, 256 + dos_error::kReadFault},
+  };
+  for (const Read& read : reads) {
+    std::string block(read.count, ' ');
+    std::size_t count = read.count;
+    TransferBlock(faulty, handle, kTransferRead, read.offset, block, count, result);
+    EXPECT_EQ(result, read.result) << read.offset << "+" << read.count;
+  }
+  // Through the handle's own position too: 32 to 48 holds byte 40.
+  std::int64_t position = 0;
+  ASSERT_EQ(faulty.Seek(handle, 32, platform::SeekMethod::kFromStart, position), 0);
+  EXPECT_EQ(faulty.Read(handle, buffer, moved), dos_error::kReadFault);
+  std::string one = "w";
+  std::size_t count = 1;
+  TransferBlock(faulty, handle, kTransferWrite, 70, one, count, result);
+  EXPECT_EQ(result, 256 + dos_error::kFailOnCriticalError);
+  count = 1;
+  TransferBlock(faulty, handle, kTransferWrite, 71, one, count, result);
+  EXPECT_EQ(result, 0);
+}
+
 }  // namespace
 }  // namespace veltra

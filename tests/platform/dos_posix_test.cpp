@@ -70,6 +70,36 @@ TEST_F(DosPosixTest, HandlesReadWriteAndSeekWithSixtyFourBitOffsets) {
   EXPECT_EQ(dos.Read(handle, buffer, moved), dos_error::kInvalidHandle);
 }
 
+// A positioned transfer is the move and the transfer in one: the position ends after the
+// bytes moved, a read past the end moves nothing, and a closed handle is refused.
+TEST_F(DosPosixTest, PositionedTransfersMoveAndTransferAsOne) {
+  WriteFile(Here("allusers.dat"), "0123456789");
+  DosPosix dos = Dos();
+  std::uint16_t handle = 0;
+  ASSERT_EQ(dos.Open("ALLUSERS.DAT", 0x02, handle), dos_error::kNone);
+  std::string buffer(4, '.');
+  std::size_t moved = 0;
+  ASSERT_EQ(dos.ReadAt(handle, 8, buffer, moved), dos_error::kNone);
+  EXPECT_EQ(moved, 2u);
+  EXPECT_EQ(buffer, "89..");
+  std::int64_t position = -1;
+  ASSERT_EQ(dos.Seek(handle, 0, SeekMethod::kFromCurrent, position), dos_error::kNone);
+  EXPECT_EQ(position, 10);
+  ASSERT_EQ(dos.ReadAt(handle, 40, buffer, moved), dos_error::kNone);
+  EXPECT_EQ(moved, 0u);
+  ASSERT_EQ(dos.WriteAt(handle, 3, std::string_view("ab"), moved), dos_error::kNone);
+  EXPECT_EQ(moved, 2u);
+  ASSERT_EQ(dos.Read(handle, buffer, moved), dos_error::kNone);  // on from where the write ended
+  EXPECT_EQ(buffer.substr(0, moved), "5678");
+  const std::int64_t far = 5'000'000'000;
+  ASSERT_EQ(dos.WriteAt(handle, far, std::string_view("Z"), moved), dos_error::kNone);
+  ASSERT_EQ(dos.Seek(handle, 0, SeekMethod::kFromEnd, position), dos_error::kNone);
+  EXPECT_EQ(position, far + 1);
+  EXPECT_EQ(dos.Close(handle), dos_error::kNone);
+  EXPECT_EQ(dos.ReadAt(handle, 1, buffer, moved), dos_error::kInvalidHandle);
+  EXPECT_EQ(dos.WriteAt(handle, 1, std::string_view("x"), moved), dos_error::kInvalidHandle);
+}
+
 TEST_F(DosPosixTest, OpenRefusesWithTheCodesDosGives) {
   WriteFile(Here("plain.dat"), "x");
   WriteFile(Here("locked.dat"), "x");

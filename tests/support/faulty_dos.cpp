@@ -37,6 +37,30 @@ FaultyDos& FaultyDos::DeviceErrorNth(Operation operation, int n, std::uint8_t de
   return AddRule(std::move(rule), n);
 }
 
+FaultyDos& FaultyDos::FailCovering(Operation operation, std::int64_t offset, DosError error) {
+  if (operation != Operation::kRead && operation != Operation::kWrite) {
+    throw std::invalid_argument("only reads and writes take in bytes of a file");
+  }
+  Rule rule{operation, Kind::kFail};
+  rule.error = error;
+  rule.covered_byte = offset;
+  rules_.push_back(std::move(rule));
+  return *this;
+}
+
+FaultyDos& FaultyDos::DeviceErrorCovering(Operation operation, std::int64_t offset,
+                                          std::uint8_t device_error_code, AfterDeviceError after) {
+  if (operation != Operation::kRead && operation != Operation::kWrite) {
+    throw std::invalid_argument("only reads and writes take in bytes of a file");
+  }
+  Rule rule{operation, Kind::kDeviceError};
+  rule.device_error_code = device_error_code;
+  rule.after = after;
+  rule.covered_byte = offset;
+  rules_.push_back(std::move(rule));
+  return *this;
+}
+
 FaultyDos& FaultyDos::ShortTransferNth(Operation operation, int n, std::size_t bytes) {
   if (operation != Operation::kRead && operation != Operation::kWrite) {
     throw std::invalid_argument("only reads and writes transfer bytes");
@@ -52,12 +76,35 @@ FaultyDos& FaultyDos::BeforeNth(Operation operation, int n, std::function<void()
   return AddRule(std::move(rule), n);
 }
 
-FaultyDos::Verdict FaultyDos::Enter(Operation operation) {
+bool FaultyDos::HasCoveringRule(Operation operation) const {
+  return std::any_of(rules_.begin(), rules_.end(), [operation](const Rule& rule) {
+    return rule.operation == operation && rule.covered_byte >= 0;
+  });
+}
+
+std::optional<FaultyDos::Bytes> FaultyDos::BytesAtPosition(Operation operation,
+                                                           std::uint16_t handle, std::size_t size) {
+  if (!HasCoveringRule(operation)) return std::nullopt;
+  std::int64_t position = 0;
+  if (inner_.Seek(handle, 0, platform::SeekMethod::kFromCurrent, position) != 0) {
+    return std::nullopt;
+  }
+  return Bytes{position, size};
+}
+
+FaultyDos::Verdict FaultyDos::Enter(Operation operation, std::optional<Bytes> bytes) {
   int call = ++calls_[Index(operation)];
   Verdict verdict;
   for (Rule& rule : rules_) {
-    bool hits = rule.operation == operation &&
-                (call == rule.first_call || (rule.every_later_call && call > rule.first_call));
+    bool hits = false;
+    if (rule.operation != operation) {
+      hits = false;
+    } else if (rule.covered_byte >= 0) {
+      hits = bytes && rule.covered_byte >= bytes->offset &&
+             rule.covered_byte - bytes->offset < static_cast<std::int64_t>(bytes->size);
+    } else {
+      hits = call == rule.first_call || (rule.every_later_call && call > rule.first_call);
+    }
     if (!hits) continue;
     switch (rule.kind) {
       case Kind::kBefore:
@@ -94,7 +141,8 @@ DosError FaultyDos::Close(std::uint16_t handle) {
 }
 
 DosError FaultyDos::Read(std::uint16_t handle, std::span<char> buffer, std::size_t& transferred) {
-  Verdict verdict = Enter(Operation::kRead);
+  Verdict verdict =
+      Enter(Operation::kRead, BytesAtPosition(Operation::kRead, handle, buffer.size()));
   if (verdict.failed) return verdict.error;
   return inner_.Read(handle, buffer.first(std::min(buffer.size(), verdict.byte_limit)),
                      transferred);
@@ -102,7 +150,8 @@ DosError FaultyDos::Read(std::uint16_t handle, std::span<char> buffer, std::size
 
 DosError FaultyDos::Write(std::uint16_t handle, std::span<const char> buffer,
                           std::size_t& transferred) {
-  Verdict verdict = Enter(Operation::kWrite);
+  Verdict verdict =
+      Enter(Operation::kWrite, BytesAtPosition(Operation::kWrite, handle, buffer.size()));
   if (verdict.failed) return verdict.error;
   return inner_.Write(handle, buffer.first(std::min(buffer.size(), verdict.byte_limit)),
                       transferred);
@@ -117,6 +166,26 @@ DosError FaultyDos::Seek(std::uint16_t handle, std::int64_t offset, platform::Se
 DosError FaultyDos::Commit(std::uint16_t handle) {
   Verdict verdict = Enter(Operation::kCommit);
   return verdict.failed ? verdict.error : inner_.Commit(handle);
+}
+
+DosError FaultyDos::ReadAt(std::uint16_t handle, std::int64_t offset, std::span<char> buffer,
+                           std::size_t& transferred) {
+  Verdict move = Enter(Operation::kSeek);
+  if (move.failed) return move.error;
+  Verdict verdict = Enter(Operation::kRead, Bytes{offset, buffer.size()});
+  if (verdict.failed) return verdict.error;
+  return inner_.ReadAt(handle, offset, buffer.first(std::min(buffer.size(), verdict.byte_limit)),
+                       transferred);
+}
+
+DosError FaultyDos::WriteAt(std::uint16_t handle, std::int64_t offset, std::span<const char> buffer,
+                            std::size_t& transferred) {
+  Verdict move = Enter(Operation::kSeek);
+  if (move.failed) return move.error;
+  Verdict verdict = Enter(Operation::kWrite, Bytes{offset, buffer.size()});
+  if (verdict.failed) return verdict.error;
+  return inner_.WriteAt(handle, offset, buffer.first(std::min(buffer.size(), verdict.byte_limit)),
+                        transferred);
 }
 
 DosError FaultyDos::FindFirst(std::string_view spec, std::uint8_t attributes,

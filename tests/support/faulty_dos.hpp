@@ -4,7 +4,11 @@
 //
 // Rules name the n-th call of an operation counted from when the rule is set: 1 is the next
 // call. Several rules may hit the same call; they act in the order they were set, a failure
-// ending the call.
+// ending the call. A rule on a byte of the file instead hits every read (or write) whose bytes
+// take that byte in, as a bad spot of a disk would, however the reads are cut.
+//
+// A positioned transfer (ReadAt, WriteAt) is a move and a transfer in one request: it counts
+// as a seek and a read (or write), and a rule on either makes it fail.
 //
 //   FaultyDos faulty(real);
 //   faulty.FailNth(Operation::kWrite, 5, dos_error::kAccessDenied);
@@ -15,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "platform/dos.hpp"
@@ -60,6 +65,12 @@ class FaultyDos : public platform::Dos {
   // the real layer does; without a handler the run ends with the platform's own failure.
   FaultyDos& DeviceErrorNth(Operation operation, int n, std::uint8_t device_error_code,
                             AfterDeviceError after = AfterDeviceError::kRequestSucceeds);
+  // Every read (or write) that takes in the byte at `offset` of the file fails so, or reports
+  // the device error.
+  FaultyDos& FailCovering(Operation operation, std::int64_t offset, platform::DosError error);
+  FaultyDos& DeviceErrorCovering(Operation operation, std::int64_t offset,
+                                 std::uint8_t device_error_code,
+                                 AfterDeviceError after = AfterDeviceError::kRequestSucceeds);
   // The n-th read or write moves at most `bytes` bytes.
   FaultyDos& ShortTransferNth(Operation operation, int n, std::size_t bytes);
   // `action` runs just before the n-th call reaches the real DOS (it may use that DOS too).
@@ -78,6 +89,10 @@ class FaultyDos : public platform::Dos {
   platform::DosError Seek(std::uint16_t handle, std::int64_t offset, platform::SeekMethod method,
                           std::int64_t& position) override;
   platform::DosError Commit(std::uint16_t handle) override;
+  platform::DosError ReadAt(std::uint16_t handle, std::int64_t offset, std::span<char> buffer,
+                            std::size_t& transferred) override;
+  platform::DosError WriteAt(std::uint16_t handle, std::int64_t offset,
+                             std::span<const char> buffer, std::size_t& transferred) override;
   platform::DosError FindFirst(std::string_view spec, std::uint8_t attributes,
                                platform::FindState& state) override;
   platform::DosError FindNext(platform::FindState& state) override;
@@ -101,6 +116,7 @@ class FaultyDos : public platform::Dos {
     Kind kind;
     int first_call = 0;  // the call number it acts on
     bool every_later_call = false;
+    std::int64_t covered_byte = -1;  // when not negative: acts on the calls that take it in
     platform::DosError error = 0;
     std::uint8_t device_error_code = 0;
     AfterDeviceError after = AfterDeviceError::kRequestSucceeds;
@@ -117,8 +133,16 @@ class FaultyDos : public platform::Dos {
 
   static std::size_t Index(Operation operation) { return static_cast<std::size_t>(operation); }
   FaultyDos& AddRule(Rule rule, int n);
+  // The bytes of the file a transfer is about to move.
+  struct Bytes {
+    std::int64_t offset = 0;
+    std::size_t size = 0;
+  };
   // Counts the call and applies the rules that hit it.
-  Verdict Enter(Operation operation);
+  Verdict Enter(Operation operation, std::optional<Bytes> bytes = std::nullopt);
+  // The bytes a read or write at the handle's position would move, when a rule asks for them.
+  std::optional<Bytes> BytesAtPosition(Operation operation, std::uint16_t handle, std::size_t size);
+  bool HasCoveringRule(Operation operation) const;
 
   platform::Dos& inner_;
   std::array<int, kOperationCount> calls_{};
