@@ -11,6 +11,7 @@
 #include "platform/dos_posix.hpp"
 #include "platform/machine.hpp"
 #include "platform/scripted.hpp"
+#include "scratch_folder.hpp"
 
 namespace veltra::fuzz {
 

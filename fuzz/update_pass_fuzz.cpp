@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "board_builder.hpp"
+#include "file_bytes.hpp"
 #include "frame/entry.hpp"
 #include "fuzz_folder.hpp"
 #include "pass_board.hpp"

@@ -12,6 +12,7 @@
 #include "platform/dos_posix.hpp"
 #include "platform/failure.hpp"
 #include "program_fixture.hpp"
+#include "scratch_folder.hpp"
 
 namespace veltra::testing {
 

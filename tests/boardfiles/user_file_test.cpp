@@ -4,6 +4,7 @@
 
 #include "board_fixture.hpp"
 #include "boardfiles/user_file.hpp"
+#include "file_bytes.hpp"
 
 namespace veltra {
 namespace {

@@ -12,6 +12,7 @@
 
 #include "board_builder.hpp"
 #include "platform/dos_posix.hpp"
+#include "scratch_folder.hpp"
 
 namespace veltra {
 

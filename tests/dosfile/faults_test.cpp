@@ -9,6 +9,7 @@
 #include "dosfile/directory_services.hpp"
 #include "dosfile/handle_io.hpp"
 #include "faulty_dos.hpp"
+#include "file_bytes.hpp"
 #include "platform/failure.hpp"
 
 namespace veltra {

@@ -4,6 +4,7 @@
 
 #include "board_builder.hpp"
 #include "dos_folder.hpp"
+#include "file_bytes.hpp"
 
 namespace veltra {
 namespace {

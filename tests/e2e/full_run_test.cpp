@@ -7,7 +7,9 @@
 #include <thread>
 
 #include "board_builder.hpp"
+#include "file_bytes.hpp"
 #include "pty_terminal.hpp"
+#include "scratch_folder.hpp"
 
 namespace veltra::testing {
 namespace {

@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "board_builder.hpp"
+#include "file_bytes.hpp"
 #include "run_program.hpp"
+#include "scratch_folder.hpp"
 
 namespace veltra::testing {
 namespace {

@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "board_builder.hpp"
+#include "file_bytes.hpp"
 #include "frame/version.hpp"
 #include "run_program.hpp"
+#include "scratch_folder.hpp"
 
 namespace veltra::testing {
 namespace {

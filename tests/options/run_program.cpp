@@ -10,6 +10,8 @@
 #include <thread>
 
 #include "board_builder.hpp"
+#include "file_bytes.hpp"
+#include "scratch_folder.hpp"
 
 namespace veltra::testing {
 

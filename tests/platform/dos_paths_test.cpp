@@ -5,6 +5,7 @@
 
 #include "board_builder.hpp"
 #include "platform/dos_paths.hpp"
+#include "scratch_folder.hpp"
 
 namespace veltra::platform {
 namespace {

@@ -9,6 +9,7 @@
 #include "board_builder.hpp"
 #include "platform/dos_posix.hpp"
 #include "platform/failure.hpp"
+#include "scratch_folder.hpp"
 
 namespace veltra::platform {
 namespace {

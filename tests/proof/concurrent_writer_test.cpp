@@ -12,11 +12,13 @@
 
 #include "board_builder.hpp"
 #include "board_sample.hpp"
+#include "file_bytes.hpp"
 #include "frame/entry.hpp"
 #include "mixed_board.hpp"
 #include "platform/dos_posix.hpp"
 #include "platform/owned_descriptor.hpp"
 #include "program_fixture.hpp"
+#include "scratch_folder.hpp"
 #include "terminal_session.hpp"
 
 namespace veltra::proof {

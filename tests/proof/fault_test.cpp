@@ -10,6 +10,7 @@
 
 #include <filesystem>
 
+#include "file_bytes.hpp"
 #include "mixed_board.hpp"
 
 namespace veltra::proof {

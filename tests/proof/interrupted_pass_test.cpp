@@ -17,6 +17,8 @@
 #include <random>
 
 #include "board_builder.hpp"
+#include "file_bytes.hpp"
+#include "scratch_folder.hpp"
 #include "terminal_session.hpp"
 
 namespace veltra::proof {

@@ -8,10 +8,12 @@
 
 #include "board_builder.hpp"
 #include "faulty_dos.hpp"
+#include "file_bytes.hpp"
 #include "frame/entry.hpp"
 #include "platform/dos_posix.hpp"
 #include "platform/pc_keys.hpp"
 #include "program_fixture.hpp"
+#include "scratch_folder.hpp"
 
 namespace veltra::testing {
 

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "board_builder.hpp"
+#include "file_bytes.hpp"
 #include "pictures.hpp"
 
 namespace {

@@ -10,6 +10,7 @@
 #include "frame/program.hpp"
 #include "platform/dos_posix.hpp"
 #include "platform/pc_keys.hpp"
+#include "scratch_folder.hpp"
 
 namespace veltra::screens {
 

@@ -124,26 +124,4 @@ constexpr std::uint64_t UserRecordOffset(std::uint64_t n, std::uint16_t record_l
   return n * record_length;
 }
 
-// Where a scratch folder is made: under the system's temporary directory, or in memory
-// (/dev/shm) when the host has it, for large files copied and compared many times.
-enum class FolderPlace { kTemporaryDirectory, kMemoryIfPossible };
-
-// A scratch folder of its own, removed with its contents when the object goes. Short enough
-// to be stored as a user-file directory.
-class TemporaryFolder {
- public:
-  explicit TemporaryFolder(FolderPlace place = FolderPlace::kTemporaryDirectory);
-  ~TemporaryFolder();
-  TemporaryFolder(const TemporaryFolder&) = delete;
-  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
-// Reads a whole file as bytes (empty when it cannot be read).
-std::string ReadFileBytes(const std::filesystem::path& file);
-
 }  // namespace veltra::testing

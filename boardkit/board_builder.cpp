@@ -1,15 +1,9 @@
 #include "board_builder.hpp"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <fstream>
-#include <iterator>
-#include <random>
 #include <stdexcept>
-#include <string_view>
-#include <system_error>
+
+#include "file_bytes.hpp"
 
 namespace veltra::testing {
 
@@ -54,12 +48,6 @@ std::string Applied(std::string file, const RawOverrides& raw) {
   for (const auto& [offset, bytes] : raw.patches) PutBytes(file, offset, bytes);
   if (raw.truncate_to) file.resize(*raw.truncate_to, '\0');
   return file;
-}
-
-void WriteFile(const std::filesystem::path& file, const std::string& bytes) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write " + file.string());
 }
 
 }  // namespace
@@ -129,46 +117,12 @@ std::filesystem::path Board::WriteTo(const std::filesystem::path& folder) const 
   std::filesystem::path user_directory = user_file_directory.value_or(folder);
   std::string stored_folder = user_folder.value_or(user_directory.string() + "/");
   if (!configuration_raw.omit) {
-    WriteFile(folder / "MAKEWILD.DAT", ConfigurationBytes(stored_folder));
+    WriteFileBytes(folder / "MAKEWILD.DAT", ConfigurationBytes(stored_folder));
   }
-  if (!levels_raw.omit) WriteFile(folder / "SECLEVEL.DAT", SecurityLevelBytes());
+  if (!levels_raw.omit) WriteFileBytes(folder / "SECLEVEL.DAT", SecurityLevelBytes());
   std::filesystem::path user_file = user_directory / "ALLUSERS.DAT";
-  if (!users_raw.omit) WriteFile(user_file, UserFileBytes());
+  if (!users_raw.omit) WriteFileBytes(user_file, UserFileBytes());
   return user_file;
-}
-
-TemporaryFolder::TemporaryFolder(FolderPlace place) {
-  std::filesystem::path base = std::filesystem::temp_directory_path();
-  std::error_code ignored;
-  if (place == FolderPlace::kMemoryIfPossible &&
-      std::filesystem::is_directory("/dev/shm", ignored) && ::access("/dev/shm", W_OK) == 0) {
-    base = "/dev/shm";
-  }
-  // A fresh name each try: creating the folder fails when the name is taken, so two tests
-  // never share one (the same guarantee as mkdtemp, which not every C library has).
-  std::random_device random;
-  constexpr std::string_view kLetters = "abcdefghijklmnopqrstuvwxyz0123456789";
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name = "veltra-";
-    for (int i = 0; i < 6; ++i) name += kLetters[random() % kLetters.size()];
-    std::error_code error;
-    if (std::filesystem::create_directory(base / name, error)) {
-      path_ = base / name;
-      return;
-    }
-    if (error) throw std::system_error(error, "cannot make a scratch folder in " + base.string());
-  }
-  throw std::runtime_error("cannot find a free scratch-folder name in " + base.string());
-}
-
-TemporaryFolder::~TemporaryFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
-std::string ReadFileBytes(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 }  // namespace veltra::testing

@@ -1,0 +1,16 @@
+// Whole files as bytes, for writing boards and judging what a run left in them.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace veltra::testing {
+
+// Reads a whole file as bytes (empty when it cannot be read).
+std::string ReadFileBytes(const std::filesystem::path& file);
+
+// Replaces the file by `bytes`; throws std::runtime_error when it cannot.
+void WriteFileBytes(const std::filesystem::path& file, std::string_view bytes);
+
+}  // namespace veltra::testing
