@@ -2,6 +2,7 @@
 
 #include "boardfiles/board_configuration.hpp"
 #include "boardfiles/security_levels.hpp"
+#include "boardfiles/user_file.hpp"
 #include "console/keyboard.hpp"
 #include "console/painting.hpp"
 #include "dosfile/directory_services.hpp"
@@ -26,6 +27,7 @@ void RequireUserFile(Program& program) {
     program.run.context_message = "Unable to locate " + program.run.user_file_path;
     ErrorTrap(program);
   }
+  RequireRegularUserFile(program);
 }
 
 }  // namespace

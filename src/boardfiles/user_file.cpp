@@ -2,6 +2,7 @@
 
 #include "boardfiles/field_decoders.hpp"
 #include "boardfiles/record_access.hpp"
+#include "dosfile/file_identity.hpp"
 #include "dosfile/handle_io.hpp"
 #include "errors/error_trap.hpp"
 #include "frame/text_services.hpp"
@@ -25,12 +26,35 @@ constexpr int kLevelNameField = 124;
 constexpr int kLevelNameRoom = 10;
 constexpr int kLastProtocolCode = 20;
 
+// A user file must be a file of a disk: a device or a pipe never ends (a pass over
+// /dev/urandom would run for ever) and would swallow the writes meant for the board.
+void RefuseSpecialFile(Program& program) {
+  RecordAccess& access = program.access;
+  bool disk_file = false;
+  QueryDiskFile(program.dos, access.file_handle, disk_file, access.result_code);
+  if (access.result_code != 0) ReportFileError(program);
+  if (!disk_file) {
+    program.run.context_message = "ALLUSERS.DAT is not a regular file";
+    ErrorTrap(program);
+  }
+}
+
 }  // namespace
+
+void RequireRegularUserFile(Program& program) {
+  std::string context = program.run.context_message;
+  program.run.context_message = "ERROR reading ALLUSERS.DAT";
+  OpenBoardFile(program, program.run.user_file_path, ReadOnlyMode(program));
+  RefuseSpecialFile(program);
+  CloseBoardFile(program);
+  program.run.context_message = std::move(context);
+}
 
 void OpenUserFile(Program& program) {
   RecordAccess& access = program.access;
   program.run.context_message = "ERROR reading ALLUSERS.DAT";
   OpenBoardFile(program, program.run.user_file_path, kReadWrite);
+  RefuseSpecialFile(program);
   BlankRecordBuffer(access, kHeaderBytes);
   ReadRecord(program, 0);  // a header cut short keeps blanks for its missing bytes
   const std::uint32_t stored = ReadUnsignedWord(access, kHeaderRecordLength);
@@ -63,6 +87,39 @@ int ProtocolIndex(const RunState& run, std::uint8_t protocol_code) {
   if (protocol_code > kLastProtocolCode) return 0;
   if (run.protocol_table[protocol_code].letter == " ") return 0;
   return protocol_code;
+}
+
+RewriteOutcome RewriteIfUnchanged(Program& program, std::int64_t n, std::uint8_t decided_on,
+                                  std::uint8_t protocol_code) {
+  RecordAccess& access = program.access;
+  if (access.record_buffer.size() <= std::size_t{kProtocolCodeOffset}) {
+    throw platform::PlatformFailure{platform::kSubscriptOutOfRange};
+  }
+  // One read of the record from its protocol byte to its end, just before the write: it
+  // shows that the whole record is still in the file (a write past a cut end would grow the
+  // file again) and what the byte holds now. The bytes read go where the record's own were;
+  // the pass uses none of them after its decision.
+  PositionRecord(program, n);
+  std::size_t tail = access.record_buffer.size() - std::size_t{kProtocolCodeOffset};
+  access.transfer_count = tail;
+  TransferBlock(program.dos, access.file_handle, kTransferRead,
+                access.record_position + kProtocolCodeOffset,
+                std::span<char>(access.record_buffer.data() + kProtocolCodeOffset, tail),
+                access.transfer_count, access.result_code);
+  if (access.result_code > 0) ReportFileError(program);
+  if (access.transfer_count < tail) return RewriteOutcome::kRecordGone;
+  if (ReadByte(access, kProtocolCodeOffset) != decided_on) return RewriteOutcome::kChangedMeanwhile;
+  WriteProtocolCode(program, n, protocol_code);
+  return RewriteOutcome::kWritten;
+}
+
+bool UserFileStillNamed(Program& program) {
+  RecordAccess& access = program.access;
+  bool same = false;
+  QueryNamesOpenFile(program.dos, program.run.user_file_path, access.file_handle, same,
+                     access.result_code);
+  if (access.result_code != 0) ReportFileError(program);
+  return same;
 }
 
 void WriteProtocolCode(Program& program, std::int64_t n, std::uint8_t protocol_code) {

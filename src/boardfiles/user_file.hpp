@@ -23,10 +23,15 @@ struct UserRecord {
   std::uint8_t protocol_code = 0;  // as stored
 };
 
+// Opens run.user_file_path to see what it is and closes it again: anything but a file of a
+// disk (a device, a pipe, a link to either) ends the run in ErrorTrap. context_message is
+// left as it was.
+void RequireRegularUserFile(Program& program);
 // Opens run.user_file_path for reading and writing, sets context_message to name the user
 // file, and takes record_length from the header (a value above 32767 reads as 256), with
-// record_buffer that many blanks. A record length too short for the protocol byte ends the
-// run in ErrorTrap before any user record is read, the file left for ShutDown to close.
+// record_buffer that many blanks; access.file_length holds the file's length at the open. A
+// file that is not a file of a disk, or a record length too short for the protocol byte, ends
+// the run in ErrorTrap before any user record is read, the file left for ShutDown to close.
 void OpenUserFile(Program& program);
 // Reads user record n (from 1) into record_buffer; false when the file holds no complete
 // record n, which ends the user records.
@@ -36,6 +41,19 @@ UserRecord DecodeUserRecord(RecordAccess& access);
 // The protocol_table entry a stored code stands for: codes above 20 and codes of unassigned
 // external slots stand for entry 0, "UNKNOWN".
 int ProtocolIndex(const RunState& run, std::uint8_t protocol_code);
+enum class RewriteOutcome {
+  kWritten,
+  kChangedMeanwhile,  // the protocol byte no longer holds the code the decision was made on
+  kRecordGone,        // the file no longer holds the whole record: it was cut meanwhile
+};
+// Gives user record n the protocol code only if the file still holds the whole record and its
+// protocol byte still holds `decided_on`, read again just before the write; nothing is
+// written otherwise. record_buffer from the protocol byte on then holds what was read again.
+RewriteOutcome RewriteIfUnchanged(Program& program, std::int64_t n, std::uint8_t decided_on,
+                                  std::uint8_t protocol_code);
+// Whether run.user_file_path still names the open user file: false once it was removed,
+// moved away or another file put in its place.
+bool UserFileStillNamed(Program& program);
 // Gives user record n the protocol code: the one byte is changed in record_buffer and written
 // at its place in the file, and nothing else of the record is written. A write that moves
 // fewer bytes than asked ends the run in ReportFileError with DOS's write-fault code.

@@ -100,6 +100,12 @@ class Dos {
                         std::int64_t& position) = 0;
   // 68h: commit the file's buffers to the disk.
   virtual DosError Commit(std::uint16_t handle) = 0;
+  // 44h/00h, device information: whether the handle is on a file of a disk, rather than a
+  // device, a pipe or another special file.
+  virtual DosError IsDiskFile(std::uint16_t handle, bool& disk_file) = 0;
+  // Whether `name` still names the file open on `handle`: not removed, not moved away, not
+  // another file put in its place. A name that names nothing any more gives false, no error.
+  virtual DosError NamesOpenFile(std::string_view name, std::uint16_t handle, bool& same) = 0;
 
   // A move to `offset` from the start of the file and a read or write there, as one request:
   // it fails as the move or the transfer would, and leaves the position after the bytes

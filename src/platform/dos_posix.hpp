@@ -40,6 +40,8 @@ class DosPosix : public Dos {
                   std::size_t& transferred) override;
   DosError WriteAt(std::uint16_t handle, std::int64_t offset, std::span<const char> buffer,
                    std::size_t& transferred) override;
+  DosError IsDiskFile(std::uint16_t handle, bool& disk_file) override;
+  DosError NamesOpenFile(std::string_view name, std::uint16_t handle, bool& same) override;
 
   DosError FindFirst(std::string_view spec, std::uint8_t attributes, FindState& state) override;
   DosError FindNext(FindState& state) override;

@@ -15,6 +15,7 @@
 #include "errors/error_trap.hpp"
 #include "frame/text_services.hpp"
 #include "frame/video.hpp"
+#include "platform/failure.hpp"
 
 namespace veltra {
 
@@ -87,6 +88,85 @@ std::string CompletionLine(std::int64_t records_updated) {
          (records_updated == 1 ? " was" : "s were") + " updated.";
 }
 
+// How often, in records rewritten, the pass makes sure that the user file's name still leads
+// to the file it writes: at most this many updates can go to a file replaced meanwhile.
+constexpr std::int64_t kRewritesBetweenNameChecks = 64;
+
+// What the pass has done to the user file so far.
+struct PassCounts {
+  std::int64_t updated = 0;
+  // Records whose protocol byte another node changed between the pass's read and its write.
+  std::int64_t changed_meanwhile = 0;
+  // Updates made since the name was last seen to lead to the file written.
+  std::int64_t since_name_checked = 0;
+};
+
+// Flushes what the pass wrote to the disk, at its end and before it reports a fault.
+void CommitUserFile(Program& program) {
+  CommitFile(program.dos, program.access.file_handle, program.access.result_code);
+  if (program.access.result_code != 0) ReportFileError(program);
+}
+
+// A stop during the pass ends the run without the reports: what was written is flushed all
+// the same. A failure to flush cannot be reported any more; the stop goes on.
+void CommitOnStop(Program& program) {
+  // The journal's flush goes here as well, before the user file's.
+  try {
+    int ignored = 0;
+    CommitFile(program.dos, program.access.file_handle, ignored);
+  } catch (const platform::PlatformFailure&) {
+  }
+}
+
+[[noreturn]] void EndPassWithReport(Program& program, std::string message) {
+  CommitUserFile(program);
+  program.run.context_message = std::move(message);
+  ErrorTrap(program);
+}
+
+// Another node cut the user file: the records past the cut are gone, and writing one would
+// grow the file again with zero-filled records.
+[[noreturn]] void EndShrunkPass(Program& program, const PassCounts& counts) {
+  EndPassWithReport(program, "ALLUSERS.DAT shrank during the pass: " +
+                                 PlainNumberText(counts.updated) + " records updated");
+}
+
+// The updates since the last check went to a file that no longer has the name: the board
+// reads the file now under it.
+void ConfirmUserFileNamed(Program& program, PassCounts& counts) {
+  if (!UserFileStillNamed(program)) {
+    EndPassWithReport(program, "ALLUSERS.DAT was moved or replaced: " +
+                                   PlainNumberText(counts.since_name_checked) +
+                                   " updates went to the old file");
+  }
+  counts.since_name_checked = 0;
+}
+
+// A record that qualifies gets the replacement, unless the file changed under it meanwhile.
+void RewriteRecord(Program& program, std::int64_t record_number, std::uint8_t decided_on,
+                   PassCounts& counts) {
+  if (counts.since_name_checked >= kRewritesBetweenNameChecks) {
+    ConfirmUserFileNamed(program, counts);
+  }
+  switch (RewriteIfUnchanged(program, record_number, decided_on,
+                             static_cast<std::uint8_t>(program.run.replacement_index))) {
+    case RewriteOutcome::kWritten:
+      ++counts.updated;
+      ++counts.since_name_checked;
+      break;
+    case RewriteOutcome::kChangedMeanwhile:
+      ++counts.changed_meanwhile;
+      break;
+    case RewriteOutcome::kRecordGone:
+      EndShrunkPass(program, counts);
+  }
+}
+
+std::string ChangedMeanwhileLine(std::int64_t records) {
+  return PlainNumberText(records) + (records == 1 ? " record" : " records") +
+         " changed meanwhile by another node " + (records == 1 ? "was" : "were") + " left alone";
+}
+
 }  // namespace
 
 void RunUpdatePass(Program& program) {
@@ -96,24 +176,33 @@ void RunUpdatePass(Program& program) {
   // From here on a stop request waits until the record in hand is written.
   program.machine.SetBreakPolicy(platform::BreakPolicy::kDefer);
   OpenUserFile(program);
+  const std::int64_t records_at_open =
+      program.access.file_length / program.access.record_length - 1;
 
-  std::int64_t records_updated = 0;
-  for (std::int64_t record_number = 1; ReadUserRecord(program, record_number); ++record_number) {
-    UserRecord user = DecodeUserRecord(program.access);
-    if (user.record_status == 0 && !user.user_name.empty() && !user.level_name.empty()) {
-      int protocol = ProtocolIndex(run, user.protocol_code);
-      const ProtocolEntry& entry = run.protocol_table[static_cast<std::size_t>(protocol)];
-      ShowProgress(program, record_number, user, entry.name);
-      if (entry.tagged && LevelTagged(run, user.level_name)) {
-        WriteProtocolCode(program, record_number, static_cast<std::uint8_t>(run.replacement_index));
-        ++records_updated;
+  PassCounts counts;
+  std::int64_t record_number = 1;
+  try {
+    for (; ReadUserRecord(program, record_number); ++record_number) {
+      UserRecord user = DecodeUserRecord(program.access);
+      if (user.record_status == 0 && !user.user_name.empty() && !user.level_name.empty()) {
+        int protocol = ProtocolIndex(run, user.protocol_code);
+        const ProtocolEntry& entry = run.protocol_table[static_cast<std::size_t>(protocol)];
+        ShowProgress(program, record_number, user, entry.name);
+        if (entry.tagged && LevelTagged(run, user.level_name)) {
+          RewriteRecord(program, record_number, user.protocol_code, counts);
+        }
       }
+      program.machine.Yield();
     }
-    program.machine.Yield();
+  } catch (const platform::Interrupted&) {
+    CommitOnStop(program);
+    throw;
   }
+  // The records ended before the end the file had at the open: it was cut meanwhile.
+  if (record_number - 1 < records_at_open) EndShrunkPass(program, counts);
 
-  CommitFile(program.dos, program.access.file_handle, program.access.result_code);
-  if (program.access.result_code != 0) ReportFileError(program);
+  CommitUserFile(program);
+  ConfirmUserFileNamed(program, counts);
   // Every rewrite is on the disk: a stop request may now end the run at once.
   program.machine.AllowStops();
 
@@ -123,7 +212,11 @@ void RunUpdatePass(Program& program) {
   PrintCentred(program, "Operating on User Records");
   program.console.Locate(12, std::nullopt);
   SetColours(program, kHighlightText);
-  PrintCentred(program, CompletionLine(records_updated));
+  PrintCentred(program, CompletionLine(counts.updated));
+  if (counts.changed_meanwhile > 0) {
+    program.console.Locate(14, std::nullopt);
+    PrintCentred(program, ChangedMeanwhileLine(counts.changed_meanwhile));
+  }
   PauseSeconds(program, 1);
   CloseBoardFile(program);
   ShutDown(program);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "file_bytes.hpp"
@@ -76,12 +77,12 @@ TEST(Faults, AReadOnlyUserFileIsRefusedBeforeAnyRecordIsRead) {
                                                   std::filesystem::perms::others_read);
   run.before = testing::ReadFileBytes(run.user_file);
   int reads_at_open = -1;
-  run.faulty.BeforeNth(Operation::kOpen, 3,
+  run.faulty.BeforeNth(Operation::kOpen, kPassOpen,
                        [&] { reads_at_open = run.faulty.Calls(Operation::kRead); });
   TypeMixedSelection(run);
   int status = RunProgram(run.scripted.program);
   ExpectFailedRun(run, status, FileErrorLine(run, 261), 1);
-  EXPECT_EQ(run.faulty.Calls(Operation::kOpen), 3);
+  EXPECT_EQ(run.faulty.Calls(Operation::kOpen), kPassOpen);
   EXPECT_EQ(run.faulty.Calls(Operation::kRead), reads_at_open);
   EXPECT_EQ(run.faulty.Calls(Operation::kWrite), 0);
   EXPECT_EQ(run.After(), run.before);
@@ -121,8 +122,11 @@ TEST(Faults, AReadFailingInThePassStopsItThere) {
   for (const ReadFault& fault : cases) {
     SCOPED_TRACE(fault.what);
     FullRun run;
-    // The header is the first read of the user file, user record n the read after n others.
-    fault.inject(run.faulty, reads_before + 1 + static_cast<int>(fault.record));
+    // The header is the first read of the user file, user record n the read after n others
+    // and after the second look at each picked record before it, just before its write.
+    auto picked_before = std::count_if(kPicked.begin(), kPicked.end(),
+                                       [&](std::int64_t n) { return n < fault.record; });
+    fault.inject(run.faulty, reads_before + 1 + static_cast<int>(fault.record + picked_before));
     TypeMixedSelection(run);
     int status = run.Run(board);
     ExpectFailedRun(run, status, FileErrorLine(run, fault.result_code));

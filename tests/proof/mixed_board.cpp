@@ -68,7 +68,7 @@ std::string FileErrorLine(const testing::FullRun& run, int result_code) {
 int ReadsBeforeUserFile(const testing::Board& board) {
   testing::FullRun probe;
   int reads = -1;
-  probe.faulty.BeforeNth(testing::Operation::kOpen, 3,
+  probe.faulty.BeforeNth(testing::Operation::kOpen, kPassOpen,
                          [&] { reads = probe.faulty.Calls(testing::Operation::kRead); });
   TypeMixedSelection(probe);
   probe.Run(board);

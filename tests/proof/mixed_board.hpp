@@ -24,8 +24,12 @@ void TypeMixedSelection(testing::FullRun& run);
 // The line ReportFileError leaves on row 22.
 std::string FileErrorLine(const testing::FullRun& run, int result_code);
 
-// The reads the program makes before it opens the user file, found by a run without faults:
-// the user file is the third file opened.
+// The open that starts the pass: the two board files and the look at the user file before
+// the lists come first.
+inline constexpr int kPassOpen = 4;
+
+// The reads the program makes before the pass opens the user file, found by a run without
+// faults.
 int ReadsBeforeUserFile(const testing::Board& board);
 
 }  // namespace veltra::proof

@@ -166,8 +166,9 @@ TEST(FullRun, ADeviceErrorWhileClosingLeavesTheReportOnTheScreen) {
   board.AddUser({.name = "ONE", .level = "Twit", .protocol = 0});
   FullRun run;
   run.faulty.FailNth(Operation::kWrite, 1, dos_error::kAccessDenied);
-  // The two board files read at the start close first; the third close is the user file's.
-  run.faulty.DeviceErrorNth(Operation::kClose, 3, platform::device_error::kGeneralFailure);
+  // The two board files read at the start close first, then the user file looked at before
+  // the lists; the fourth close is the pass's.
+  run.faulty.DeviceErrorNth(Operation::kClose, 4, platform::device_error::kGeneralFailure);
   run.TagInList({0});
   run.TagInList({});
   run.Choose('x');
@@ -250,7 +251,8 @@ TEST(FullRun, NothingChosenOrCancelledWritesNothing) {
   for (FullRun* run : {&no_levels, &cancelled}) {
     EXPECT_EQ(run->After(), run->before);
     EXPECT_EQ(run->faulty.Calls(Operation::kWrite), 0);
-    EXPECT_EQ(run->faulty.Calls(Operation::kOpen), 2);  // the two files read at the start
+    // The two files read at the start, and the user file opened to see what it is.
+    EXPECT_EQ(run->faulty.Calls(Operation::kOpen), 3);
   }
 }
 

@@ -188,6 +188,16 @@ DosError FaultyDos::WriteAt(std::uint16_t handle, std::int64_t offset, std::span
                         transferred);
 }
 
+DosError FaultyDos::IsDiskFile(std::uint16_t handle, bool& disk_file) {
+  Verdict verdict = Enter(Operation::kIsDiskFile);
+  return verdict.failed ? verdict.error : inner_.IsDiskFile(handle, disk_file);
+}
+
+DosError FaultyDos::NamesOpenFile(std::string_view name, std::uint16_t handle, bool& same) {
+  Verdict verdict = Enter(Operation::kNamesOpenFile);
+  return verdict.failed ? verdict.error : inner_.NamesOpenFile(name, handle, same);
+}
+
 DosError FaultyDos::FindFirst(std::string_view spec, std::uint8_t attributes,
                               platform::FindState& state) {
   Verdict verdict = Enter(Operation::kFindFirst);

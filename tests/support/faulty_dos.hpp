@@ -43,8 +43,10 @@ enum class Operation {
   kMakeDirectory,
   kRemoveDirectory,
   kEnvironment,
+  kIsDiskFile,
+  kNamesOpenFile,
 };
-inline constexpr std::size_t kOperationCount = 16;
+inline constexpr std::size_t kOperationCount = 18;
 
 // What DOS says after the critical-error handler has been told of a device error.
 enum class AfterDeviceError {
@@ -93,6 +95,9 @@ class FaultyDos : public platform::Dos {
                             std::size_t& transferred) override;
   platform::DosError WriteAt(std::uint16_t handle, std::int64_t offset,
                              std::span<const char> buffer, std::size_t& transferred) override;
+  platform::DosError IsDiskFile(std::uint16_t handle, bool& disk_file) override;
+  platform::DosError NamesOpenFile(std::string_view name, std::uint16_t handle,
+                                   bool& same) override;
   platform::DosError FindFirst(std::string_view spec, std::uint8_t attributes,
                                platform::FindState& state) override;
   platform::DosError FindNext(platform::FindState& state) override;

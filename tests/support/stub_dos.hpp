@@ -36,6 +36,12 @@ class StubDos : public platform::Dos {
     return platform::dos_error::kInvalidHandle;
   }
   platform::DosError Commit(std::uint16_t) override { return platform::dos_error::kInvalidHandle; }
+  platform::DosError IsDiskFile(std::uint16_t, bool&) override {
+    return platform::dos_error::kInvalidHandle;
+  }
+  platform::DosError NamesOpenFile(std::string_view, std::uint16_t, bool&) override {
+    return platform::dos_error::kInvalidHandle;
+  }
   platform::DosError FindFirst(std::string_view, std::uint8_t, platform::FindState&) override {
     return platform::dos_error::kNoMoreFiles;
   }

@@ -1,0 +1,22 @@
+#include "dosfile/file_identity.hpp"
+
+#include "dosfile/device_error_guard.hpp"
+
+namespace veltra {
+
+void QueryDiskFile(platform::Dos& dos, std::uint16_t handle, bool& disk_file, int& result) {
+  DeviceErrorGuard guard(dos);
+  bool answer = false;
+  result = guard.ResultOf(dos.IsDiskFile(handle, answer));
+  if (result == 0) disk_file = answer;
+}
+
+void QueryNamesOpenFile(platform::Dos& dos, std::string_view name, std::uint16_t handle, bool& same,
+                        int& result) {
+  DeviceErrorGuard guard(dos);
+  bool answer = false;
+  result = guard.ResultOf(dos.NamesOpenFile(name, handle, answer));
+  if (result == 0) same = answer;
+}
+
+}  // namespace veltra
