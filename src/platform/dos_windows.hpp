@@ -34,6 +34,8 @@ class DosWindows : public Dos {
   DosError Seek(std::uint16_t handle, std::int64_t offset, SeekMethod method,
                 std::int64_t& position) override;
   DosError Commit(std::uint16_t handle) override;
+  DosError IsDiskFile(std::uint16_t handle, bool& disk_file) override;
+  DosError NamesOpenFile(std::string_view name, std::uint16_t handle, bool& same) override;
 
   DosError FindFirst(std::string_view spec, std::uint8_t attributes, FindState& state) override;
   DosError FindNext(FindState& state) override;
