@@ -10,8 +10,8 @@
 #include <fstream>
 #include <functional>
 
-#include "board_builder.hpp"
 #include "platform/dos_posix.hpp"
+#include "scratch_folder.hpp"
 
 namespace veltra::platform {
 namespace {
