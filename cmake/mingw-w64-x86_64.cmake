@@ -17,9 +17,3 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
-
-# Test programs run under Wine, each in the Wine prefix kept inside the build folder.
-find_program(VELTRA_WINE NAMES wine64 wine)
-if(VELTRA_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${VELTRA_WINE})
-endif()

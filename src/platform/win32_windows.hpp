@@ -1,6 +1,7 @@
-// The Win32 API for the Windows host files. windows.h makes RemoveDirectory a macro for
-// RemoveDirectoryW, which would rename the DOS service of that name; the host files call the
-// W functions by their own names.
+// The Win32 API for the Windows host files. windows.h defines macros with the names of the
+// program's own functions: RemoveDirectory (for RemoveDirectoryW, which would rename the DOS
+// service) and Yield (empty, which would remove the machine's). The host files call the W
+// functions by their own names.
 #pragma once
 
 #ifndef NOMINMAX
@@ -8,3 +9,4 @@
 #endif
 #include <windows.h>
 #undef RemoveDirectory
+#undef Yield

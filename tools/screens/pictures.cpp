@@ -8,7 +8,7 @@
 #include "capture_host.hpp"
 #include "frame/entry.hpp"
 #include "frame/program.hpp"
-#include "platform/dos_posix.hpp"
+#include "platform/host_dos.hpp"
 #include "platform/pc_keys.hpp"
 #include "scratch_folder.hpp"
 
@@ -73,7 +73,7 @@ std::string Take(const Script& script) {
   CaptureHost host(script.moment, kPassRecords);
   platform::Machine machine(host);
   host.Watch(machine);
-  platform::DosPosix dos({}, folder.path().string());
+  platform::HostDos dos({}, folder.path().string());
   Program program(machine, dos);
   script.keys(host);
   try {
