@@ -10,6 +10,7 @@
 #include <ctime>
 #include <stdexcept>
 
+#include "platform/terminal_clock.hpp"
 #include "platform/failure.hpp"
 #include "platform/pc_keys.hpp"
 #include "platform/terminal_colours.hpp"
@@ -24,16 +25,6 @@ int MillisecondsUntil(std::chrono::steady_clock::time_point deadline) {
       deadline - std::chrono::steady_clock::now());
   // Rounded up, so that a wait never ends just short of its deadline and spins.
   return std::max<int>(0, static_cast<int>(left.count()) + 1);
-}
-
-// The monotonic clock as the kernel last ticked it: far cheaper to read than the exact one,
-// and fine enough for a frame cap of 30 a second and a check for signals; both are called
-// once per user record during the pass.
-std::chrono::steady_clock::time_point CoarseNow() {
-  timespec now{};
-  ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-  return std::chrono::steady_clock::time_point(std::chrono::seconds(now.tv_sec) +
-                                               std::chrono::nanoseconds(now.tv_nsec));
 }
 
 }  // namespace
@@ -52,7 +43,7 @@ TerminalHost::TerminalHost(int input_fd, int output_fd)
 TerminalHost::~TerminalHost() {
   // A stop that was read but came too late to end the run is sent again; it is delivered,
   // with its default action, once the terminal is restored and the signals are unblocked.
-  if (pending_stop_) ::kill(::getpid(), *pending_stop_);
+  if (pending_stop_) signals_.ResendWhenClosed(*pending_stop_);
 }
 
 void TerminalHost::Send(std::string_view bytes) {

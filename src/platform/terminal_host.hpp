@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "platform/machine.hpp"
+#include "platform/terminal_signals.hpp"
 #include "platform/terminal_mode.hpp"
 #include "platform/terminal_output.hpp"
 

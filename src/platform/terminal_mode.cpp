@@ -2,7 +2,6 @@
 
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <sys/signalfd.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -73,51 +72,8 @@ RawTerminal::RawTerminal(int input_fd, int output_fd) : input_fd_(input_fd), out
 
 RawTerminal::~RawTerminal() {
   WriteToTerminal(output_fd_, "\x1b[0m\x1b[?25h");
-  ::tcsetattr(input_fd_, TCSADRAIN, &saved_);
-}
-
-namespace {
-
-sigset_t ChannelSignals() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGWINCH}) sigaddset(&set, signal_number);
-  return set;
-}
-
-}  // namespace
-
-SignalChannel::SignalChannel() {
-  sigset_t set = ChannelSignals();
-  if (::pthread_sigmask(SIG_BLOCK, &set, &saved_mask_) != 0) {
-    throw std::runtime_error("cannot block the stop signals");
-  }
-  int fd = ::signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
-  if (fd < 0) {
-    int error = errno;
-    ::pthread_sigmask(SIG_SETMASK, &saved_mask_, nullptr);
-    throw std::system_error(error, std::generic_category(), "creating the signal descriptor");
-  }
-  fd_ = OwnedDescriptor(fd);
-}
-
-SignalChannel::~SignalChannel() {
-  // Signals that came after the last look are not lost: the run is over by now, and a stop
-  // signal still pending (or sent again by the host) ends the process with its default action
-  // once it is unblocked, which is what the sender asked for.
-  fd_ = OwnedDescriptor();
-  ::pthread_sigmask(SIG_SETMASK, &saved_mask_, nullptr);
-}
-
-std::optional<int> SignalChannel::Next() {
-  signalfd_siginfo info{};
-  ssize_t got = ::read(fd_.get(), &info, sizeof info);
-  if (got != static_cast<ssize_t>(sizeof info)) return std::nullopt;
-  return static_cast<int>(info.ssi_signo);
-}
-
-bool IsStopSignal(int signal_number) {
-  return signal_number == SIGINT || signal_number == SIGTERM || signal_number == SIGHUP;
+  // TCSANOW: waiting for the output to drain would wait for ever on a stalled terminal.
+  ::tcsetattr(input_fd_, TCSANOW, &saved_);
 }
 
 }  // namespace veltra::platform

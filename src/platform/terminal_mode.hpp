@@ -1,16 +1,12 @@
-// The terminal as the program finds it and leaves it: raw mode and a hidden cursor while it
-// runs, the modes, cursor and colours put back on every way out; and the stop and resize
-// signals, received through a descriptor instead of a handler.
+// The terminal as the program finds it and leaves it: its size, and raw mode while the
+// program runs, the modes put back on every way out.
 #pragma once
 
-#include <signal.h>
 #include <termios.h>
 
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include "platform/dos_handles.hpp"
 
 namespace veltra::platform {
 
@@ -43,25 +39,5 @@ class RawTerminal {
   int output_fd_;
   termios saved_{};
 };
-
-// SIGINT, SIGTERM, SIGHUP and SIGWINCH blocked and readable from a descriptor for as long as
-// it lives; the signal mask is put back afterwards.
-class SignalChannel {
- public:
-  SignalChannel();
-  SignalChannel(const SignalChannel&) = delete;
-  SignalChannel& operator=(const SignalChannel&) = delete;
-  ~SignalChannel();
-
-  int fd() const { return fd_.get(); }
-  // The next signal received, without waiting; nullopt when none is waiting.
-  std::optional<int> Next();
-
- private:
-  sigset_t saved_mask_{};
-  OwnedDescriptor fd_;
-};
-
-bool IsStopSignal(int signal_number);
 
 }  // namespace veltra::platform

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -21,10 +22,7 @@ class KeyEcho : public ::testing::Test {
   }
   PtyTerminal& terminal() { return *terminal_; }
 
-  void ExpectRestored() {
-    EXPECT_TRUE(terminal().ModesAsFound());
-    EXPECT_TRUE(terminal().screen().cursor_visible());
-  }
+  void ExpectRestored() { EXPECT_TRUE(terminal().LeftAsFound()); }
 
  private:
   std::unique_ptr<PtyTerminal> terminal_;
@@ -76,6 +74,35 @@ TEST_F(KeyEcho, StopSignalsEndAWaitAndRestoreTheTerminal) {
     ExpectRestored();
   }
 }
+
+// Every signal whose default action ends the process ends the run instead, with the terminal
+// restored and the status a shell reports for the signal: at once while the program waits,
+// at the next safe point while it writes its files.
+class EndingSignal : public KeyEcho, public ::testing::WithParamInterface<int> {};
+
+TEST_P(EndingSignal, EndsAWaitAtOnce) {
+  Start();
+  terminal().Signal(GetParam());
+  EXPECT_EQ(terminal().WaitForExit(), (ExitStatus{128 + GetParam(), 0}));
+  ExpectRestored();
+}
+
+TEST_P(EndingSignal, WaitsForTheNextSafePointWhileFilesAreWritten) {
+  Start({"--defer"});
+  terminal().Signal(GetParam());
+  EXPECT_FALSE(terminal().WaitForExit(100ms).has_value());
+  terminal().Send("a");
+  EXPECT_EQ(terminal().WaitForExit(), (ExitStatus{128 + GetParam(), 0}));
+  EXPECT_TRUE(terminal().WaitForText(1, "1: 61 1E", 100ms)) << terminal().screen().RowText(1);
+  ExpectRestored();
+}
+
+INSTANTIATE_TEST_SUITE_P(EverySignal, EndingSignal,
+                         ::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2,
+                                           SIGALRM, SIGPIPE, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::string(sigabbrev_np(info.param));
+                         });
 
 TEST_F(KeyEcho, WhileFilesAreWrittenStopsWaitForTheNextSafePoint) {
   Start({"--defer"});

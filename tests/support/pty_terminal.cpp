@@ -7,9 +7,11 @@
 #include <unistd.h>
 #include <vterm.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <iterator>
 #include <stdexcept>
 #include <system_error>
 
@@ -170,8 +172,9 @@ PtyTerminal::PtyTerminal(const std::string& program, const SpawnOptions& options
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGPIPE}) {
-      ::signal(signal_number, SIG_DFL);
+    // Every signal with its default action, whatever the test runner ignored.
+    for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+      if (signal_number != SIGKILL && signal_number != SIGSTOP) ::signal(signal_number, SIG_DFL);
     }
     if (directory != nullptr && ::chdir(directory) != 0) ::_exit(126);
     ::execve(arguments[0], arguments.data(), environment.data());
@@ -199,9 +202,36 @@ bool PtyTerminal::ModesAsFound() const {
   termios now = Modes();
   return now.c_iflag == initial_modes_.c_iflag && now.c_oflag == initial_modes_.c_oflag &&
          now.c_cflag == initial_modes_.c_cflag && now.c_lflag == initial_modes_.c_lflag &&
-         now.c_cc[VMIN] == initial_modes_.c_cc[VMIN] &&
-         now.c_cc[VTIME] == initial_modes_.c_cc[VTIME] &&
-         now.c_cc[VINTR] == initial_modes_.c_cc[VINTR];
+         std::equal(std::begin(now.c_cc), std::end(now.c_cc), std::begin(initial_modes_.c_cc)) &&
+         ::cfgetispeed(&now) == ::cfgetispeed(&initial_modes_) &&
+         ::cfgetospeed(&now) == ::cfgetospeed(&initial_modes_);
+}
+
+namespace {
+
+// Whether `off` was sent after the last `on`, or `on` never was.
+bool LastIsOff(const std::string& output, std::string_view on, std::string_view off) {
+  std::size_t last_on = output.rfind(on);
+  if (last_on == std::string::npos) return true;
+  std::size_t last_off = output.rfind(off);
+  return last_off != std::string::npos && last_off > last_on;
+}
+
+}  // namespace
+
+::testing::AssertionResult PtyTerminal::LeftAsFound() const {
+  if (!ModesAsFound()) return ::testing::AssertionFailure() << "the terminal modes were changed";
+  if (!screen_.cursor_visible()) return ::testing::AssertionFailure() << "the cursor is hidden";
+  std::size_t last_pen = output_.rfind("\x1b[0;");
+  std::size_t last_reset = output_.rfind("\x1b[0m");
+  if (last_pen != std::string::npos && (last_reset == std::string::npos || last_reset < last_pen)) {
+    return ::testing::AssertionFailure() << "the colours were left set";
+  }
+  // Keypad transmit mode as xterm, screen, tmux and the Linux console switch it.
+  if (!LastIsOff(output_, "\x1b[?1h", "\x1b[?1l") || !LastIsOff(output_, "\x1b=", "\x1b>")) {
+    return ::testing::AssertionFailure() << "the keypad was left in application mode";
+  }
+  return ::testing::AssertionSuccess();
 }
 
 void PtyTerminal::Send(std::string_view bytes) {

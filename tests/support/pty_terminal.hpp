@@ -2,6 +2,7 @@
 // by libvterm into a screen of cells that a test can read.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/types.h>
 #include <termios.h>
 
@@ -89,8 +90,12 @@ class PtyTerminal {
   termios Modes() const;
   // The modes the terminal had before the child started.
   const termios& initial_modes() const { return initial_modes_; }
-  // Whether the modes are as before the child started (line editing, echo, signals, ...).
+  // Whether the modes are as before the child started: every flag, control character and
+  // speed that `stty -a` shows.
   bool ModesAsFound() const;
+  // Whether the child left the terminal as it found it: the modes, a visible cursor, the
+  // terminal's own colours for what comes next, and the keypad out of application mode.
+  ::testing::AssertionResult LeftAsFound() const;
 
   void Send(std::string_view bytes);
   void Signal(int signal_number);
