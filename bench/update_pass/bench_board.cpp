@@ -6,12 +6,16 @@
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "board_sample.hpp"
 #include "boardfiles/board_configuration.hpp"
 #include "boardfiles/security_levels.hpp"
+#include "boardfiles/user_file.hpp"
 #include "frame/main_sequence.hpp"
+#include "platform/dos_posix.hpp"
 #include "platform/owned_descriptor.hpp"
+#include "platform/scripted.hpp"
 
 namespace veltra::bench {
 
@@ -26,18 +30,67 @@ constexpr int kTaggedProtocols[] = {0, 2, 4, 11};
 
 }  // namespace
 
-void WriteBenchBoard(const std::filesystem::path& folder, std::int64_t records) {
+std::string_view Field(const char* record, std::size_t at, std::size_t room) {
+  auto length = static_cast<std::uint8_t>(record[at]);
+  if (length == 0 || length > room) return {};
+  return {record + at + 1, length};
+}
+
+bool Decisions::Picks(const char* record) const {
+  if (record[0] != 0 || record[1] != 0 || record[2] != 0 || record[3] != 0) return false;
+  if (Field(record, 4, 25).empty()) return false;
+  std::string_view level = Field(record, 124, 10);
+  if (level.empty()) return false;
+  if (!code_tagged[static_cast<std::uint8_t>(record[kProtocolCodeOffset])]) return false;
+  return levels.find(level) != levels.end();
+}
+
+Decisions DecisionsOf(const std::filesystem::path& folder) {
+  platform::ScriptedHost host;
+  platform::Machine machine(host);
+  platform::DosPosix dos({}, folder.string());
+  Program program(machine, dos);
+  PrepareRun(program);
+  Decisions decisions;
+  for (int code = 0; code < 256; ++code) {
+    int index = ProtocolIndex(program.run, static_cast<std::uint8_t>(code));
+    decisions.code_tagged[static_cast<std::size_t>(code)] =
+        program.run.protocol_table[static_cast<std::size_t>(index)].tagged;
+  }
+  for (int e = 0; e <= program.run.last_level; ++e) {
+    if (!program.run.level_tagged[static_cast<std::size_t>(e)]) continue;
+    std::string_view line = program.run.level_list[static_cast<std::size_t>(e)];
+    line.remove_prefix(4);
+    line = line.substr(0, line.find_last_not_of(' ') + 1);
+    decisions.levels.emplace(line);
+  }
+  return decisions;
+}
+
+void WriteBenchBoard(const std::filesystem::path& folder, std::int64_t records,
+                     int picked_percent) {
   std::filesystem::create_directories(folder);
   testing::Board board =
       testing::SampleBoard({.users = kDistinctUsers, .seed = 7, .record_length = kRecordLength});
-  std::string stored = folder.string() + "/";
   board.WriteTo(folder);  // the configuration and levels; the user file is made again below
   std::string sample = board.UserFileBytes();
+  Decisions decisions = DecisionsOf(folder);
+  std::vector<std::size_t> picked;
+  std::vector<std::size_t> left;
+  for (std::int64_t user = 1; user <= kDistinctUsers; ++user) {
+    std::size_t at = static_cast<std::size_t>(user) * kRecordLength;
+    (decisions.Picks(sample.data() + at) ? picked : left).push_back(at);
+  }
+  if (picked.empty() || left.empty()) throw std::runtime_error("the sample board has no mix");
 
   std::ofstream out(folder / "ALLUSERS.DAT", std::ios::binary | std::ios::trunc);
   out.write(sample.data(), kRecordLength);  // the header
-  for (std::int64_t n = 0; n < records; ++n) {
-    std::size_t at = static_cast<std::size_t>(1 + n % kDistinctUsers) * kRecordLength;
+  std::size_t next_picked = 0;
+  std::size_t next_left = 0;
+  for (std::int64_t n = 1; n <= records; ++n) {
+    // 37 is prime to 100: every hundred records hold exactly picked_percent picked ones.
+    bool pick = n * 37 % 100 < picked_percent;
+    std::size_t at = pick ? picked[next_picked++ % picked.size()] : left[next_left++ % left.size()];
     out.write(sample.data() + at, kRecordLength);
   }
   out.close();

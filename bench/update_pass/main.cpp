@@ -1,8 +1,13 @@
-// bench_update_pass [--dir FOLDER] [RECORDS...]: the program's update pass over user files of
-// 10 000, 100 000 and 1 000 000 records of 1 024 bytes (or the counts given), side by side
-// with a bare loop of the same reads and one-byte writes over a copy of the same file. Each
-// loop runs in a child process of its own, so that its peak memory (max RSS) is its alone.
-// The files go to /dev/shm when it exists, so that the disk does not hide the program's cost.
+// bench_update_pass [--dir FOLDER] [--journal] [--rounds N] [--picked P,...] [RECORDS...]:
+// the program's update pass over user files of 10 000, 100 000 and 1 000 000 records of
+// 1 024 bytes (or the counts given), of which 10 and 98 in a hundred (or the shares given) are
+// rewritten, side by side with a bare loop of the same reads and one-byte writes over a copy
+// of the same file, and with a cat-style read of the file. Each loop runs in a child process
+// of its own, so that its peak memory (max RSS) is its alone. The files go to /dev/shm when
+// it exists, so that the disk does not hide the program's cost.
+//
+// Every round runs the three loops on fresh copies of one file; the ratios are taken round by
+// round and the figures are the medians of the rounds.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +23,7 @@
 #include <vector>
 
 #include "bench_board.hpp"
+#include "end_to_end.hpp"
 #include "measured_loops.hpp"
 
 namespace {
@@ -25,16 +31,24 @@ namespace {
 namespace fs = std::filesystem;
 using veltra::bench::LoopResult;
 
-constexpr int kRounds = 3;
-
 struct ChildResult {
   LoopResult loop;
   long max_rss_kb = 0;
 };
 
-// Runs this program again as `bench_update_pass --child KIND FOLDER FILE` and reads back
-// the line it prints.
-ChildResult RunChild(const std::string& kind, const fs::path& folder, const fs::path& file) {
+struct Settings {
+  fs::path where;
+  bool journal = false;
+  int rounds = 5;
+  std::vector<int> picked_percents = {10, 98};
+  std::vector<std::int64_t> sizes = {10'000, 100'000, 1'000'000};
+  bool end_to_end = true;
+};
+
+// Runs this program again as `bench_update_pass --child KIND FOLDER FILE JOURNAL` and reads
+// back the line it prints.
+ChildResult RunChild(const std::string& kind, const fs::path& folder, const fs::path& file,
+                     bool journal) {
   int pipe_ends[2];
   if (::pipe(pipe_ends) != 0) throw std::runtime_error("pipe");
   pid_t child = ::fork();
@@ -44,7 +58,7 @@ ChildResult RunChild(const std::string& kind, const fs::path& folder, const fs::
     ::close(pipe_ends[0]);
     ::close(pipe_ends[1]);
     ::execl("/proc/self/exe", "bench_update_pass", "--child", kind.c_str(), folder.c_str(),
-            file.c_str(), static_cast<char*>(nullptr));
+            file.c_str(), journal ? "1" : "0", static_cast<char*>(nullptr));
     ::_exit(127);
   }
   ::close(pipe_ends[1]);
@@ -67,9 +81,10 @@ ChildResult RunChild(const std::string& kind, const fs::path& folder, const fs::
   return result;
 }
 
-int ChildMain(const std::string& kind, const fs::path& folder, const fs::path& file) {
-  LoopResult result = kind == "pass" ? veltra::bench::RunProgramPass(folder)
-                                     : veltra::bench::RunBareLoop(folder, file);
+int ChildMain(const std::string& kind, const fs::path& folder, const fs::path& file, bool journal) {
+  LoopResult result = kind == "pass"   ? veltra::bench::RunProgramPass(folder, journal)
+                      : kind == "bare" ? veltra::bench::RunBareLoop(folder, file)
+                                       : veltra::bench::RunSequentialRead(file);
   std::printf("%.6f %lld %zu\n", result.seconds, static_cast<long long>(result.records_updated),
               result.terminal_bytes);
   return 0;
@@ -91,60 +106,137 @@ bool SameBytes(const fs::path& a, const fs::path& b) {
   return first.eof() && second.eof();
 }
 
-void Measure(const fs::path& base, std::int64_t records) {
+template <typename T>
+T Median(std::vector<T> values) {
+  std::sort(values.begin(), values.end());
+  std::size_t middle = values.size() / 2;
+  return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+void Measure(const Settings& settings, const fs::path& base, std::int64_t records,
+             int picked_percent) {
   fs::path board = base / "board";
   fs::path master = base / "master.dat";
   fs::path bare_copy = base / "bare.dat";
-  veltra::bench::WriteBenchBoard(board, records);
+  veltra::bench::WriteBenchBoard(board, records, picked_percent);
   fs::rename(board / "ALLUSERS.DAT", master);
 
-  ChildResult best_pass;
-  ChildResult best_bare;
-  for (int round = 0; round < kRounds; ++round) {
+  std::vector<double> pass_seconds, bare_seconds, cat_seconds, to_bare, to_cat;
+  std::vector<std::size_t> terminal_bytes;
+  long pass_rss = 0, bare_rss = 0, cat_rss = 0;
+  std::int64_t updated = 0;
+  for (int round = 0; round < settings.rounds; ++round) {
     veltra::bench::CopyBoardFile(master, board / "ALLUSERS.DAT");
     veltra::bench::CopyBoardFile(master, bare_copy);
-    ChildResult bare = RunChild("bare", board, bare_copy);
-    ChildResult pass = RunChild("pass", board, board / "ALLUSERS.DAT");
+    ChildResult cat = RunChild("cat", board, board / "ALLUSERS.DAT", false);
+    ChildResult bare = RunChild("bare", board, bare_copy, false);
+    ChildResult pass = RunChild("pass", board, board / "ALLUSERS.DAT", settings.journal);
     if (!SameBytes(bare_copy, board / "ALLUSERS.DAT") ||
         bare.loop.records_updated != pass.loop.records_updated) {
       throw std::runtime_error("the pass and the bare loop left different files");
     }
-    if (round == 0 || pass.loop.seconds < best_pass.loop.seconds) best_pass = pass;
-    if (round == 0 || bare.loop.seconds < best_bare.loop.seconds) best_bare = bare;
+    updated = pass.loop.records_updated;
+    pass_seconds.push_back(pass.loop.seconds);
+    bare_seconds.push_back(bare.loop.seconds);
+    cat_seconds.push_back(cat.loop.seconds);
+    to_bare.push_back(pass.loop.seconds / bare.loop.seconds);
+    to_cat.push_back(pass.loop.seconds / cat.loop.seconds);
+    terminal_bytes.push_back(pass.loop.terminal_bytes);
+    pass_rss = std::max(pass_rss, pass.max_rss_kb);
+    bare_rss = std::max(bare_rss, bare.max_rss_kb);
+    cat_rss = std::max(cat_rss, cat.max_rss_kb);
   }
-  std::printf(
-      "%9lld  %8lld  %12.0f  %12.0f  %6.2f  %9.1f  %9.1f  %8zu\n", static_cast<long long>(records),
-      static_cast<long long>(best_pass.loop.records_updated), records / best_pass.loop.seconds,
-      records / best_bare.loop.seconds, best_pass.loop.seconds / best_bare.loop.seconds,
-      best_pass.max_rss_kb / 1024.0, best_bare.max_rss_kb / 1024.0, best_pass.loop.terminal_bytes);
+  std::printf("%9lld  %3d%%  %8lld  %8.3f  %8.3f  %8.3f  %6.2f  %6.2f  %6.1f  %6.1f  %6.1f  %8zu\n",
+              static_cast<long long>(records), picked_percent, static_cast<long long>(updated),
+              Median(pass_seconds), Median(bare_seconds), Median(cat_seconds), Median(to_bare),
+              Median(to_cat), pass_rss / 1024.0, bare_rss / 1024.0, cat_rss / 1024.0,
+              Median(terminal_bytes));
   std::fflush(stdout);
   fs::remove_all(base);
+}
+
+void MeasureEndToEnd(const Settings& settings, const fs::path& base) {
+  std::printf(
+      "\nthe built program in a pseudo-terminal, from the replacement key to the "
+      "completion line; median of %d runs\n",
+      settings.rounds);
+  std::printf("  records  picked  updated   seconds  records/s  terminal bytes\n");
+  for (std::int64_t records : settings.sizes) {
+    for (int picked_percent : settings.picked_percents) {
+      fs::path board = base / "board";
+      veltra::bench::WriteBenchBoard(board, records, picked_percent);
+      fs::path master = base / "master.dat";
+      fs::copy_file(board / "ALLUSERS.DAT", master);
+      std::vector<double> seconds;
+      std::vector<std::size_t> bytes;
+      std::int64_t updated = 0;
+      for (int round = 0; round < settings.rounds; ++round) {
+        veltra::bench::CopyBoardFile(master, board / "ALLUSERS.DAT");
+        veltra::bench::EndToEndResult run = veltra::bench::RunEndToEnd(board, settings.journal);
+        seconds.push_back(run.seconds);
+        bytes.push_back(run.terminal_bytes);
+        updated = run.records_updated;
+      }
+      double median = Median(seconds);
+      std::printf("%9lld  %5d%%  %7lld  %8.3f  %9.0f  %14zu\n", static_cast<long long>(records),
+                  picked_percent, static_cast<long long>(updated), median, records / median,
+                  Median(bytes));
+      std::fflush(stdout);
+      fs::remove_all(base);
+    }
+  }
+}
+
+std::vector<int> Percents(const std::string& list) {
+  std::vector<int> percents;
+  for (std::size_t at = 0; at < list.size();) {
+    std::size_t comma = list.find(',', at);
+    percents.push_back(std::stoi(list.substr(at, comma - at)));
+    at = comma == std::string::npos ? list.size() : comma + 1;
+  }
+  return percents;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   try {
-    if (argc == 5 && std::string(argv[1]) == "--child") return ChildMain(argv[2], argv[3], argv[4]);
-    fs::path where =
+    if (argc == 6 && std::string(argv[1]) == "--child") {
+      return ChildMain(argv[2], argv[3], argv[4], std::string(argv[5]) == "1");
+    }
+    Settings settings;
+    settings.where =
         fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
     std::vector<std::int64_t> sizes;
     for (int i = 1; i < argc; ++i) {
       std::string argument = argv[i];
       if (argument == "--dir" && i + 1 < argc) {
-        where = argv[++i];
+        settings.where = argv[++i];
+      } else if (argument == "--journal") {
+        settings.journal = true;
+      } else if (argument == "--rounds" && i + 1 < argc) {
+        settings.rounds = std::max(1, std::stoi(argv[++i]));
+      } else if (argument == "--picked" && i + 1 < argc) {
+        settings.picked_percents = Percents(argv[++i]);
+      } else if (argument == "--no-end-to-end") {
+        settings.end_to_end = false;
       } else {
         sizes.push_back(std::stoll(argument));
       }
     }
-    if (sizes.empty()) sizes = {10'000, 100'000, 1'000'000};
-    fs::path base = where / ("veltra-bench-" + std::to_string(::getpid()));
-    std::printf("user files of 1024-byte records in %s; best of %d rounds\n", where.c_str(),
-                kRounds);
+    if (!sizes.empty()) settings.sizes = sizes;
+    fs::path base = settings.where / ("veltra-bench-" + std::to_string(::getpid()));
+    std::printf("user files of 1024-byte records in %s; journal %s; medians of %d rounds\n",
+                settings.where.c_str(), settings.journal ? "on" : "off", settings.rounds);
     std::printf(
-        "  records   updated   pass rec/s    bare rec/s   ratio  pass MB    bare MB   term "
-        "bytes\n");
-    for (std::int64_t records : sizes) Measure(base, records);
+        "  records  pick   updated    pass s    bare s     cat s  p/bare   p/cat  pass MB "
+        "bare MB  cat MB  term bytes\n");
+    for (std::int64_t records : settings.sizes) {
+      for (int picked_percent : settings.picked_percents) {
+        Measure(settings, base, records, picked_percent);
+      }
+    }
+    if (settings.end_to_end) MeasureEndToEnd(settings, base);
     return 0;
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "bench_update_pass: %s\n", failure.what());

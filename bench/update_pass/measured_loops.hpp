@@ -1,5 +1,5 @@
-// The two loops the benchmark compares, each run in a process of its own so that its peak
-// memory can be read alone.
+// The loops the benchmark compares, each run in a process of its own so that its peak memory
+// can be read alone.
 #pragma once
 
 #include <cstddef>
@@ -9,18 +9,23 @@
 namespace veltra::bench {
 
 struct LoopResult {
-  double seconds = 0;  // from the first record read to the user file committed
+  double seconds = 0;  // from the first record read to the user file committed (fsync returned)
   std::int64_t records_updated = 0;
-  std::size_t terminal_bytes = 0;  // sent to the terminal meanwhile (the pass only)
+  std::size_t terminal_bytes = 0;  // the whole pass as the terminal got it (the pass only)
 };
 
 // The program's update pass over the board in `folder`, on the terminal host writing to a
-// pseudo-terminal, with the run state of PrepareRun.
-LoopResult RunProgramPass(const std::filesystem::path& folder);
+// pseudo-terminal, with the run state of PrepareRun; with `journal`, every change journalled
+// as a normal run does.
+LoopResult RunProgramPass(const std::filesystem::path& folder, bool journal);
 
 // The same reads (pread of each record) and one-byte writes (pwrite of the protocol byte of
-// each record the pass rewrites) on `user_file`, with nothing else around them; the board in
-// `folder` decides which records those are.
+// each record the pass rewrites) on `user_file`, then fsync, with nothing else around them;
+// the board in `folder` decides which records those are.
 LoopResult RunBareLoop(const std::filesystem::path& folder, const std::filesystem::path& user_file);
+
+// Reads `user_file` from start to end as cat does, in 128 KiB reads, doing nothing with the
+// bytes: what reading the file costs at the least.
+LoopResult RunSequentialRead(const std::filesystem::path& user_file);
 
 }  // namespace veltra::bench

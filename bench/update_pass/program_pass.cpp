@@ -22,23 +22,19 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The real DOS layer, noting when the pass commits the user file: the end of its loop.
+// The real DOS layer, noting when the commit of the user file has returned: the end of the
+// pass's work on the file, as the bare loop's clock stops after its fsync.
 class CommitClockDos : public platform::DosPosix {
  public:
-  CommitClockDos(const std::filesystem::path& folder, const platform::TerminalHost& host)
-      : DosPosix({}, folder.string()), host_(host) {}
+  explicit CommitClockDos(const std::filesystem::path& folder) : DosPosix({}, folder.string()) {}
 
   platform::DosError Commit(std::uint16_t handle) override {
+    platform::DosError error = DosPosix::Commit(handle);
     committed_at = Clock::now();
-    bytes_at_commit = host_.bytes_sent();
-    return DosPosix::Commit(handle);
+    return error;
   }
 
   Clock::time_point committed_at{};
-  std::size_t bytes_at_commit = 0;
-
- private:
-  const platform::TerminalHost& host_;
 };
 
 // A pseudo-terminal of 80x25 whose output a child process reads and throws away as fast as
@@ -89,11 +85,12 @@ class DrainedTerminal {
 
 }  // namespace
 
-LoopResult RunProgramPass(const std::filesystem::path& folder) {
+LoopResult RunProgramPass(const std::filesystem::path& folder, bool journal) {
+  if (journal) throw std::runtime_error("this build has no journal to turn on");
   DrainedTerminal pty;
   platform::TerminalHost host(pty.terminal(), pty.terminal());
   platform::Machine machine(host);
-  CommitClockDos dos(folder, host);
+  CommitClockDos dos(folder);
   Program program(machine, dos);
   PrepareRun(program);
   OpenTitleScreen(program);
@@ -103,6 +100,8 @@ LoopResult RunProgramPass(const std::filesystem::path& folder) {
   pty.Type('x');
 
   LoopResult result;
+  // Everything the terminal gets from here on: the pass's first frame (its labels) to its
+  // last (the completion line).
   std::size_t bytes_before = host.bytes_sent();
   Clock::time_point started = Clock::now();
   try {
@@ -110,8 +109,9 @@ LoopResult RunProgramPass(const std::filesystem::path& folder) {
   } catch (const ProgramEnd& end) {
     if (end.exit_status != 0) throw std::runtime_error("the pass ended in an error report");
   }
+  if (dos.committed_at == Clock::time_point{}) throw std::runtime_error("no commit");
   result.seconds = std::chrono::duration<double>(dos.committed_at - started).count();
-  result.terminal_bytes = dos.bytes_at_commit - bytes_before;
+  result.terminal_bytes = host.bytes_sent() - bytes_before;
   // The completion line: "Operation is complete - N user records were updated."
   std::string row;
   for (int column = 1; column <= 80; ++column) {
