@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "boardfiles/board_configuration.hpp"
-#include "frame/main_sequence.hpp"
 #include "fuzz_folder.hpp"
 
 namespace {
@@ -32,11 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const veltra::fuzz::ProcessFolder& folder = veltra::fuzz::SharedFolder();
   folder.WriteFile("MAKEWILD.DAT", std::string_view(reinterpret_cast<const char*>(data), size));
 
-  veltra::fuzz::FolderProgram run(folder.path());
-  veltra::Program& program = run.program;
-  veltra::StartUp(program);
-  program.run.dos3_or_later = true;
-  veltra::fuzz::RunReader(program, veltra::ReadBoardConfiguration);
+  veltra::testing::BoardRun run(folder.path());
+  veltra::fuzz::RunReader(run, veltra::ReadBoardConfiguration);
+  const veltra::Program& program = run.scripted.program;
 
   if (program.access.file_handle != 0) Fail("MAKEWILD.DAT left open");
   if (program.run.board_name.size() > 30) Fail("board name longer than its field");

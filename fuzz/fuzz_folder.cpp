@@ -1,21 +1,19 @@
 #include "fuzz_folder.hpp"
 
-
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <exception>
 
-#include "errors/error_trap.hpp"
-#include "errors/program_end.hpp"
-#include "platform/failure.hpp"
+#include "file_bytes.hpp"
 
 namespace veltra::fuzz {
 
 void ProcessFolder::WriteFile(std::string_view name, std::string_view bytes) const {
-  std::ofstream out(path() / name, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) Fail("cannot write a board file into the scratch folder");
+  try {
+    testing::WriteFileBytes(path() / name, bytes);
+  } catch (const std::exception&) {
+    Fail("cannot write a board file into the scratch folder");
+  }
 }
 
 const ProcessFolder& SharedFolder() {
@@ -23,15 +21,9 @@ const ProcessFolder& SharedFolder() {
   return folder;
 }
 
-void RunReader(Program& program, void (*reader)(Program&)) {
-  try {
-    try {
-      reader(program);
-    } catch (const platform::PlatformFailure& failure) {
-      ErrorTrap(program, failure.number);
-    }
-  } catch (const ProgramEnd&) {
-  }
+void RunReader(testing::BoardRun& run, void (*reader)(Program&)) {
+  run.StartUp();
+  run.RunTrapped(reader);
 }
 
 void Fail(const char* what) {

@@ -1,16 +1,10 @@
-// The scratch folder of one fuzzing process, and a program on a scripted machine whose DOS
-// works in it.
+// The scratch folder of one fuzzing process, and how a fuzz target runs a board-file reader.
 #pragma once
 
 #include <filesystem>
-#include <string>
 #include <string_view>
 
-#include "board_builder.hpp"
-#include "frame/program.hpp"
-#include "platform/dos_posix.hpp"
-#include "platform/machine.hpp"
-#include "platform/scripted.hpp"
+#include "board_run.hpp"
 #include "scratch_folder.hpp"
 
 namespace veltra::fuzz {
@@ -32,21 +26,11 @@ class ProcessFolder {
 // than the run itself.
 const ProcessFolder& SharedFolder();
 
-// A program started in `folder` with an empty environment, on a scripted colour display.
-struct FolderProgram {
-  explicit FolderProgram(const std::filesystem::path& folder)
-      : machine(host), dos({}, folder.string()), program(machine, dos) {}
-
-  platform::ScriptedHost host;
-  platform::Machine machine;
-  platform::DosPosix dos;
-  Program program;
-};
-
-// Runs a board-file reader as the program's entry would: a platform failure goes to the
-// error trap, and the end of the run that follows is caught. Whatever else escapes is a
-// fault of the reader and ends the process for the fuzzer to report.
-void RunReader(Program& program, void (*reader)(Program&));
+// Runs a board-file reader on a program started in the shared folder, as the program's entry
+// would: a platform failure goes to the error trap, and the end of the run that follows is
+// caught. Whatever else escapes is a fault of the reader and ends the process for the fuzzer
+// to report.
+void RunReader(testing::BoardRun& run, void (*reader)(Program&));
 
 // Ends the process so that the fuzzer reports the input, saying which property failed.
 [[noreturn]] void Fail(const char* what);

@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "boardfiles/security_levels.hpp"
-#include "frame/main_sequence.hpp"
 #include "fuzz_folder.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -13,11 +12,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const veltra::fuzz::ProcessFolder& folder = veltra::fuzz::SharedFolder();
   folder.WriteFile("SECLEVEL.DAT", std::string_view(reinterpret_cast<const char*>(data), size));
 
-  veltra::fuzz::FolderProgram run(folder.path());
-  veltra::Program& program = run.program;
-  veltra::StartUp(program);
-  program.run.dos3_or_later = true;
-  veltra::fuzz::RunReader(program, veltra::ReadSecurityLevels);
+  veltra::testing::BoardRun run(folder.path());
+  veltra::fuzz::RunReader(run, veltra::ReadSecurityLevels);
+  const veltra::Program& program = run.scripted.program;
 
   if (program.access.file_handle != 0) Fail("SECLEVEL.DAT left open");
   const veltra::RunState& state = program.run;

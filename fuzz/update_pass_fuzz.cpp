@@ -9,10 +9,8 @@
 
 #include "board_builder.hpp"
 #include "file_bytes.hpp"
-#include "frame/entry.hpp"
 #include "fuzz_folder.hpp"
 #include "pass_board.hpp"
-#include "platform/pc_keys.hpp"
 
 namespace {
 
@@ -27,17 +25,6 @@ const veltra::fuzz::ProcessFolder& BoardFolder() {
     return shared;
   }();
   return folder;
-}
-
-// Positions of a list (ascending) tagged with Space, then Enter.
-void TagInList(veltra::platform::ScriptedHost& host, std::initializer_list<int> positions) {
-  namespace key = veltra::platform::pc_key;
-  int at = 0;
-  for (int position : positions) {
-    for (; at < position; ++at) host.Type(key::kDown);
-    host.Type(key::kSpace);
-  }
-  host.Type(key::kEnter);
 }
 
 // The record length the program takes from a header: bytes 12-13, blanks where the file is
@@ -73,16 +60,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string_view before(reinterpret_cast<const char*>(data), size);
   folder.WriteFile("ALLUSERS.DAT", before);
 
-  veltra::fuzz::FolderProgram run(folder.path());
-  TagInList(run.host, {1, 2, 7});  // New User, Normal, Archive
-  TagInList(run.host, {2, 4, 9});  // besides UNKNOWN, tagged from the start
-  run.host.TypeText("Z");
-  int status = veltra::RunProgram(run.program);
+  veltra::testing::BoardRun run(folder.path());
+  run.TagInList({1, 2, 7});  // New User, Normal, Archive
+  run.TagInList({2, 4, 9});  // besides UNKNOWN, tagged from the start
+  run.Choose('Z');
+  int status = run.Run();
   if (status != 0 && status != 1) Fail("run ended neither normally nor after a report");
-  if (run.program.access.file_handle != 0) Fail("user file left open");
+  if (run.access().file_handle != 0) Fail("user file left open");
 
   std::string after = veltra::testing::ReadFileBytes(folder.path() / "ALLUSERS.DAT");
   CheckOnlyProtocolBytesChanged(before, after,
-                                static_cast<std::uint8_t>(run.program.run.replacement_index));
+                                static_cast<std::uint8_t>(run.run().replacement_index));
   return 0;
 }

@@ -1,18 +1,19 @@
 #include <gtest/gtest.h>
 
-#include "board_fixture.hpp"
+#include "board_stage_test.hpp"
 #include "boardfiles/board_configuration.hpp"
 
 namespace veltra {
 namespace {
 
 using testing::Board;
-using testing::BoardFixture;
+using testing::BoardRun;
+using testing::BoardStageTest;
 using testing::Operation;
 using testing::Trimmed;
 namespace layout = testing::board_layout;
 
-class BoardConfigurationTest : public ::testing::Test, protected BoardFixture {
+class BoardConfigurationTest : public BoardStageTest {
  protected:
   int Read() { return RunTrapped(ReadBoardConfiguration); }
 };
@@ -61,7 +62,8 @@ TEST_F(BoardConfigurationTest, TheVersionDecidesWhetherExternalProtocolsAreRead)
       {"3.49", 349, 10}, {"3.5", 350, 20}, {"3.50", 350, 20}, {"abc", 0, 10}, {"4.1x", 410, 20},
   };
   for (const auto& c : cases) {
-    BoardFixture fixture;
+    BoardRun fixture;
+    fixture.StartUp();
     Board board;
     board.version = c.version;
     board.SetExternal(1, 'H', "HS/Link");
@@ -140,7 +142,8 @@ TEST_F(BoardConfigurationTest, AMissingVersionOrADamagedUserFolderMakesTheFileUn
       {"tab in the user folder", layout::kUserFolderField, folder("C:\\\tWILDCAT\\")},
   };
   for (const auto& c : cases) {
-    BoardFixture fixture;
+    BoardRun fixture;
+    fixture.StartUp();
     Board board;
     board.configuration_raw.Patch(c.at, c.bytes);
     fixture.Write(board);

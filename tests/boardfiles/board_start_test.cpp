@@ -2,16 +2,18 @@
 
 #include <vector>
 
-#include "board_fixture.hpp"
+#include "board_stage_test.hpp"
 #include "boardfiles/board_start.hpp"
 #include "console/painting.hpp"
+#include "frame/main_sequence.hpp"
 #include "platform/pc_keys.hpp"
 
 namespace veltra {
 namespace {
 
 using testing::Board;
-using testing::BoardFixture;
+using testing::BoardRun;
+using testing::BoardStageTest;
 using testing::Operation;
 using testing::ScriptedProgram;
 using testing::Trimmed;
@@ -41,7 +43,7 @@ Screen Capture(const platform::Machine& machine) {
   return screen;
 }
 
-class BoardStartTest : public ::testing::Test, protected BoardFixture {
+class BoardStartTest : public BoardStageTest {
  protected:
   BoardStartTest() {
     board.name = "THE QUILLMOOR BBS";
@@ -111,7 +113,7 @@ TEST_F(BoardStartTest, AnEmptyBoardNameLeavesRowSixBlank) {
 }
 
 TEST_F(BoardStartTest, EachWayABoardFailsNamesWhatTheRunWasDoing) {
-  const std::string folder = BoardFixture().folder.path().string();  // gone by now
+  const std::string folder = testing::TemporaryFolder().path().string();  // gone by now
   const struct {
     const char* what;
     std::function<void(Board&, testing::FaultyDos&)> spoil;
@@ -147,7 +149,8 @@ TEST_F(BoardStartTest, EachWayABoardFailsNamesWhatTheRunWasDoing) {
        "", "ECode error: 286, Element: 0"},
   };
   for (const auto& c : cases) {
-    BoardFixture fixture;
+    BoardRun fixture;
+    fixture.StartUp();
     Board spoilt = board;
     c.spoil(spoilt, fixture.faulty);
     fixture.Write(spoilt);
@@ -158,7 +161,7 @@ TEST_F(BoardStartTest, EachWayABoardFailsNamesWhatTheRunWasDoing) {
     EXPECT_EQ(status, 1) << c.what;
     std::string row20 = c.row20;
     if (std::size_t at = row20.find("{board}"); at != std::string::npos) {
-      row20.replace(at, 7, fixture.folder.path().string());
+      row20.replace(at, 7, fixture.folder().string());
     }
     EXPECT_EQ(Trimmed(fixture.scripted.Row(20)), row20) << c.what;
     EXPECT_EQ(Trimmed(fixture.scripted.Row(22)), c.row22) << c.what;

@@ -2,17 +2,18 @@
 
 #include <fstream>
 
-#include "board_fixture.hpp"
+#include "board_stage_test.hpp"
 #include "boardfiles/record_access.hpp"
 
 namespace veltra {
 namespace {
 
-using testing::BoardFixture;
+using testing::BoardRun;
+using testing::BoardStageTest;
 using testing::Operation;
 using testing::Trimmed;
 
-class RecordAccessTest : public ::testing::Test, protected BoardFixture {
+class RecordAccessTest : public BoardStageTest {
  protected:
   // A file of three 4-byte records and a 2-byte tail: "AAAABBBBCCCCDD".
   void SetUp() override {
@@ -80,7 +81,8 @@ TEST_F(RecordAccessTest, AFailingFileRoutineEndsTheRunInTheFileErrorReport) {
       {"close", Operation::kClose, kInvalidHandle, 1, "ECode error: 262, Element: 0", 2},
   };
   for (const auto& c : cases) {
-    BoardFixture fixture;
+    BoardRun fixture;
+    fixture.StartUp();
     std::ofstream(fixture.File("RECORDS.DAT"), std::ios::binary) << "AAAABBBB";
     fixture.faulty.FailNth(c.operation, 1, c.error);
     int status = fixture.RunTrapped([&](Program& p) {

@@ -2,18 +2,19 @@
 
 #include <vector>
 
-#include "board_fixture.hpp"
+#include "board_stage_test.hpp"
 #include "boardfiles/security_levels.hpp"
 
 namespace veltra {
 namespace {
 
 using testing::Board;
-using testing::BoardFixture;
+using testing::BoardRun;
+using testing::BoardStageTest;
 using testing::Operation;
 namespace layout = testing::board_layout;
 
-class SecurityLevelsTest : public ::testing::Test, protected BoardFixture {
+class SecurityLevelsTest : public BoardStageTest {
  protected:
   std::vector<std::string> Lines() {
     std::vector<std::string> lines;
@@ -64,7 +65,8 @@ TEST_F(SecurityLevelsTest, ARecordCountsWhenAtMostFiveOfItsBytesAreMissing) {
       {592 * 3 + 590, 4}, {592 * 3 + 587, 4}, {592 * 3 + 586, 3}, {0, 0}, {586, 0},
   };
   for (const auto& c : cases) {
-    BoardFixture fixture;
+    BoardRun fixture;
+    fixture.StartUp();
     Board board;
     for (std::uint16_t n = 1; n <= 4; ++n) board.AddLevel(n * 10, "L" + std::to_string(n));
     board.levels_raw.truncate_to = c.file_bytes;

@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "board_fixture.hpp"
+#include "board_stage_test.hpp"
 #include "boardfiles/user_file.hpp"
 #include "file_bytes.hpp"
 
@@ -10,14 +10,15 @@ namespace veltra {
 namespace {
 
 using testing::Board;
-using testing::BoardFixture;
+using testing::BoardRun;
+using testing::BoardStageTest;
 using testing::BoardUser;
 using testing::Operation;
 using testing::ReadFileBytes;
 using testing::Trimmed;
 namespace layout = testing::board_layout;
 
-class UserFileTest : public ::testing::Test, protected BoardFixture {
+class UserFileTest : public BoardStageTest {
  protected:
   // Writes the board and points the run at its user file.
   void Use(const Board& board) { run().user_file_path = Write(board).string(); }
@@ -35,7 +36,8 @@ TEST_F(UserFileTest, TheHeaderGivesTheRecordLength) {
       {"file of 12 bytes: blanks", "", 8224},
   };
   for (const auto& c : cases) {
-    BoardFixture fixture;
+    BoardRun fixture;
+    fixture.StartUp();
     Board board;
     if (c.header_word.empty()) {
       board.users_raw.truncate_to = 12;
@@ -63,7 +65,8 @@ TEST_F(UserFileTest, ARecordLengthTooShortForTheProtocolByteIsRefusedBeforeAnyRe
       {"\xff\xff", "ALLUSERS.DAT record length 65535 is too short"},
   };
   for (const auto& c : cases) {
-    BoardFixture fixture;
+    BoardRun fixture;
+    fixture.StartUp();
     Board board;
     board.AddUser({.name = "JOHN DOE", .level = "Normal", .protocol = 9});
     board.users_raw.Patch(layout::kHeaderRecordLength, c.header_word);
@@ -166,7 +169,8 @@ TEST_F(UserFileTest, AWriteThatFailsOrFallsShortEndsTheRunInTheFileErrorReport) 
       {"nothing written", true, "ECode error: 285, Element: 0"},
   };
   for (const auto& c : cases) {
-    BoardFixture fixture;
+    BoardRun fixture;
+    fixture.StartUp();
     Board board;
     board.AddUser({.name = "ONE", .level = "Normal", .protocol = 9});
     fixture.run().user_file_path = fixture.Write(board).string();

@@ -24,7 +24,14 @@
 namespace veltra::proof {
 namespace {
 
+using testing::kMixedRecord;
+using testing::MixedBoard;
+using testing::MixedSelection;
 using testing::Operation;
+using testing::PickedRecords;
+using testing::RewrittenThrough;
+using testing::Selection;
+using testing::TypeMixedSelection;
 
 // Bytes of a user record that the selection does not read: a running board rewrites them
 // (times, counters) while the pass goes on.
@@ -54,7 +61,7 @@ std::vector<std::size_t> LostChanges(const std::string& after, const Changes& ch
 // read would put the old bytes back; one that wrote two bytes, or the byte one off, would
 // overwrite a neighbour.
 TEST(ConcurrentWriter, AByteChangedBetweenTheReadAndTheRewriteOfARecordStays) {
-  testing::FullRun run;
+  testing::BoardRun run;
   testing::Board board = MixedBoard();
   const std::vector<std::int64_t> picked =
       PickedRecords(board.UserFileBytes(), kMixedRecord, MixedSelection());
@@ -155,10 +162,9 @@ class BoardWriter {
 TEST(ConcurrentWriter, ChangesMadeByTheBoardDuringThePassAreAllKept) {
   constexpr std::size_t kRecord = 512;
   constexpr std::int64_t kUsers = kSanitized ? 20'000 : 100'000;
-  testing::TemporaryFolder folder{testing::FolderPlace::kMemoryIfPossible};
-  testing::Board board = testing::SampleBoard({.users = kUsers});
-  std::filesystem::path user_file = board.WriteTo(folder.path());
-  const std::string before = testing::ReadFileBytes(user_file);
+  testing::BoardRun run(true, testing::FolderPlace::kMemoryIfPossible);
+  std::filesystem::path user_file = run.Write(testing::SampleBoard({.users = kUsers}));
+  const std::string before = run.before;
   const Selection selection = SampleSelection();
   std::vector<std::int64_t> picked = PickedRecords(before, kRecord, selection);
   // Records whose byte changes, so that the writer can see how far the pass has come.
@@ -171,20 +177,9 @@ TEST(ConcurrentWriter, ChangesMadeByTheBoardDuringThePassAreAllKept) {
   }
   ASSERT_GT(targets.size(), 100u);
 
-  platform::DosPosix dos({}, folder.path().string());
-  testing::ScriptedProgram scripted(true, &dos);
-  // Tags the entries at these positions of a list (ascending), then ENTER.
-  auto type = [&](std::initializer_list<int> positions) {
-    int at = 0;
-    for (int position : positions) {
-      for (; at < position; ++at) scripted.host.Type(platform::pc_key::kDown);
-      scripted.host.Type(platform::pc_key::kSpace);
-    }
-    scripted.host.Type(platform::pc_key::kEnter);
-  };
-  type({1, 2});  // New User, Normal
-  type({0, 1});  // UNKNOWN off, No default on
-  scripted.host.TypeText("z");
+  run.TagInList({1, 2});  // New User, Normal
+  run.TagInList({0, 1});  // UNKNOWN off, No default on
+  run.Choose('z');
 
   BoardWriter writer(user_file, kRecord, targets, selection.replacement);
   ASSERT_TRUE(writer.open());
@@ -192,11 +187,11 @@ TEST(ConcurrentWriter, ChangesMadeByTheBoardDuringThePassAreAllKept) {
   int status = -1;
   {
     std::jthread board_programs([&](std::stop_token stop) { changes = writer.Run(stop); });
-    status = RunProgram(scripted.program);
+    status = run.Run();
   }
   EXPECT_EQ(status, 0);
   EXPECT_EQ(
-      testing::Trimmed(scripted.Row(12)),
+      testing::Trimmed(run.scripted.Row(12)),
       "Operation is complete - " + std::to_string(picked.size()) + " user records were updated.");
   std::string after = testing::ReadFileBytes(user_file);
   EXPECT_GT(changes.size(), 1000u);

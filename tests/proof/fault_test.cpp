@@ -19,9 +19,19 @@ namespace {
 
 using testing::AfterDeviceError;
 using testing::Board;
-using testing::FullRun;
+using testing::BoardRun;
+using testing::FileErrorLine;
+using testing::kMixedRecord;
+using testing::kMixedUsers;
+using testing::kPassOpen;
+using testing::MixedBoard;
+using testing::MixedSelection;
 using testing::Operation;
+using testing::PickedRecords;
+using testing::ReadsBeforeUserFile;
+using testing::RewrittenThrough;
 using testing::Trimmed;
+using testing::TypeMixedSelection;
 namespace dos_error = platform::dos_error;
 namespace device_error = platform::device_error;
 
@@ -45,7 +55,7 @@ const std::vector<std::int64_t> kPicked = {1, 3, 5, 7, 9, 10};
 
 // What every failed run leaves: the report, every file that was opened closed, nothing
 // committed and no completion line.
-void ExpectFailedRun(const FullRun& run, int status, const std::string& row_22,
+void ExpectFailedRun(const BoardRun& run, int status, const std::string& row_22,
                      int failed_opens = 0) {
   EXPECT_EQ(status, 1);
   EXPECT_EQ(Trimmed(run.scripted.Row(21)), "");
@@ -60,18 +70,19 @@ void ExpectFailedRun(const FullRun& run, int status, const std::string& row_22,
 TEST(Faults, TheMixedBoardPicksWhatTheTestsExpect) {
   Board board = MixedBoard();
   EXPECT_EQ(PickedRecords(board.UserFileBytes(), kMixedRecord, MixedSelection()), kPicked);
-  FullRun run;
+  BoardRun run;
   TypeMixedSelection(run);
   EXPECT_EQ(run.Run(board), 0);
-  EXPECT_TRUE(RewrittenThrough(run.before, run.After(), kMixedRecord, MixedSelection(), 10));
+  EXPECT_TRUE(
+      RewrittenThrough(run.before, run.After(), kMixedRecord, MixedSelection(), kMixedUsers));
   EXPECT_EQ(Trimmed(run.scripted.Row(12)), "Operation is complete - 6 user records were updated.");
 }
 
 // Root may write to any file, so the read-only attribute is what the DOS layer goes by: a
 // file without write permission bits is read-only even then.
 TEST(Faults, AReadOnlyUserFileIsRefusedBeforeAnyRecordIsRead) {
-  FullRun run;
-  run.user_file = MixedBoard().WriteTo(run.folder.path());
+  BoardRun run;
+  run.user_file = MixedBoard().WriteTo(run.folder());
   std::filesystem::permissions(run.user_file, std::filesystem::perms::owner_read |
                                                   std::filesystem::perms::group_read |
                                                   std::filesystem::perms::others_read);
@@ -80,7 +91,7 @@ TEST(Faults, AReadOnlyUserFileIsRefusedBeforeAnyRecordIsRead) {
   run.faulty.BeforeNth(Operation::kOpen, kPassOpen,
                        [&] { reads_at_open = run.faulty.Calls(Operation::kRead); });
   TypeMixedSelection(run);
-  int status = RunProgram(run.scripted.program);
+  int status = run.Run();
   ExpectFailedRun(run, status, FileErrorLine(run, 261), 1);
   EXPECT_EQ(run.faulty.Calls(Operation::kOpen), kPassOpen);
   EXPECT_EQ(run.faulty.Calls(Operation::kRead), reads_at_open);
@@ -106,8 +117,8 @@ TEST(Faults, AReadFailingInThePassStopsItThere) {
        256 + dos_error::kReadFault},
       {"refused on record 6", 6, Refused(Operation::kRead, dos_error::kAccessDenied),
        256 + dos_error::kAccessDenied},
-      {"refused on the last record", 10, Refused(Operation::kRead, dos_error::kGeneralFailure),
-       256 + dos_error::kGeneralFailure},
+      {"refused on the last record", kMixedUsers,
+       Refused(Operation::kRead, dos_error::kGeneralFailure), 256 + dos_error::kGeneralFailure},
       // The guard tells DOS to fail the request, which DOS answers with error 83.
       {"device error on record 4, request failed", 4,
        DeviceError(Operation::kRead, device_error::kDriveNotReady, AfterDeviceError::kRequestFails),
@@ -121,7 +132,7 @@ TEST(Faults, AReadFailingInThePassStopsItThere) {
   ASSERT_GT(reads_before, 0);
   for (const ReadFault& fault : cases) {
     SCOPED_TRACE(fault.what);
-    FullRun run;
+    BoardRun run;
     // The header is the first read of the user file, user record n the read after n others
     // and after the second look at each picked record before it, just before its write.
     auto picked_before = std::count_if(kPicked.begin(), kPicked.end(),
@@ -167,7 +178,7 @@ TEST(Faults, AWriteFailingInThePassLeavesTheEarlierRecordsRewrittenAndTheLaterOn
   Board board = MixedBoard();
   for (const WriteFault& fault : cases) {
     SCOPED_TRACE(fault.what);
-    FullRun run;
+    BoardRun run;
     fault.inject(run.faulty, fault.n);  // the program writes nothing before the pass
     TypeMixedSelection(run);
     int status = run.Run(board);

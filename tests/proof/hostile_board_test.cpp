@@ -14,15 +14,18 @@
 #include <functional>
 #include <optional>
 
-#include "../selection/full_run_fixture.hpp"
+#include "board_run.hpp"
 #include "user_records.hpp"
 
 namespace veltra::proof {
 namespace {
 
 using testing::Board;
-using testing::FullRun;
+using testing::BoardRun;
 using testing::Operation;
+using testing::PickedRecords;
+using testing::RewrittenThrough;
+using testing::Selection;
 using testing::Trimmed;
 namespace layout = testing::board_layout;
 
@@ -63,7 +66,7 @@ Board SoundBoard() {
 
 // The keys of every run: the level at position 1 (Normal on the sound board), UNKNOWN alone,
 // Xmodem.
-void TypeChoices(FullRun& run) {
+void TypeChoices(BoardRun& run) {
   run.TagInList({1});
   run.TagInList({});
   run.Choose('x');
@@ -262,9 +265,9 @@ std::vector<HostileCase> HostileCases() {
 TEST(HostileBoards, EndInTheReportOrARefusalWithNothingWrittenOutOfPlace) {
   for (const HostileCase& c : HostileCases()) {
     SCOPED_TRACE(c.what);
-    FullRun run;
+    BoardRun run;
     Board board = SoundBoard();
-    c.make(board, run.folder.path());
+    c.make(board, run.folder());
     if (HasFatalFailure()) return;
     TypeChoices(run);
     int status = run.Run(board);

@@ -24,6 +24,10 @@
 namespace veltra::proof {
 namespace {
 
+using testing::LastRewritten;
+using testing::PickedRecords;
+using testing::RewrittenThrough;
+
 using namespace std::chrono_literals;
 
 constexpr std::size_t kRecord = 512;  // the sample board's record length

@@ -23,9 +23,16 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::Board;
-using testing::FullRun;
+using testing::BoardRun;
+using testing::FileErrorLine;
+using testing::kMixedRecord;
+using testing::kPassOpen;
+using testing::MixedBoard;
+using testing::MixedSelection;
 using testing::Operation;
+using testing::RewrittenThrough;
 using testing::Trimmed;
+using testing::TypeMixedSelection;
 
 constexpr std::uint8_t kYmodem = 4;
 constexpr std::uint8_t kZmodem = 9;
@@ -46,7 +53,7 @@ std::size_t RecordStart(std::int64_t n, std::size_t record_length = kMixedRecord
 // The read, counted over the whole run, in which the pass looks again at the n-th picked record
 // just before writing it: the last read before that write, found by a run without faults.
 int RecheckRead(const Board& board, int n) {
-  FullRun probe;
+  BoardRun probe;
   int reads = -1;
   probe.faulty.BeforeNth(Operation::kWrite, n,
                          [&] { reads = probe.faulty.Calls(Operation::kRead); });
@@ -108,7 +115,7 @@ TEST(LiveBoard, AUserFileCutDuringThePassIsNeverWrittenPastItsEnd) {
   for (const ShrinkCase& c : cases) {
     SCOPED_TRACE(c.what);
     Board board = MixedBoardOf(c.record_length);
-    FullRun run;
+    BoardRun run;
     auto cut = [&] { CutTo(run.user_file, c.cut); };
     if (c.read_path) {
       run.faulty.BeforeNth(Operation::kWrite, c.n, cut);
@@ -168,7 +175,7 @@ std::string ReplacedLine(int updates) {
 TEST(LiveBoard, AUserFileReplacedDuringThePassIsReportedBeforeTheCompletionLine) {
   for (const ReplaceCase& c : kReplacements) {
     SCOPED_TRACE(c.what);
-    FullRun run;
+    BoardRun run;
     platform::OwnedDescriptor old_file;
     std::string at_replacement;
     run.faulty.BeforeNth(Operation::kWrite, 3, [&] {
@@ -198,7 +205,7 @@ TEST(LiveBoard, AUserFileReplacedDuringThePassIsReportedBeforeTheCompletionLine)
 TEST(LiveBoard, WritingStopsAtTheNextCheckOnceTheUserFileIsReplaced) {
   constexpr int kUsers = 300;
   constexpr int kChecksEvery = 64;
-  FullRun run;
+  BoardRun run;
   std::string at_replacement;
   run.faulty.BeforeNth(Operation::kWrite, 10, [&] {
     at_replacement = run.After();
@@ -229,7 +236,7 @@ TEST(LiveBoard, AProtocolChangedBetweenTheReadAndTheWriteIsLeftAsTheOtherNodeMad
   Board board = MixedBoard();
   for (const RaceCase& c : cases) {
     SCOPED_TRACE(c.what);
-    FullRun run;
+    BoardRun run;
     std::size_t at = RecordStart(kPicked[static_cast<std::size_t>(c.n - 1)]) + kProtocol;
     run.faulty.BeforeNth(Operation::kRead, RecheckRead(board, c.n),
                          [&] { PutByte(run.user_file, at, c.value); });
@@ -249,7 +256,7 @@ TEST(LiveBoard, AProtocolChangedBetweenTheReadAndTheWriteIsLeftAsTheOtherNodeMad
 }
 
 TEST(LiveBoard, NoLineAboutOtherNodesWhenNoneChangedARecord) {
-  FullRun run;
+  BoardRun run;
   TypeMixedSelection(run);
   EXPECT_EQ(run.Run(MixedBoard()), 0);
   EXPECT_EQ(Trimmed(run.scripted.Row(14)), "");
@@ -257,7 +264,7 @@ TEST(LiveBoard, NoLineAboutOtherNodesWhenNoneChangedARecord) {
 
 TEST(LiveBoard, TwoRecordsChangedMeanwhileAreCountedTogether) {
   Board board = MixedBoard();
-  FullRun run;
+  BoardRun run;
   for (int n : {1, 5}) {
     std::size_t at = RecordStart(kPicked[static_cast<std::size_t>(n - 1)]) + kProtocol;
     // The second looks are made whether or not a record is then written.
@@ -287,13 +294,13 @@ TEST(LiveBoard, AUserFileThatIsNotARegularFileIsRefusedBeforeTheLists) {
   };
   for (const SpecialFileCase& c : cases) {
     SCOPED_TRACE(c.what);
-    FullRun run;
-    run.user_file = MixedBoard().WriteTo(run.folder.path());
+    BoardRun run;
+    run.user_file = MixedBoard().WriteTo(run.folder());
     fs::remove(run.user_file);
     c.make(run.user_file);
     TypeMixedSelection(run);
     std::size_t keys = run.scripted.host.keys_left();
-    EXPECT_EQ(RunProgram(run.scripted.program), 1);
+    EXPECT_EQ(run.Run(), 1);
     EXPECT_EQ(Trimmed(run.scripted.Row(20)), "ALLUSERS.DAT is not a regular file");
     EXPECT_EQ(Trimmed(run.scripted.Row(22)), ">>PLEASE WRITE DOWN THE ERROR INFORMATION<<");
     EXPECT_EQ(run.scripted.host.keys_left(), keys);  // no list was shown
@@ -304,7 +311,7 @@ TEST(LiveBoard, AUserFileThatIsNotARegularFileIsRefusedBeforeTheLists) {
 
 // Put in place of the user file after it was looked at, a device is refused by the pass.
 TEST(LiveBoard, AUserFileThatBecameADeviceBeforeThePassIsRefusedByThePass) {
-  FullRun run;
+  BoardRun run;
   run.faulty.BeforeNth(Operation::kOpen, kPassOpen, [&] {
     fs::remove(run.user_file);
     fs::create_symlink("/dev/zero", run.user_file);
@@ -319,7 +326,7 @@ TEST(LiveBoard, AUserFileThatBecameADeviceBeforeThePassIsRefusedByThePass) {
 // A stop by signal during the pass lets the record in hand be written, then flushes the file
 // before the run ends.
 TEST(LiveBoard, AStopDuringThePassFlushesTheUserFile) {
-  FullRun run;
+  BoardRun run;
   run.scripted.host.StopAfterChecks(4, 15);  // after record 5
   int writes_at_commit = -1;
   run.faulty.BeforeNth(Operation::kCommit, 1,
@@ -334,7 +341,7 @@ TEST(LiveBoard, AStopDuringThePassFlushesTheUserFile) {
 
 struct RecheckFault {
   const char* what;
-  std::function<void(FullRun&, const Board&)> inject;
+  std::function<void(BoardRun&, const Board&)> inject;
   int result_code;
   int written;  // picked records written before the fault
 };
@@ -344,13 +351,13 @@ struct RecheckFault {
 TEST(LiveBoard, AFailingSecondLookOrNameCheckEndsTheRunInTheFileErrorReport) {
   const RecheckFault cases[] = {
       {"the second look at the second picked record refused",
-       [](FullRun& run, const Board& board) {
+       [](BoardRun& run, const Board& board) {
          run.faulty.FailNth(Operation::kRead, RecheckRead(board, 2),
                             platform::dos_error::kReadFault);
        },
        256 + platform::dos_error::kReadFault, 1},
       {"the name check before the completion line refused",
-       [](FullRun& run, const Board&) {
+       [](BoardRun& run, const Board&) {
          run.faulty.FailNth(Operation::kNamesOpenFile, 1, platform::dos_error::kAccessDenied);
        },
        256 + platform::dos_error::kAccessDenied, 6},
@@ -358,7 +365,7 @@ TEST(LiveBoard, AFailingSecondLookOrNameCheckEndsTheRunInTheFileErrorReport) {
   Board board = MixedBoard();
   for (const RecheckFault& c : cases) {
     SCOPED_TRACE(c.what);
-    FullRun run;
+    BoardRun run;
     c.inject(run, board);
     TypeMixedSelection(run);
     EXPECT_EQ(run.Run(board), 1);

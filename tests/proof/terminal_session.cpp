@@ -6,6 +6,8 @@
 
 namespace veltra::proof {
 
+using testing::Selection;
+
 namespace {
 
 using namespace std::chrono_literals;

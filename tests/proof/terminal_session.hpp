@@ -47,7 +47,7 @@ std::filesystem::path WriteSampleBoard(const BuiltPrograms& programs,
 // What the session picks on a sample board: the levels New User and Normal, the protocol No
 // default alone (UNKNOWN untagged, so no code of an external slot is picked whichever slots
 // the board offers), and Zmodem as the replacement.
-Selection SampleSelection();
+testing::Selection SampleSelection();
 
 class TerminalSession {
  public:

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace veltra::proof {
+namespace veltra::testing {
 
 // The record length in bytes 12-13 of the header; missing header bytes count as blanks, and a
 // length above 32767 counts as 256.
@@ -38,6 +38,11 @@ struct Selection {
   std::uint8_t replacement = 0;
 };
 
+// A selection on a board without external protocols (as the builder makes one), where every
+// external slot is unassigned.
+Selection SelectionWithoutExternals(std::set<std::string> levels, std::set<int> protocols,
+                                    std::uint8_t replacement);
+
 bool Picks(const Selection& selection, const UserFields& user);
 
 // The complete user records (from 1) in a file of `record_length`-byte records.
@@ -59,4 +64,4 @@ std::int64_t LastRewritten(std::string_view before, std::string_view after,
                                             std::size_t record_length, const Selection& selection,
                                             std::int64_t through);
 
-}  // namespace veltra::proof
+}  // namespace veltra::testing

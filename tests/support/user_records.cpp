@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <optional>
 #include <sstream>
+#include <utility>
 
-namespace veltra::proof {
+namespace veltra::testing {
 
 namespace {
 
@@ -58,6 +59,14 @@ UserFields DecodeUser(std::string_view record) {
   user.level = LengthPrefixed(record, kLevel, kLevelRoom);
   user.protocol = At(record, kProtocol);
   return user;
+}
+
+Selection SelectionWithoutExternals(std::set<std::string> levels, std::set<int> protocols,
+                                    std::uint8_t replacement) {
+  Selection selection{
+      .levels = std::move(levels), .protocols = std::move(protocols), .replacement = replacement};
+  for (int entry = 11; entry <= kLastProtocol; ++entry) selection.unassigned.insert(entry);
+  return selection;
 }
 
 bool Picks(const Selection& selection, const UserFields& user) {
@@ -145,4 +154,4 @@ std::int64_t LastRewritten(std::string_view before, std::string_view after,
                                        << "record " << through << ":" << report.str();
 }
 
-}  // namespace veltra::proof
+}  // namespace veltra::testing

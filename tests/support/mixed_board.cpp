@@ -1,10 +1,10 @@
 #include "mixed_board.hpp"
 
-namespace veltra::proof {
+namespace veltra::testing {
 
 namespace {
 
-namespace layout = testing::board_layout;
+namespace layout = board_layout;
 
 constexpr std::uint8_t kXmodem = 2;
 constexpr std::uint8_t kYmodem = 4;
@@ -12,13 +12,13 @@ constexpr std::uint8_t kZmodem = 9;
 
 // Bytes 30-123, 135-410 and 412 on of each user record: a pattern that differs from record to
 // record.
-void FillUnusedBytes(testing::Board& board) {
+void FillUnusedBytes(Board& board) {
   for (std::size_t n = 1; n <= board.users.size(); ++n) {
     std::string filler;
     for (std::size_t i = 0; i < kMixedRecord; ++i) {
       filler += static_cast<char>((n * 37 + i * 11) % 251 + 1);
     }
-    std::size_t start = testing::UserRecordOffset(n, kMixedRecord);
+    std::size_t start = UserRecordOffset(n, kMixedRecord);
     board.users_raw.Patch(start + 30, filler.substr(30, 124 - 30));
     board.users_raw.Patch(start + 135, filler.substr(135, layout::kUserProtocol - 135));
     board.users_raw.Patch(start + layout::kUserProtocol + 1,
@@ -28,8 +28,8 @@ void FillUnusedBytes(testing::Board& board) {
 
 }  // namespace
 
-testing::Board MixedBoard() {
-  testing::Board board;
+Board MixedBoard() {
+  Board board;
   board.record_length = kMixedRecord;
   board.AddLevel(10, "Normal").AddLevel(90, "Sysop").AddLevel(5, "Twit");
   board
@@ -42,37 +42,40 @@ testing::Board MixedBoard() {
       .AddUser({.name = "GRACE", .level = "Normal", .protocol = 13})                    // 7
       .AddUser({.name = "HEIDI", .level = "Twit", .protocol = kXmodem})                 // 8
       .AddUser({.name = "IVAN", .level = "Normal", .protocol = kXmodem})                // 9
-      .AddUser({.name = "JUDY", .level = "Normal", .protocol = kXmodem});               // 10
+      .AddUser({.name = "JUDY", .level = "Normal", .protocol = kXmodem})                // 10
+      .AddUser({.status = -1, .name = "GONE", .level = "Normal", .protocol = kXmodem})  // 11
+      .AddUser({.name = "", .level = "Normal", .protocol = kXmodem})                    // 12
+      .AddUser({.name = "NOLEVEL", .level = "", .protocol = kXmodem})                   // 13
+      .AddUser({.name = "KEN", .level = "NORMAL", .protocol = kXmodem})                 // 14
+      .AddUser({.name = "LEO", .level = "Normal ", .protocol = kXmodem})                // 15
+      .AddUser({.name = "MIA", .level = "Normal", .protocol = kZmodem});                // 16
   FillUnusedBytes(board);
   return board;
 }
 
 Selection MixedSelection() {
-  Selection selection{.levels = {"Normal"}, .protocols = {0, kXmodem}, .replacement = kZmodem};
-  // Version 3.50 without external protocols: every external slot is unassigned.
-  for (int entry = 11; entry <= 20; ++entry) selection.unassigned.insert(entry);
-  return selection;
+  return SelectionWithoutExternals({"Normal"}, {0, kXmodem}, kZmodem);
 }
 
-void TypeMixedSelection(testing::FullRun& run) {
+void TypeMixedSelection(BoardRun& run) {
   run.TagInList({1});
   run.TagInList({kXmodem});
   run.Choose('z');
 }
 
-std::string FileErrorLine(const testing::FullRun& run, int result_code) {
+std::string FileErrorLine(const BoardRun& run, int result_code) {
   return "ECode error: " + std::to_string(result_code) +
          ", Element: " + std::to_string(run.scripted.program.failure.element_index);
 }
 
-int ReadsBeforeUserFile(const testing::Board& board) {
-  testing::FullRun probe;
+int ReadsBeforeUserFile(const Board& board) {
+  BoardRun probe;
   int reads = -1;
-  probe.faulty.BeforeNth(testing::Operation::kOpen, kPassOpen,
-                         [&] { reads = probe.faulty.Calls(testing::Operation::kRead); });
+  probe.faulty.BeforeNth(Operation::kOpen, kPassOpen,
+                         [&] { reads = probe.faulty.Calls(Operation::kRead); });
   TypeMixedSelection(probe);
   probe.Run(board);
   return reads;
 }
 
-}  // namespace veltra::proof
+}  // namespace veltra::testing

@@ -5,24 +5,26 @@
 #include <cstdint>
 #include <string>
 
-#include "../selection/full_run_fixture.hpp"
+#include "board_run.hpp"
 #include "user_records.hpp"
 
-namespace veltra::proof {
+namespace veltra::testing {
 
 inline constexpr std::size_t kMixedRecord = 512;
+inline constexpr std::int64_t kMixedUsers = 16;
 
-// Records 1, 3, 5, 7, 9 and 10 are picked; 2, 4, 6 and 8 are not, each for another reason. Every
-// byte of a record that the board does not use holds a value of its own, so a byte written out
-// of place shows.
-testing::Board MixedBoard();
+// Records 1, 3, 5, 7, 9 and 10 are picked; 2, 4, 6, 8 and 11 to 16 are not, each for another
+// reason (a level of another name, of another case or with a trailing blank, a record deleted,
+// a name or a level missing, a protocol not tagged). Every byte of a record that the board does
+// not use holds a value of its own, so a byte written out of place shows.
+Board MixedBoard();
 
 // Normal tagged; UNKNOWN (tagged from the start) and Xmodem; Zmodem as the replacement.
 Selection MixedSelection();
-void TypeMixedSelection(testing::FullRun& run);
+void TypeMixedSelection(BoardRun& run);
 
 // The line ReportFileError leaves on row 22.
-std::string FileErrorLine(const testing::FullRun& run, int result_code);
+std::string FileErrorLine(const BoardRun& run, int result_code);
 
 // The open that starts the pass: the two board files and the look at the user file before
 // the lists come first.
@@ -30,6 +32,6 @@ inline constexpr int kPassOpen = 4;
 
 // The reads the program makes before the pass opens the user file, found by a run without
 // faults.
-int ReadsBeforeUserFile(const testing::Board& board);
+int ReadsBeforeUserFile(const Board& board);
 
-}  // namespace veltra::proof
+}  // namespace veltra::testing

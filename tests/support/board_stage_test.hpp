@@ -1,0 +1,16 @@
+// The GoogleTest fixture for tests of one stage of a run: a board in a scratch folder and the
+// program started on it as a run starts, on DOS 3 or later.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "board_run.hpp"
+
+namespace veltra::testing {
+
+class BoardStageTest : public ::testing::Test, protected BoardRun {
+ protected:
+  BoardStageTest() { StartUp(); }
+};
+
+}  // namespace veltra::testing
