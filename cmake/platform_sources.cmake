@@ -14,7 +14,8 @@ endif()
 
 set(VELTRA_POSIX_ONLY_SOURCES
     "_posix[^/]*\\.cpp$"
-    "/src/platform/(terminal_|dos_attributes|dos_paths|dos_handles|owned_descriptor)[^/]*\\.cpp$")
+    "/src/platform/(terminal_|dos_attributes|dos_paths|dos_handles|owned_descriptor)[^/]*\\.cpp$"
+    "/tests/platform/dos_paths_test\\.cpp$")
 set(VELTRA_WINDOWS_ONLY_SOURCES "_windows[^/]*\\.cpp$")
 
 # Drops from a list of sources the files that belong to another host.

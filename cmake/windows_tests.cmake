@@ -9,7 +9,9 @@ add_subdirectory(${VELTRA_GOOGLETEST_SOURCE} ${PROJECT_BINARY_DIR}/googletest EX
 foreach(target gtest gtest_main gmock gmock_main)
   if(TARGET ${target})
     target_compile_options(${target} PRIVATE -w)
-    add_library(GTest::${target} ALIAS ${target})
+    if(NOT TARGET GTest::${target})
+      add_library(GTest::${target} ALIAS ${target})
+    endif()
   endif()
 endforeach()
 
@@ -22,8 +24,20 @@ if(CMAKE_CROSSCOMPILING)
   set_tests_properties(WinePrefix PROPERTIES FIXTURES_SETUP wine_prefix TIMEOUT 300)
 endif()
 
+# Cases written in the POSIX host's own path syntax (PATH split on ':', drives configured by
+# VELTRA_DRIVE_ variables, host paths from /); tests/platform/dos_windows_test.cpp checks the
+# same routines with Windows paths.
+set(VELTRA_POSIX_PATH_CASES
+    LocateDataFileTest.SearchesTheCurrentFolderThenEachPathDirectory
+    FileRoutineFaults.DirectoryRoutinesMapFailuresAndSearchOn
+    DirectoryServices.CountFilesFindsADosPathOnTheHost
+    DirectoryServices.DirectoryOpAnswersAndChangesTheCurrentDirectory
+    DirectoryServices.FindOnPathGivesTheDirectoryAsWrittenInPath)
+list(JOIN VELTRA_POSIX_PATH_CASES ":" VELTRA_POSIX_PATH_FILTER)
+
 function(veltra_add_wine_suite target)
-  add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
+  add_test(NAME ${target} COMMAND ${target} --gtest_brief=1
+           --gtest_filter=-${VELTRA_POSIX_PATH_FILTER})
   set_tests_properties(${target} PROPERTIES TIMEOUT 300)
   if(CMAKE_CROSSCOMPILING)
     set_tests_properties(${target} PROPERTIES FIXTURES_REQUIRED wine_prefix)

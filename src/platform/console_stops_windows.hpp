@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "platform/owned_handle_windows.hpp"
+#include "platform/win32_windows.hpp"
 
 namespace veltra::platform {
 

@@ -3,6 +3,7 @@
 
 #include "platform/dos_errors_windows.hpp"
 #include "platform/wide_text_windows.hpp"
+#include "platform/win32_windows.hpp"
 
 namespace veltra::platform {
 
@@ -81,8 +82,8 @@ void DosWindows::Version(std::uint8_t& major, std::uint8_t& minor) {
   minor = 0;
 }
 
-DosError DosWindows::Fail(DWORD error) {
-  return DosErrorFromWin32(critical_handler_, error);
+DosError DosWindows::Fail(unsigned long win32_error) {
+  return DosErrorFromWin32(critical_handler_, win32_error);
 }
 
 std::wstring DosWindows::DriveDirectory(char letter) {

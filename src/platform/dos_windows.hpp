@@ -4,8 +4,6 @@
 // own afterwards: changing it does not move the process's, as on POSIX.
 #pragma once
 
-#include "platform/win32_windows.hpp"
-
 #include <array>
 #include <map>
 #include <string>
@@ -71,7 +69,7 @@ class DosWindows : public Dos {
   std::wstring DriveDirectory(char letter);
   OpenFile* Find(std::uint16_t handle);
   // The DOS answer for a failed Win32 call, a device error going to the critical handler.
-  DosError Fail(DWORD error);
+  DosError Fail(unsigned long win32_error);
 
   std::vector<std::string> environment_;
   std::map<char, std::wstring> directories_;

@@ -5,6 +5,7 @@
 
 #include "platform/dos_errors_windows.hpp"
 #include "platform/dos_windows.hpp"
+#include "platform/win32_windows.hpp"
 
 namespace veltra::platform {
 
@@ -64,8 +65,15 @@ DosError DosWindows::Open(std::string_view name, std::uint8_t mode, std::uint16_
   std::optional<OpenRequest> request = RequestOfMode(mode);
   if (!request) return dos_error::kInvalidAccessMode;
   if (!HasFileName(name)) return dos_error::kFileNotFound;
-  OwnedHandle opened(::CreateFileW(Resolve(name).c_str(), request->access, request->sharing,
-                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  std::wstring path = Resolve(name);
+  // Windows refuses to write a read-only file, but Wine lets root do it; DOS never does.
+  DWORD attributes = ::GetFileAttributesW(path.c_str());
+  if ((request->access & GENERIC_WRITE) != 0 && attributes != INVALID_FILE_ATTRIBUTES &&
+      (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    return dos_error::kAccessDenied;
+  }
+  OwnedHandle opened(::CreateFileW(path.c_str(), request->access, request->sharing, nullptr,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!opened) return Fail(::GetLastError());
   // What was opened decides how it is read: a disk file by position, anything else in turn.
   bool disk = ::GetFileType(opened.get()) == FILE_TYPE_DISK;

@@ -6,6 +6,7 @@
 #include "platform/dos_names.hpp"
 #include "platform/dos_windows.hpp"
 #include "platform/wide_text_windows.hpp"
+#include "platform/win32_windows.hpp"
 
 namespace veltra::platform {
 

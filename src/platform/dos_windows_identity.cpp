@@ -1,6 +1,7 @@
 // What an open handle of the DOS services over Win32 is on: a file of a disk or not, and
 // whether a name still leads to that very file.
 #include "platform/dos_windows.hpp"
+#include "platform/win32_windows.hpp"
 
 namespace veltra::platform {
 

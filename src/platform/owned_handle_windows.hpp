@@ -1,7 +1,7 @@
-// One owner for a Win32 handle: the DOS file handles and the console host use it.
+// One owner for a Win32 handle: the DOS file handles and the console host use it. Declared
+// without windows.h (a HANDLE is a void*), so that code including the DOS services over Win32
+// does not get the macros of windows.h.
 #pragma once
-
-#include "platform/win32_windows.hpp"
 
 #include <utility>
 
@@ -10,8 +10,10 @@ namespace veltra::platform {
 // Owns one kernel handle (a file, an event) and closes it when it goes.
 class OwnedHandle {
  public:
+  using Handle = void*;
+
   OwnedHandle() = default;
-  explicit OwnedHandle(HANDLE handle) : handle_(handle) {}
+  explicit OwnedHandle(Handle handle) : handle_(handle) {}
   ~OwnedHandle() { Close(); }
   OwnedHandle(OwnedHandle&& other) noexcept : handle_(other.Release()) {}
   OwnedHandle& operator=(OwnedHandle&& other) noexcept {
@@ -24,18 +26,16 @@ class OwnedHandle {
   OwnedHandle(const OwnedHandle&) = delete;
   OwnedHandle& operator=(const OwnedHandle&) = delete;
 
-  HANDLE get() const { return handle_; }
-  explicit operator bool() const { return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE; }
-  HANDLE Release() { return std::exchange(handle_, INVALID_HANDLE_VALUE); }
+  Handle get() const { return handle_; }
+  // Open: neither null nor INVALID_HANDLE_VALUE (all bits set).
+  explicit operator bool() const;
+  Handle Release() { return std::exchange(handle_, Invalid()); }
   // Closes now; the Win32 error of a failed close, 0 when it succeeded or nothing was open.
-  DWORD Close() {
-    if (!*this) return 0;
-    DWORD error = ::CloseHandle(Release()) ? 0 : ::GetLastError();
-    return error;
-  }
+  unsigned long Close();
 
  private:
-  HANDLE handle_ = INVALID_HANDLE_VALUE;
+  static Handle Invalid();
+  Handle handle_ = Invalid();
 };
 
 }  // namespace veltra::platform

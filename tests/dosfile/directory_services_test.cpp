@@ -17,7 +17,7 @@ TEST_F(DirectoryServices, VersionIsMajorTimesHundredPlusMinor) {
     DosVersion(stub, answer);
     EXPECT_EQ(answer, version);
   }
-  platform::DosPosix dos = Dos();
+  platform::HostDos dos = Dos();
   int answer = 0;
   DosVersion(dos, answer);
   EXPECT_EQ(answer, 500);
@@ -29,7 +29,7 @@ TEST_F(DirectoryServices, CountFilesCountsEveryKindOfEntry) {
   WriteFile("board/SECLEVEL.DAT", "x");
   WriteFile("board/ALLUSERS.DAT/inside", "x");  // a folder named like the user file
   WriteFile("board/.hidden.dat", "x");
-  platform::DosPosix dos = Dos();
+  platform::HostDos dos = Dos();
   struct Case {
     std::string_view specification;
     int count;
@@ -54,9 +54,9 @@ TEST_F(DirectoryServices, CountFilesFindsADosPathOnTheHost) {
   WriteFile("drive_c/WILDCAT/allusers.dat", "x");
   WriteFile("drive_c/WILDCAT/work/notes.txt", "x");
   const char* user_file = "C:\\WILDCAT\\ALLUSERS.DAT";
-  platform::DosPosix configured = Dos({"VELTRA_DRIVE_C=" + Here("drive_c").string()});
-  platform::DosPosix from_the_board = Dos({}, "drive_c/WILDCAT/work");
-  platform::DosPosix elsewhere = Dos();
+  platform::HostDos configured = Dos({"VELTRA_DRIVE_C=" + Here("drive_c").string()});
+  platform::HostDos from_the_board = Dos({}, "drive_c/WILDCAT/work");
+  platform::HostDos elsewhere = Dos();
   int count = -1;
   CountFiles(configured, user_file, count);
   EXPECT_EQ(count, 1);
@@ -68,7 +68,7 @@ TEST_F(DirectoryServices, CountFilesFindsADosPathOnTheHost) {
 
 TEST_F(DirectoryServices, DirectoryOpAnswersAndChangesTheCurrentDirectory) {
   WriteFile("drive_c/WILDCAT/MAKEWILD.DAT", "x");
-  platform::DosPosix dos = Dos({"VELTRA_DRIVE_C=" + Here("drive_c").string()}, "drive_c");
+  platform::HostDos dos = Dos({"VELTRA_DRIVE_C=" + Here("drive_c").string()}, "drive_c");
   int drive = 0;
   int result = -1;
   std::string path(67, ' ');
@@ -114,7 +114,7 @@ TEST_F(DirectoryServices, DirectoryOpAnswersAndChangesTheCurrentDirectory) {
 TEST_F(DirectoryServices, FindOnPathGivesTheDirectoryAsWrittenInPath) {
   WriteFile("here/MAKEWILD.DAT", "x");
   WriteFile("bbs/SECLEVEL.DAT", "x");
-  platform::DosPosix dos = Dos({"PATH=" + root() + "/none:" + root() + "/bbs/"}, "here");
+  platform::HostDos dos = Dos({"PATH=" + root() + "/none:" + root() + "/bbs/"}, "here");
   std::string directory(67, ' ');
   int result = -1;
   FindOnPath(dos, "MAKEWILD.DAT", kOrdinaryFiles, directory, result);
@@ -136,7 +136,7 @@ TEST_F(DirectoryServices, FindOnPathGivesTheDirectoryAsWrittenInPath) {
 
 TEST_F(DirectoryServices, CloseHandleGivesThePlainDosCode) {
   WriteFile("MAKEWILD.DAT", "x");
-  platform::DosPosix dos = Dos();
+  platform::HostDos dos = Dos();
   std::uint16_t handle = 0;
   ASSERT_EQ(dos.Open("MAKEWILD.DAT", kOpenReadDenyNone, handle), 0);
   int result = -1;

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,7 +10,7 @@
 #include <vector>
 
 #include "board_builder.hpp"
-#include "platform/dos_posix.hpp"
+#include "platform/host_dos.hpp"
 #include "scratch_folder.hpp"
 
 namespace veltra {
@@ -30,13 +29,17 @@ class DosFolderTest : public ::testing::Test {
     std::ofstream(Here(name), std::ios::binary) << bytes;
   }
   // Without write permission for anyone; the DOS layer honours that even for root.
-  void MakeReadOnly(const std::string& name) const { ::chmod(Here(name).c_str(), 0444); }
+  // (On Windows the file gets the read-only attribute.)
+  void MakeReadOnly(const std::string& name) const {
+    using std::filesystem::perms;
+    std::filesystem::permissions(Here(name),
+                                 perms::owner_read | perms::group_read | perms::others_read);
+  }
 
   // A DOS whose current directory is the folder (or a folder below it).
-  platform::DosPosix Dos(std::vector<std::string> environment = {},
-                         const std::string& below = "") const {
-    return platform::DosPosix(std::move(environment),
-                              below.empty() ? root() : Here(below).string());
+  platform::HostDos Dos(std::vector<std::string> environment = {},
+                        const std::string& below = "") const {
+    return platform::HostDos(std::move(environment), below.empty() ? root() : Here(below).string());
   }
 
  private:

@@ -32,7 +32,7 @@ class FileRoutineFaults : public DosFolderTest {
     ASSERT_EQ(real.Open("allusers.dat", kOpenReadWrite, handle), 0);
   }
 
-  platform::DosPosix real = Dos();
+  platform::HostDos real = Dos();
   FaultyDos faulty{real};
   std::uint16_t handle = 0;
   std::string buffer = std::string(kRecord, ' ');
@@ -155,7 +155,7 @@ TEST_F(FileRoutineFaults, DirectoryRoutinesMapFailuresAndSearchOn) {
   EXPECT_EQ(drive, 3);
 
   WriteFile("bin2/SECLEVEL.DAT", "x");
-  platform::DosPosix with_path = Dos({"PATH=" + root() + "/bin1:" + root() + "/bin2"});
+  platform::HostDos with_path = Dos({"PATH=" + root() + "/bin1:" + root() + "/bin2"});
   FaultyDos searching(with_path);
   searching.DeviceErrorNth(Operation::kFindFirst, 2, kDriveNotReady,
                            AfterDeviceError::kRequestFails);

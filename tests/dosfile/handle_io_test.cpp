@@ -33,7 +33,7 @@ TEST_F(HandleIo, ResultCodesCarryTheDosErrorAbove256) {
   WriteFile("plain.dat", "x");
   WriteFile("locked.dat", "x");
   MakeReadOnly("locked.dat");
-  platform::DosPosix dos = Dos();
+  platform::HostDos dos = Dos();
   struct Case {
     std::string_view name;
     std::uint8_t mode;
@@ -58,7 +58,7 @@ TEST_F(HandleIo, ResultCodesCarryTheDosErrorAbove256) {
 
 TEST_F(HandleIo, AnEmptyNameClosesWhateverTheFunctionCode) {
   WriteFile("plain.dat", "x");
-  platform::DosPosix dos = Dos();
+  platform::HostDos dos = Dos();
   for (int function_code : {kClose, kOpenExisting, 7}) {
     int result = -1;
     std::uint16_t handle = Open(dos, "plain.dat", kOpenReadWrite, result);
@@ -72,7 +72,7 @@ TEST_F(HandleIo, AnEmptyNameClosesWhateverTheFunctionCode) {
 }
 
 TEST_F(HandleIo, AReadPastTheEndIsShortThenEmptyAndNoFailure) {
-  platform::DosPosix dos = Dos();
+  platform::HostDos dos = Dos();
   std::uint16_t handle = OpenNew(dos, "seclevel.dat", std::string(600, 'L'), kOpenReadDenyNone);
   int result = -1;
   std::string buffer(1024, ' ');
@@ -93,7 +93,7 @@ TEST_F(HandleIo, AReadPastTheEndIsShortThenEmptyAndNoFailure) {
 TEST_F(HandleIo, FileLengthBeyond64KbRewindsForATransferAtOffsetZero) {
   std::string bytes(70'000, 'u');
   bytes.replace(0, 6, "HEADER");
-  platform::DosPosix dos = Dos();
+  platform::HostDos dos = Dos();
   std::uint16_t handle = OpenNew(dos, "allusers.dat", bytes, kOpenReadWrite);
   int result = -1;
   std::string buffer(16, ' ');
@@ -112,7 +112,7 @@ TEST_F(HandleIo, FileLengthBeyond64KbRewindsForATransferAtOffsetZero) {
 }
 
 TEST_F(HandleIo, OffsetZeroTransfersAtTheCurrentPosition) {
-  platform::DosPosix dos = Dos();
+  platform::HostDos dos = Dos();
   std::uint16_t handle = OpenNew(dos, "allusers.dat", "0123456789ABCDEFGHIJ", kOpenReadWrite);
   int result = -1;
   std::string buffer(4, ' ');
@@ -131,7 +131,7 @@ TEST_F(HandleIo, OffsetZeroTransfersAtTheCurrentPosition) {
 }
 
 TEST_F(HandleIo, ACountBeyondTheBufferMovesOnlyTheBuffer) {
-  platform::DosPosix dos = Dos();
+  platform::HostDos dos = Dos();
   std::uint16_t handle = OpenNew(dos, "allusers.dat", std::string(100, 'u'), kOpenReadWrite);
   int result = -1;
   std::string record(16, ' ');

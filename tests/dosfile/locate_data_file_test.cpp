@@ -92,7 +92,7 @@ TEST_F(LocateDataFileTest, SearchesTheCurrentFolderThenEachPathDirectory) {
     for (const std::string& file : c.files) WriteFile(file, "x");
     std::vector<std::string> environment;
     for (const std::string& entry : c.environment) environment.push_back(Expand(entry, root()));
-    platform::DosPosix dos = Dos(environment, "board");
+    platform::HostDos dos = Dos(environment, "board");
 
     std::optional<std::string> answer = Locate(dos, "MAKEWILD.DAT");
     std::optional<std::string> expected;
@@ -105,7 +105,7 @@ TEST_F(LocateDataFileTest, SearchesTheCurrentFolderThenEachPathDirectory) {
 TEST_F(LocateDataFileTest, AFileInTheCurrentFolderNeedsNoPathSearch) {
   WriteFile("board/makewild.dat", "x");
   WriteFile("bin/MAKEWILD.DAT", "x");
-  platform::DosPosix real = Dos({"PATH=" + root() + "/bin"}, "board");
+  platform::HostDos real = Dos({"PATH=" + root() + "/bin"}, "board");
   FaultyDos counting(real);
   EXPECT_EQ(Locate(counting, "MAKEWILD.DAT"), "MAKEWILD.DAT");
   EXPECT_EQ(counting.Calls(Operation::kFindFirst), 1);
@@ -116,7 +116,7 @@ TEST_F(LocateDataFileTest, AFileInTheCurrentFolderNeedsNoPathSearch) {
 
 TEST_F(LocateDataFileTest, AHiddenOrFolderEntryInTheCurrentFolderCounts) {
   WriteFile("board/SECLEVEL.DAT/inside", "x");
-  platform::DosPosix dos = Dos({}, "board");
+  platform::HostDos dos = Dos({}, "board");
   EXPECT_EQ(Locate(dos, "SECLEVEL.DAT"), "SECLEVEL.DAT");
 }
 
