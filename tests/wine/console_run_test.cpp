@@ -1,0 +1,144 @@
+// veltra.exe of the Windows build under Wine, in a pseudo-terminal: Wine's console shows the
+// console cells on the terminal with escape sequences and makes key events of what is typed,
+// so the Windows console host is driven end to end with real keys.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "board_builder.hpp"
+#include "file_bytes.hpp"
+#include "pty_terminal.hpp"
+#include "scratch_folder.hpp"
+
+namespace veltra::testing {
+namespace {
+
+namespace layout = board_layout;
+
+constexpr const char* kDown = "\x1b[B";
+constexpr const char* kKeypadEnter = "\x1bOM";
+
+// Wine maps drive Z: to the host's root.
+std::string WindowsPath(const std::filesystem::path& host_path) {
+  std::string path = "Z:" + host_path.string();
+  for (char& c : path) {
+    if (c == '/') c = '\\';
+  }
+  return path;
+}
+
+class WineConsoleRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    build_ = VELTRA_WINDOWS_BUILD;
+    if (build_.empty()) GTEST_SKIP() << "no Windows build to run (VELTRA_WINDOWS_BUILD)";
+    board_.name = "WINE BOARD";
+    board_.AddLevel(20, "Normal").AddLevel(10, "New User").AddLevel(99, "Sysop");
+    board_.AddUser({.name = "JOHN DOE", .level = "Normal", .protocol = 2})
+        .AddUser({.name = "JANE ROE", .level = "Normal", .protocol = 4})
+        .AddUser({.name = "SYSOP", .level = "Sysop", .protocol = 2})
+        .AddUser({.name = "NEWBIE", .level = "New User", .protocol = 0});
+    board_.user_folder = WindowsPath(folder_.path()) + "\\";
+    user_file_ = board_.WriteTo(folder_.path());
+    before_ = ReadFileBytes(user_file_);
+  }
+
+  PtyTerminal Start() {
+    SpawnOptions options;
+    options.directory = folder_.path().string();
+    if (const char* home = std::getenv("HOME"))
+      options.environment.push_back(std::string("HOME=") + home);
+    options.arguments = {(build_ / "veltra.exe").string()};
+    return PtyTerminal((build_ / "run-under-wine").string(), options);
+  }
+
+  // Each key once the program has had time to wait for it: the protocol list drops keys
+  // typed ahead.
+  static void SendKey(PtyTerminal& terminal, const char* key) {
+    terminal.Send(key);
+    terminal.Pump(300ms);
+    std::this_thread::sleep_for(200ms);
+    terminal.Pump(0ms);
+  }
+
+  // Tags New User and Normal, then UNKNOWN (tagged already) and Xmodem, up to the menu.
+  static void ChooseUpToTheMenu(PtyTerminal& terminal) {
+    ASSERT_TRUE(terminal.WaitForText(8, "Please tag security levels to modify", 30000ms));
+    EXPECT_TRUE(terminal.WaitForText(6, "WINE BOARD", 1000ms));
+    SendKey(terminal, " ");
+    SendKey(terminal, kDown);
+    SendKey(terminal, " ");
+    ASSERT_TRUE(terminal.WaitForText(12, "(\u2666)-Normal", 3000ms));
+    // The keypad's ENTER is not the lists' ENTER.
+    SendKey(terminal, kKeypadEnter);
+    EXPECT_TRUE(terminal.WaitForText(8, "Please tag security levels to modify", 500ms));
+    SendKey(terminal, "\r");
+    ASSERT_TRUE(terminal.WaitForText(8, "Please tag protocols to modify", 3000ms));
+    SendKey(terminal, kDown);
+    SendKey(terminal, kDown);
+    SendKey(terminal, " ");
+    ASSERT_TRUE(terminal.WaitForText(13, "(\u2666)  X  Xmodem", 3000ms));
+    SendKey(terminal, "\r");
+    ASSERT_TRUE(terminal.WaitForText(10, "Choose a replacement protocol:", 3000ms));
+  }
+
+  bool UserFileUnchanged() const { return ReadFileBytes(user_file_) == before_; }
+
+  std::filesystem::path build_;
+  TemporaryFolder folder_;
+  Board board_;
+  std::filesystem::path user_file_;
+  std::string before_;
+};
+
+TEST_F(WineConsoleRun, FromTheTitleBoxToTheCompletionLine) {
+  PtyTerminal terminal = Start();
+  ChooseUpToTheMenu(terminal);
+  terminal.Send("z");
+  auto status = terminal.WaitForExit(20000ms);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(status->code, 0);
+  EXPECT_NE(
+      terminal.screen().RowText(12).find("Operation is complete - 2 user records were updated."),
+      std::string::npos)
+      << terminal.screen().RowText(12);
+
+  std::string after = ReadFileBytes(user_file_);
+  ASSERT_EQ(after.size(), before_.size());
+  const std::size_t record = board_.record_length;
+  for (std::size_t i = 0; i < before_.size(); ++i) {
+    bool expected_change =
+        (i == 1 * record + layout::kUserProtocol) || (i == 4 * record + layout::kUserProtocol);
+    if (expected_change) {
+      EXPECT_EQ(after[i], 9) << "byte " << i;
+    } else {
+      ASSERT_EQ(after[i], before_[i]) << "byte " << i;
+    }
+  }
+}
+
+TEST_F(WineConsoleRun, EscapeAtTheMenuEndsWithNothingChanged) {
+  PtyTerminal terminal = Start();
+  ChooseUpToTheMenu(terminal);
+  terminal.Send("\x1b");
+  auto status = terminal.WaitForExit(20000ms);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(status->code, 0);
+  EXPECT_TRUE(UserFileUnchanged());
+}
+
+TEST_F(WineConsoleRun, CtrlCBeforeThePassEndsWithNothingChanged) {
+  PtyTerminal terminal = Start();
+  ASSERT_TRUE(terminal.WaitForText(8, "Please tag security levels to modify", 30000ms));
+  SendKey(terminal, " ");
+  terminal.Send("\x03");
+  auto status = terminal.WaitForExit(20000ms);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(status->code, 130);
+  EXPECT_TRUE(UserFileUnchanged());
+}
+
+}  // namespace
+}  // namespace veltra::testing
