@@ -112,6 +112,10 @@ class FaultyDos : public platform::Dos {
   void SetCriticalHandler(platform::CriticalErrorHandler* handler) override {
     inner_.SetCriticalHandler(handler);
   }
+  platform::HostName DescribeName(std::string_view name) override {
+    return inner_.DescribeName(name);
+  }
+  int LastHostError() const override { return inner_.LastHostError(); }
 
  private:
   enum class Kind { kFail, kDeviceError, kShortTransfer, kBefore };

@@ -1,47 +1,92 @@
 // veltra: changes the default transfer protocol in the user records of a Wildcat! 3.x board.
 // Runs on the terminal or console window it is started from; the screen it leaves stays after
-// it ends.
+// it ends. A batch run or an undo, asked for on the command line, needs no console.
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <span>
+#include <string>
 
+#include "frame/command_runs.hpp"
 #include "frame/entry.hpp"
 #include "frame/options.hpp"
 #include "frame/program.hpp"
+#include "frame/run_summary.hpp"
+#include "platform/batch_host.hpp"
 #include "platform/console_session.hpp"
 #include "platform/host_dos.hpp"
+#include "platform/journal_host.hpp"
 #include "platform/machine.hpp"
 
 namespace {
 
-int RunOnTerminal() {
-  std::unique_ptr<veltra::platform::Host> host = veltra::platform::OpenConsoleHost();
-  veltra::platform::Machine machine(*host);
-  veltra::platform::HostDos dos;
-  veltra::Program program(machine, dos);
-  int status = veltra::RunProgram(program);
-  host->Present(machine, true);
+using veltra::platform::HostDos;
+
+// The DOS services, started in the board's folder: the current one, or --board DIR.
+std::unique_ptr<HostDos> MakeDos(const veltra::CommandLine& command) {
+  if (!command.board_folder) return std::make_unique<HostDos>();
+  std::string folder = veltra::platform::AbsoluteHostPath(*command.board_folder);
+  if (!veltra::platform::IsFolder(folder)) {
+    std::fprintf(stderr, "veltra: --board %s is not a folder\n",
+                 veltra::Printable(*command.board_folder).c_str());
+    return nullptr;
+  }
+  return std::make_unique<HostDos>(veltra::platform::ProcessEnvironment(), folder);
+}
+
+// The interactive run; the summary is printed once the console is as it was found.
+int RunOnConsole(veltra::platform::Dos& dos, const veltra::CommandLine& command) {
+  std::string summary;
+  int status = 0;
+  {
+    std::unique_ptr<veltra::platform::Host> host = veltra::platform::OpenConsoleHost();
+    veltra::platform::Machine machine(*host);
+    veltra::Program program(machine, dos);
+    program.options = veltra::OptionsOf(command);
+    status = veltra::RunProgram(program);
+    host->Present(machine, true);
+    summary = veltra::RunSummary(program, status);
+  }
+  std::fputs(summary.c_str(), stderr);
   return status;
+}
+
+int RunWithoutConsole(veltra::platform::Dos& dos, const veltra::CommandLine& command) {
+  std::unique_ptr<veltra::platform::Host> host = veltra::platform::OpenBatchHost();
+  veltra::platform::Machine machine(*host);
+  veltra::Program program(machine, dos);
+  if (command.request == veltra::CommandRequest::kUndo) {
+    return veltra::RunUndo(program, command, stdout, stderr);
+  }
+  return veltra::RunBatch(program, command, stdout, stderr);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Options are answered before the terminal is touched or any file is looked for.
+  // Options are answered before the console is touched or any file is looked for.
   veltra::CommandLine command = veltra::ParseCommandLine(
       std::span<const char* const>(argv + 1, static_cast<std::size_t>(argc > 1 ? argc - 1 : 0)));
-  if (command.request != veltra::CommandRequest::kRun) {
-    return veltra::AnswerCommandLine(command, stdout, stderr);
-  }
-  if (auto problem = veltra::platform::ConsoleUnfit()) {
-    std::fprintf(stderr, "%s\n", problem->c_str());
-    return 1;
+  switch (command.request) {
+    case veltra::CommandRequest::kRun:
+    case veltra::CommandRequest::kBatch:
+    case veltra::CommandRequest::kUndo:
+      break;
+    default:
+      return veltra::AnswerCommandLine(command, stdout, stderr);
   }
   try {
-    return RunOnTerminal();
+    std::unique_ptr<HostDos> dos = MakeDos(command);
+    if (!dos) return 1;
+    if (command.request != veltra::CommandRequest::kRun) return RunWithoutConsole(*dos, command);
+    if (auto problem = veltra::platform::ConsoleUnfit()) {
+      std::fprintf(stderr, "%s\n", problem->c_str());
+      return 1;
+    }
+    return RunOnConsole(*dos, command);
   } catch (const std::exception& error) {
-    // The terminal is back in its own modes by now, so the message reads normally.
+    // The console is back in its own modes by now, so the message reads normally.
     std::fprintf(stderr, "veltra: %s\n", error.what());
     return 1;
   } catch (...) {

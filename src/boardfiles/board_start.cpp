@@ -20,14 +20,33 @@ void ShowStep(Program& program, int row, ColourPair colours, std::string_view te
   PrintCentred(program, text);
 }
 
+// The room of a centred line inside the frame.
+constexpr std::size_t kMessageRoom = 76;
+
+}  // namespace
+
+std::string UnableToLocate(std::string_view path) {
+  constexpr std::string_view kStart = "Unable to locate ";
+  constexpr std::string_view kCut = "...";
+  std::string message = std::string(kStart) + std::string(path);
+  if (message.size() <= kMessageRoom) return message;
+  // The end of the path names the file: the folders give way from the left.
+  std::size_t kept = kMessageRoom - kStart.size() - kCut.size();
+  return std::string(kStart) + std::string(kCut) + std::string(path.substr(path.size() - kept));
+}
+
+namespace {
+
+// The user file must be there, and open as the pass will open it, before the operator tags
+// anything.
 void RequireUserFile(Program& program) {
   int count = 0;
   CountFiles(program.dos, program.run.user_file_path, count);
   if (count == 0) {
-    program.run.context_message = "Unable to locate " + program.run.user_file_path;
+    program.run.context_message = UnableToLocate(program.run.user_file_path);
     ErrorTrap(program);
   }
-  RequireRegularUserFile(program);
+  CheckUserFile(program);
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 // what the screen shows meanwhile, and the check that the user file is there.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "frame/program.hpp"
 
 namespace veltra {
@@ -10,5 +13,11 @@ namespace veltra {
 // makes sure the user file exists, pauses a second (a key ends the pause and is dropped) and
 // blanks rows 7-23, leaving the cursor on row 8 in the highlight colours for the first list.
 void ReadBoardFiles(Program& program);
+
+// "Unable to locate " and the path, cut from the left with "..." to fit inside the frame.
+std::string UnableToLocate(std::string_view path);
+
+// "Unable to locate " and the path, cut from the left with "..." to fit the frame.
+std::string UnableToLocate(std::string_view path);
 
 }  // namespace veltra

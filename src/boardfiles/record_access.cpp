@@ -23,6 +23,7 @@ void OpenBoardFile(Program& program, std::string_view name, std::uint8_t mode) {
   RecordAccess& access = program.access;
   access.file_handle = 0;
   access.result_code = 0;
+  program.outcome.open_file_name = std::string(name);
   OpenFile(program.dos, kOpenExisting, name, mode, 0, access.file_handle, access.result_code);
   CheckResult(program);
 }

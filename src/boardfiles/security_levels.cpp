@@ -47,7 +47,12 @@ void ReadSecurityLevels(Program& program) {
   }
   run.last_level = count - 1;
   SortByKey(run.level_list, run.last_level, 1, kKeyLength);
-  for (int i = 0; i <= run.last_level; ++i) run.level_list[i].replace(0, kKeyLength, "( )-");
+  for (int i = 0; i <= run.last_level; ++i) {
+    std::string key = run.level_list[i].substr(0, kKeyLength);
+    run.level_numbers[i] = key.substr(
+        key.find_first_not_of(' ') == std::string::npos ? key.size() : key.find_first_not_of(' '));
+    run.level_list[i].replace(0, kKeyLength, "( )-");
+  }
   CloseBoardFile(program);
 }
 

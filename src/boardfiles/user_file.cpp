@@ -41,11 +41,11 @@ void RefuseSpecialFile(Program& program) {
 
 }  // namespace
 
-void RequireRegularUserFile(Program& program) {
+void CheckUserFile(Program& program) {
   std::string context = program.run.context_message;
-  program.run.context_message = "ERROR reading ALLUSERS.DAT";
-  OpenBoardFile(program, program.run.user_file_path, ReadOnlyMode(program));
-  RefuseSpecialFile(program);
+  // Opened as the pass will open it, so that a special file, a file the pass could not
+  // write, or one whose records are too short is reported before the operator tags anything.
+  OpenUserFile(program);
   CloseBoardFile(program);
   program.run.context_message = std::move(context);
 }
@@ -53,7 +53,9 @@ void RequireRegularUserFile(Program& program) {
 void OpenUserFile(Program& program) {
   RecordAccess& access = program.access;
   program.run.context_message = "ERROR reading ALLUSERS.DAT";
-  OpenBoardFile(program, program.run.user_file_path, kReadWrite);
+  // A dry run changes nothing, so it needs no right to write.
+  OpenBoardFile(program, program.run.user_file_path,
+                program.options.dry_run ? ReadOnlyMode(program) : kReadWrite);
   RefuseSpecialFile(program);
   BlankRecordBuffer(access, kHeaderBytes);
   ReadRecord(program, 0);  // a header cut short keeps blanks for its missing bytes
@@ -127,8 +129,14 @@ void WriteProtocolCode(Program& program, std::int64_t n, std::uint8_t protocol_c
   if (access.record_buffer.size() <= std::size_t{kProtocolCodeOffset}) {
     throw platform::PlatformFailure{platform::kSubscriptOutOfRange};
   }
-  access.record_buffer[kProtocolCodeOffset] = static_cast<char>(protocol_code);
   PositionRecord(program, n);
+  if (program.change_log) {
+    program.change_log->BeforeWrite(
+        program, {n, access.record_position + kProtocolCodeOffset,
+                  static_cast<std::uint8_t>(access.record_buffer[kProtocolCodeOffset]),
+                  protocol_code});
+  }
+  access.record_buffer[kProtocolCodeOffset] = static_cast<char>(protocol_code);
   // Only the protocol byte goes back: the file keeps whatever another process changed in the
   // rest of the record since it was read.
   access.transfer_count = 1;

@@ -23,11 +23,12 @@ struct UserRecord {
   std::uint8_t protocol_code = 0;  // as stored
 };
 
-// Opens run.user_file_path to see what it is and closes it again: anything but a file of a
-// disk (a device, a pipe, a link to either) ends the run in ErrorTrap. context_message is
-// left as it was.
-void RequireRegularUserFile(Program& program);
-// Opens run.user_file_path for reading and writing, sets context_message to name the user
+// Opens run.user_file_path as OpenUserFile does and closes it again: anything but a file of a
+// disk (a device, a pipe, a link to either), a file that cannot be opened as the pass opens
+// it, or a record length too short ends the run in ErrorTrap or ReportFileError.
+// context_message is left as it was.
+void CheckUserFile(Program& program);
+// Opens run.user_file_path for reading and writing (for reading only in a dry run), sets context_message to name the user
 // file, and takes record_length from the header (a value above 32767 reads as 256), with
 // record_buffer that many blanks; access.file_length holds the file's length at the open. A
 // file that is not a file of a disk, or a record length too short for the protocol byte, ends

@@ -42,7 +42,9 @@ constexpr int kWaitSeconds = 15;
 
 void ErrorTrap(Program& program, int failure_number) {
   Console& console = program.console;
-  // Nothing is written any more: a stop may end the wait below.
+  // Nothing is written any more: a stop may end the wait below, and the run ends in status 1
+  // whatever stops it.
+  program.outcome.settled_status = 1;
   program.machine.AllowStops();
   ClearRows(program, 20, 23);
   console.Locate(20, std::nullopt);
@@ -67,6 +69,8 @@ void ErrorTrap(Program& program, int failure_number) {
 }
 
 void ReportFileError(Program& program) {
+  program.outcome.settled_status = 1;
+  program.outcome.file_error_code = program.access.result_code;
   ClearRows(program, 21, 23);
   program.console.Locate(22, std::nullopt);
   PrintCentred(program, "ECode error:" + NumberText(program.access.result_code) +

@@ -5,6 +5,7 @@
 
 #include "errors/error_trap.hpp"
 #include "frame/main_sequence.hpp"
+#include "journal/pass_journal.hpp"
 #include "platform/failure.hpp"
 
 namespace veltra {
@@ -21,10 +22,14 @@ void EndAbruptly(Program& program) {
 }
 
 // Every fault of the run enters the error trap with its run-time error number.
-[[noreturn]] void RunTrapped(Program& program) {
+void RunTrapped(Program& program, const std::function<void(Program&)>& sequence) {
   try {
     StartUp(program);
-    RunMainSequence(program);
+    if (sequence) {
+      sequence(program);
+    } else {
+      RunMainSequence(program);
+    }
   } catch (const platform::PlatformFailure& failure) {
     ErrorTrap(program, failure.number);
   } catch (const std::bad_alloc&) {
@@ -36,21 +41,32 @@ void EndAbruptly(Program& program) {
   }
 }
 
-}  // namespace
-
-int RunProgram(Program& program) {
+int RunToEnd(Program& program, const std::function<void(Program&)>& sequence) {
   try {
-    RunTrapped(program);
+    RunTrapped(program, sequence);
+    return 0;
   } catch (const ProgramEnd& end) {
     return end.exit_status;
   } catch (const platform::Interrupted& stop) {
     EndAbruptly(program);
-    return 128 + stop.signal_number;
+    // A stop after the completion line, the cancel or the error report only cut its pause
+    // short: the run has already ended as that screen says.
+    return program.outcome.settled_status.value_or(128 + stop.signal_number);
   } catch (const platform::PlatformFailure&) {
     // A fault inside the error report itself: end without a second report.
     EndAbruptly(program);
     return 1;
   }
+}
+
+}  // namespace
+
+int RunProgram(Program& program, const std::function<void(Program&)>& sequence) {
+  struct JournalCloser {
+    Program& program;
+    ~JournalCloser() { FinishPassJournal(program); }
+  } closer{program};
+  return RunToEnd(program, sequence);
 }
 
 }  // namespace veltra

@@ -4,13 +4,40 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "frame/console_services.hpp"
 #include "platform/dos.hpp"
 #include "platform/machine.hpp"
 
 namespace veltra {
+
+struct Program;
+
+// One byte of the user file about to be written.
+struct ByteWrite {
+  std::int64_t record_number = 0;
+  std::int64_t offset = 0;  // from the start of the file
+  std::uint8_t old_byte = 0;
+  std::uint8_t new_byte = 0;
+};
+
+// Told of each byte of the user file before it is written (the run's journal).
+class ChangeLog {
+ public:
+  virtual ~ChangeLog() = default;
+  // Comes back only once the change may be made; otherwise the run ends in a report.
+  virtual void BeforeWrite(Program& program, const ByteWrite& change) = 0;
+  // Puts every change noted so far on the disk; 0 or the host's error number.
+  virtual int Sync() = 0;
+  // Syncs and closes; 0 or the host's error number. Nothing is noted after it.
+  virtual int Finish() = 0;
+  virtual const std::string& path() const = 0;
+};
 
 struct ProtocolEntry {
   std::string name;    // at most 12 characters
@@ -25,6 +52,7 @@ struct RunState {
   std::array<ProtocolEntry, kProtocolEntries> protocol_table{};
   int last_protocol = 20;
   std::array<std::string, kLevelSlots> level_list{};
+  std::array<std::string, kLevelSlots> level_numbers{};  // each list line's number, as text
   int last_level = -1;
   std::array<bool, kLevelSlots> level_tagged{};
   int levels_tagged = 0;
@@ -66,6 +94,41 @@ struct ConsoleState {
   bool escape_flag = false;
 };
 
+// A record the pass changes (or, in a dry run, would change).
+struct ChangedRecord {
+  std::int64_t record_number = 0;
+  std::string_view user_name;
+  std::string_view level_name;
+  int old_protocol = 0;  // protocol_table entries
+  int new_protocol = 0;
+};
+
+// How the command line shapes the run, around the screens the operator sees.
+struct RunOptions {
+  bool dry_run = false;  // the user file is opened for reading only and nothing is written
+  // The command line asks for a journal unless told --no-journal; a run set up by other
+  // code keeps none unless it asks.
+  bool keep_journal = false;
+  std::string journal_file;  // --journal FILE; empty: a new file in the state folder
+  // Told of each record the pass changes (batch mode's --verbose).
+  std::function<void(const ChangedRecord&)> on_change;
+};
+
+// What the run did, for the summary printed after it.
+struct RunOutcome {
+  bool pass_started = false;
+  bool pass_completed = false;  // the user file committed
+  std::int64_t records_changed = 0;
+  std::int64_t last_record_written = 0;
+  std::string journal_path;     // the journal written, when one was
+  std::string journal_problem;  // why none could be written
+  // The exit status the run has earned whatever stops it now: 0 once the completion line
+  // or the cancel is shown, 1 once an error report is.
+  std::optional<int> settled_status;
+  std::string open_file_name;          // the board file last opened, as DOS was given it
+  std::optional<int> file_error_code;  // the code an "ECode error" report showed
+};
+
 struct Program {
   Program(platform::Machine& machine_in, platform::Dos& dos_in)
       : machine(machine_in), dos(dos_in), console(machine_in) {}
@@ -79,6 +142,9 @@ struct Program {
   RunState run;
   RecordAccess access;
   FailureState failure;
+  RunOptions options;
+  RunOutcome outcome;
+  std::shared_ptr<ChangeLog> change_log;  // the run's journal, once the pass has made it
 };
 
 }  // namespace veltra

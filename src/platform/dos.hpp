@@ -78,6 +78,12 @@ struct FindState {
   std::shared_ptr<FindCursor> cursor;
 };
 
+// The host file a DOS name stands for, for what the program tells the operator after a run.
+struct HostName {
+  std::string path;        // empty when the DOS has no host files or the name leads nowhere
+  std::string drive_root;  // the host folder taken for the name's drive, when it was inferred
+};
+
 class Dos {
  public:
   virtual ~Dos() = default;
@@ -146,6 +152,11 @@ class Dos {
   // turns a device error into a run-time failure) and installing another.
   virtual CriticalErrorHandler* CriticalHandler() = 0;
   virtual void SetCriticalHandler(CriticalErrorHandler* handler) = 0;
+
+  // Not DOS services: what the host can say about a name and about its last failure.
+  virtual HostName DescribeName(std::string_view /*name*/) { return {}; }
+  // The host's error number behind the last failed request, 0 when none is known.
+  virtual int LastHostError() const { return 0; }
 };
 
 }  // namespace veltra::platform

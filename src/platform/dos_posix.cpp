@@ -100,6 +100,20 @@ HostPath DosPosix::Resolve(std::string_view name, MustExist must_exist) const {
                         drive->root.empty() ? std::string("/") : drive->root);
 }
 
+HostName DosPosix::DescribeName(std::string_view name) {
+  HostName described;
+  HostPath walked = Resolve(name, MustExist::kDirectory);
+  if (walked.error == dos_error::kNone) described.path = walked.path;
+  DosName parsed = ParseDosName(name);
+  if (parsed.from_root && !parsed.host_absolute) {
+    const Drive* drive = FindDrive(parsed.drive.value_or(current_drive_));
+    if (drive == nullptr || drive->root.empty()) {
+      described.drive_root = InferDriveRoot(drives_.at(current_drive_).current, parsed.components);
+    }
+  }
+  return described;
+}
+
 std::uint8_t DosPosix::CurrentDrive() {
   return static_cast<std::uint8_t>(current_drive_ - 'A');
 }

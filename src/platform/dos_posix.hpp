@@ -58,6 +58,9 @@ class DosPosix : public Dos {
   CriticalErrorHandler* CriticalHandler() override { return critical_handler_; }
   void SetCriticalHandler(CriticalErrorHandler* handler) override { critical_handler_ = handler; }
 
+  HostName DescribeName(std::string_view name) override;
+  int LastHostError() const override { return last_host_error_; }
+
  private:
   // A drive's current directory and, when configured, its root.
   struct Drive {
@@ -70,7 +73,10 @@ class DosPosix : public Dos {
   const Drive* FindDrive(char letter) const;
   Drive& CurrentDriveState() { return drives_.at(current_drive_); }
   // The DOS answer for a failed host call, a device error going to the critical handler.
-  DosError Fail(int error_number) { return DosErrorFromErrno(critical_handler_, error_number); }
+  DosError Fail(int error_number) {
+    last_host_error_ = error_number;
+    return DosErrorFromErrno(critical_handler_, error_number);
+  }
   // The DOS answer to a read or write the host refused.
   DosError TransferFailure(int error_number);
 
@@ -79,6 +85,7 @@ class DosPosix : public Dos {
   char current_drive_ = 'C';
   HandleTable handles_;
   CriticalErrorHandler* critical_handler_ = nullptr;
+  int last_host_error_ = 0;
 };
 
 }  // namespace veltra::platform

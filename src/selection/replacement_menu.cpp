@@ -26,6 +26,8 @@ void SelectPromptColour(Program& program) {
   program.console.Locate(12, std::nullopt);
   SetColours(program, kHighlightText);
   PrintCentred(program, "Operation cancelled at SysOp's request");
+  // Cancelled is a normal end, even if a stop cuts the pause short.
+  program.outcome.settled_status = 0;
   PauseSeconds(program, 2);
   ShutDown(program);
 }

@@ -15,6 +15,7 @@
 #include "errors/error_trap.hpp"
 #include "frame/text_services.hpp"
 #include "frame/video.hpp"
+#include "journal/pass_journal.hpp"
 #include "platform/failure.hpp"
 
 namespace veltra {
@@ -83,9 +84,24 @@ bool LevelTagged(const RunState& run, std::string_view level_name) {
   return false;
 }
 
-std::string CompletionLine(std::int64_t records_updated) {
+std::string CompletionLine(std::int64_t records_updated, bool dry_run) {
+  if (dry_run) {
+    return "Dry run is complete - " + PlainNumberText(records_updated) + " user record" +
+           (records_updated == 1 ? "" : "s") + " would be updated.";
+  }
   return "Operation is complete - " + PlainNumberText(records_updated) + " user record" +
          (records_updated == 1 ? " was" : "s were") + " updated.";
+}
+
+// The outcome counts the change, and whoever asked is told of it.
+void NoteChange(Program& program, std::int64_t record_number, const UserRecord& user,
+                int old_protocol) {
+  program.outcome.records_changed += 1;
+  if (!program.options.dry_run) program.outcome.last_record_written = record_number;
+  if (program.options.on_change) {
+    program.options.on_change({record_number, user.user_name, user.level_name, old_protocol,
+                               program.run.replacement_index});
+  }
 }
 
 // How often, in records rewritten, the pass makes sure that the user file's name still leads
@@ -103,6 +119,7 @@ struct PassCounts {
 
 // Flushes what the pass wrote to the disk, at its end and before it reports a fault.
 void CommitUserFile(Program& program) {
+  SyncPassJournal(program);
   CommitFile(program.dos, program.access.file_handle, program.access.result_code);
   if (program.access.result_code != 0) ReportFileError(program);
 }
@@ -110,8 +127,8 @@ void CommitUserFile(Program& program) {
 // A stop during the pass ends the run without the reports: what was written is flushed all
 // the same. A failure to flush cannot be reported any more; the stop goes on.
 void CommitOnStop(Program& program) {
-  // The journal's flush goes here as well, before the user file's.
   try {
+    SyncJournalOnStop(program);
     int ignored = 0;
     CommitFile(program.dos, program.access.file_handle, ignored);
   } catch (const platform::PlatformFailure&) {
@@ -145,6 +162,11 @@ void ConfirmUserFileNamed(Program& program, PassCounts& counts) {
 // A record that qualifies gets the replacement, unless the file changed under it meanwhile.
 void RewriteRecord(Program& program, std::int64_t record_number, std::uint8_t decided_on,
                    PassCounts& counts) {
+  // A dry run counts what it would write.
+  if (program.options.dry_run) {
+    ++counts.updated;
+    return;
+  }
   if (counts.since_name_checked >= kRewritesBetweenNameChecks) {
     ConfirmUserFileNamed(program, counts);
   }
@@ -176,6 +198,8 @@ void RunUpdatePass(Program& program) {
   // From here on a stop request waits until the record in hand is written.
   program.machine.SetBreakPolicy(platform::BreakPolicy::kDefer);
   OpenUserFile(program);
+  StartPassJournal(program);
+  program.outcome.pass_started = true;
   const std::int64_t records_at_open =
       program.access.file_length / program.access.record_length - 1;
 
@@ -189,7 +213,9 @@ void RunUpdatePass(Program& program) {
         const ProtocolEntry& entry = run.protocol_table[static_cast<std::size_t>(protocol)];
         ShowProgress(program, record_number, user, entry.name);
         if (entry.tagged && LevelTagged(run, user.level_name)) {
+          std::int64_t updated_before = counts.updated;
           RewriteRecord(program, record_number, user.protocol_code, counts);
+          if (counts.updated > updated_before) NoteChange(program, record_number, user, protocol);
         }
       }
       program.machine.Yield();
@@ -203,6 +229,7 @@ void RunUpdatePass(Program& program) {
 
   CommitUserFile(program);
   ConfirmUserFileNamed(program, counts);
+  program.outcome.pass_completed = true;
   // Every rewrite is on the disk: a stop request may now end the run at once.
   program.machine.AllowStops();
 
@@ -212,7 +239,9 @@ void RunUpdatePass(Program& program) {
   PrintCentred(program, "Operating on User Records");
   program.console.Locate(12, std::nullopt);
   SetColours(program, kHighlightText);
-  PrintCentred(program, CompletionLine(counts.updated));
+  PrintCentred(program, CompletionLine(counts.updated, program.options.dry_run));
+  // The run is done: a stop during the closing pause only ends the pause.
+  program.outcome.settled_status = 0;
   if (counts.changed_meanwhile > 0) {
     program.console.Locate(14, std::nullopt);
     PrintCentred(program, ChangedMeanwhileLine(counts.changed_meanwhile));

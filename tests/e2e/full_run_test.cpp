@@ -43,6 +43,7 @@ TEST(FullRunInATerminal, FromTheTitleBoxToTheCompletionLine) {
   SpawnOptions options;
   options.directory = folder.path().string();
   options.environment.push_back("PATH=/nonexistent");
+  options.environment.push_back("XDG_STATE_HOME=" + (folder.path() / "state").string());
   PtyTerminal terminal(binary, options);
   ASSERT_TRUE(terminal.WaitForText(8, "Please tag security levels to modify", 8000ms));
   EXPECT_TRUE(terminal.WaitForText(6, "END TO END BOARD", 100ms));
@@ -64,10 +65,20 @@ TEST(FullRunInATerminal, FromTheTitleBoxToTheCompletionLine) {
   auto status = terminal.WaitForExit(10000ms);
   ASSERT_TRUE(status.has_value());
   EXPECT_EQ(status->code, 0);
+  // The summary after the run scrolls the last screen up by a few rows and stands below it.
+  std::string output;
+  for (int row = 1; row <= 25; ++row) output += terminal.screen().RowText(row) + "\n";
+  std::size_t completion = output.find("Operation is complete - 2 user records were updated.");
+  ASSERT_NE(completion, std::string::npos);
+  std::size_t summary = output.find("veltra: user file ");
+  ASSERT_NE(summary, std::string::npos) << output;
+  EXPECT_GT(summary, completion);
+  EXPECT_NE(output.find("veltra: 2 records changed", summary), std::string::npos)
+      << output.substr(summary);
   EXPECT_NE(
-      terminal.screen().RowText(12).find("Operation is complete - 2 user records were updated."),
+      output.find("veltra: journal " + (folder.path() / "state" / "veltra").string(), summary),
       std::string::npos)
-      << terminal.screen().RowText(12);
+      << output.substr(summary);
   EXPECT_TRUE(terminal.ModesAsFound());
 
   std::string after = ReadFileBytes(user_file);

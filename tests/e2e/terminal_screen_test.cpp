@@ -103,6 +103,8 @@ TEST_F(Veltra, TheLastScreenStaysAndTheTerminalIsRestored) {
   EXPECT_GT(output.rfind("\x1b[0m"), output.rfind("\x1b[0;"));
 }
 
+// In an empty folder the run waits in the error report; a stop there ends the wait, and the
+// run ends as the report said: status 1.
 TEST_F(Veltra, SigtermDuringAWaitRestoresTheTerminal) {
   auto terminal = Start();
   ASSERT_TRUE(terminal->WaitForText(4, "by Orvelle"));
@@ -110,7 +112,7 @@ TEST_F(Veltra, SigtermDuringAWaitRestoresTheTerminal) {
   terminal->Signal(SIGTERM);
   auto status = terminal->WaitForExit();
   ASSERT_TRUE(status.has_value());
-  EXPECT_EQ(*status, (ExitStatus{128 + SIGTERM, 0}));
+  EXPECT_EQ(*status, (ExitStatus{1, 0}));
   EXPECT_TRUE(terminal->ModesAsFound());
   EXPECT_TRUE(terminal->screen().cursor_visible());
   EXPECT_EQ(terminal->screen().Cell(1, 1).glyph, "╔");
@@ -170,7 +172,10 @@ TEST_F(Veltra, ArgumentsAreRefusedWithTheUsage) {
   auto status = terminal->WaitForExit();
   ASSERT_TRUE(status.has_value());
   EXPECT_EQ(*status, (ExitStatus{2, 0}));
-  EXPECT_NE(terminal->output().find("usage: veltra"), std::string::npos) << terminal->output();
+  EXPECT_NE(terminal->output().find("veltra: unknown option '--frobnicate'\r\n"
+                                    "Try 'veltra --help' for more information."),
+            std::string::npos)
+      << terminal->output();
 }
 
 }  // namespace

@@ -75,32 +75,81 @@ struct Case {
   std::vector<std::string> err_has;  // empty: nothing may be written there
 };
 
-const std::vector<std::string> kUsageParts = {"usage: veltra [--help | --version]",
+const std::vector<std::string> kUsageParts = {"usage: veltra [--board DIR]",
+                                              "--levels LIST --protocols LIST --to LETTER",
+                                              "--undo [JOURNAL]",
+                                              "Undo a run:",
                                               "MAKEWILD.DAT",
                                               "SECLEVEL.DAT",
                                               "ALLUSERS.DAT",
                                               "PATH",
                                               "VELTRA_DRIVE_",
+                                              "XDG_STATE_HOME",
                                               "NO_COLOR",
                                               "TERM",
                                               "Exit status"};
 
-std::vector<std::string> UsageAnd(std::string complaint) {
-  std::vector<std::string> parts = kUsageParts;
-  parts.insert(parts.begin(), std::move(complaint));
-  return parts;
+// A usage error is the complaint and where to find help, nothing more.
+std::vector<std::string> Refusal(const std::string& complaint) {
+  return {"veltra: " + complaint + "\nTry 'veltra --help' for more information.\n"};
 }
 
 const Case kCases[] = {
     {"help", {"--help"}, 0, kUsageParts, {}},
+    {"help, short", {"-h"}, 0, kUsageParts, {}},
     {"version", {"--version"}, 0, {"veltra 1.00 (build "}, {}},
-    {"a file name", {"ALLUSERS.DAT"}, 2, {}, UsageAnd("veltra: takes no arguments")},
-    {"an unknown long option", {"--verbose"}, 2, {}, UsageAnd("unknown option '--verbose'")},
-    {"a short option", {"-h"}, 2, {}, UsageAnd("unknown option '-h'")},
-    {"an empty argument", {""}, 2, {}, UsageAnd("takes no arguments, not ''")},
-    {"help with more", {"--help", "--version"}, 2, {}, UsageAnd("too many arguments")},
-    {"the end of options", {"--"}, 2, {}, UsageAnd("unknown option '--'")},
-    {"an escape sequence", {"\x1b]0;owned\x07\x9b"}, 2, {}, UsageAnd("'\\x1B]0;owned\\x07\\x9B'")},
+    {"version, short", {"-V"}, 0, {"veltra 1.00 (build "}, {}},
+    {"help before more", {"--help", "--version"}, 0, kUsageParts, {}},
+    {"a file name", {"ALLUSERS.DAT"}, 2, {}, Refusal("takes no arguments, not 'ALLUSERS.DAT'")},
+    {"an unknown long option", {"--frobnicate"}, 2, {}, Refusal("unknown option '--frobnicate'")},
+    {"an unknown long option with a value",
+     {"--frob=1"},
+     2,
+     {},
+     Refusal("unknown option '--frob'")},
+    {"an unknown short option", {"-x"}, 2, {}, Refusal("unknown option '-x'")},
+    {"an empty argument", {""}, 2, {}, Refusal("takes no arguments, not ''")},
+    {"an option after the end of options",
+     {"--", "--help"},
+     2,
+     {},
+     Refusal("takes no arguments, not '--help'")},
+    {"a value missing", {"--board"}, 2, {}, Refusal("option '--board' needs a value")},
+    {"an empty level list",
+     {"--levels", "", "--protocols", "X", "--to", "Z"},
+     2,
+     {},
+     Refusal("--levels needs a list of levels")},
+    {"a batch run without --to",
+     {"--levels", "Normal", "--protocols", "X"},
+     2,
+     {},
+     Refusal("a batch run needs --to")},
+    {"verbose alone",
+     {"--verbose"},
+     2,
+     {},
+     Refusal("--verbose is for a batch run (--levels, --protocols, --to)")},
+    {"journal and no journal",
+     {"--journal", "j", "--no-journal"},
+     2,
+     {},
+     Refusal("--journal and --no-journal exclude each other")},
+    {"undo with a dry run",
+     {"--undo", "--dry-run"},
+     2,
+     {},
+     Refusal("--undo does not go with --dry-run")},
+    {"undo of two journals",
+     {"--undo", "a", "b"},
+     2,
+     {},
+     Refusal("--undo takes one journal, not also 'b'")},
+    {"an escape sequence",
+     {"\x1b]0;owned\x07\x9b"},
+     2,
+     {},
+     Refusal("takes no arguments, not '\\x1B]0;owned\\x07\\x9B'")},
 };
 
 class CommandLine : public ::testing::TestWithParam<Case> {};
@@ -130,6 +179,9 @@ TEST_P(CommandLine, AnswersWithoutTouchingTheBoard) {
   }
   if (c.err_has.empty()) {
     EXPECT_EQ(run.err, "");
+  }
+  if (c.exit_code == 2) {
+    EXPECT_EQ(run.err, c.err_has.front());
   }
   EXPECT_TRUE(PlainText(run.out)) << run.out;
   EXPECT_TRUE(PlainText(run.err)) << run.err;

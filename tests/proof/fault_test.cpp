@@ -79,7 +79,8 @@ TEST(Faults, TheMixedBoardPicksWhatTheTestsExpect) {
 }
 
 // Root may write to any file, so the read-only attribute is what the DOS layer goes by: a
-// file without write permission bits is read-only even then.
+// file without write permission bits is read-only even then. The user file is opened for
+// writing where it is first checked, so the refusal comes before the lists, with no key used.
 TEST(Faults, AReadOnlyUserFileIsRefusedBeforeAnyRecordIsRead) {
   BoardRun run;
   run.user_file = MixedBoard().WriteTo(run.folder());
@@ -88,12 +89,15 @@ TEST(Faults, AReadOnlyUserFileIsRefusedBeforeAnyRecordIsRead) {
                                                   std::filesystem::perms::others_read);
   run.before = testing::ReadFileBytes(run.user_file);
   int reads_at_open = -1;
-  run.faulty.BeforeNth(Operation::kOpen, kPassOpen,
+  const int check_open = kPassOpen - 1;
+  run.faulty.BeforeNth(Operation::kOpen, check_open,
                        [&] { reads_at_open = run.faulty.Calls(Operation::kRead); });
   TypeMixedSelection(run);
+  const std::size_t keys_typed = run.scripted.host.keys_left();
   int status = run.Run();
   ExpectFailedRun(run, status, FileErrorLine(run, 261), 1);
-  EXPECT_EQ(run.faulty.Calls(Operation::kOpen), kPassOpen);
+  EXPECT_EQ(run.scripted.host.keys_left(), keys_typed);
+  EXPECT_EQ(run.faulty.Calls(Operation::kOpen), check_open);
   EXPECT_EQ(run.faulty.Calls(Operation::kRead), reads_at_open);
   EXPECT_EQ(run.faulty.Calls(Operation::kWrite), 0);
   EXPECT_EQ(run.After(), run.before);

@@ -49,6 +49,10 @@ std::filesystem::path WriteSampleBoard(const BuiltPrograms& programs,
 // the board offers), and Zmodem as the replacement.
 testing::Selection SampleSelection();
 
+// Every row of the screen, one line each. The run's summary, printed after the terminal is
+// restored, scrolls the last screen up by a few rows, so a line is looked for anywhere.
+std::string WholeScreen(const testing::VirtualScreen& screen);
+
 class TerminalSession {
  public:
   TerminalSession(const BuiltPrograms& programs, const std::filesystem::path& folder);

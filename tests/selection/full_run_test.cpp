@@ -213,7 +213,8 @@ TEST(FullRun, AStopAfterThePassEndsTheClosingPauseAtOnce) {
   run.TagInList({0});
   run.TagInList({});
   run.Choose('x');
-  EXPECT_EQ(run.Run(board), 128 + 15);
+  // The stop came after the completion line: the run had ended as the screen says.
+  EXPECT_EQ(run.Run(board), 0);
   ExpectRewritten(run, SelectionWithoutExternals({"Twit"}, {0}, kXmodem), {1});
   EXPECT_EQ(run.faulty.Calls(Operation::kCommit), 1);
   EXPECT_EQ(run.scripted.program.access.file_handle, 0);

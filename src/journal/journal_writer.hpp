@@ -1,0 +1,50 @@
+// Writes a journal: the header when it is created, then an entry for each change, each
+// handed to the system before the caller changes the byte, and put on the disk at least once
+// a second and whenever the caller asks (before the user file's commit).
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "journal/journal_format.hpp"
+#include "platform/journal_host.hpp"
+
+namespace veltra::journal {
+
+class JournalWriter {
+ public:
+  // Writes the header into `file` and puts it on the disk; `problem` tells why when that
+  // fails (the writer is then of no use).
+  JournalWriter(std::unique_ptr<platform::AppendFile> file, std::string path,
+                const JournalHeader& header, std::string& problem);
+  ~JournalWriter();
+  JournalWriter(const JournalWriter&) = delete;
+  JournalWriter& operator=(const JournalWriter&) = delete;
+
+  // 0, or the host error number: the change is then not in the journal and must not be made.
+  int Note(const ByteChange& change);
+  int Sync();
+  // Syncs and closes; later calls do nothing.
+  int Finish();
+
+  const std::string& path() const { return path_; }
+  std::int64_t entries() const { return entries_; }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  static constexpr Clock::duration kSyncInterval = std::chrono::seconds(1);
+
+  std::unique_ptr<platform::AppendFile> file_;
+  std::string path_;
+  std::uint32_t seed_ = 0;
+  std::int64_t entries_ = 0;
+  Clock::time_point last_sync_;
+  bool unsynced_ = false;
+};
+
+// Creates a new journal file at `path`; nullptr with `problem` set when it cannot be made.
+std::unique_ptr<JournalWriter> CreateJournal(const std::string& path, const JournalHeader& header,
+                                             std::string& problem);
+
+}  // namespace veltra::journal

@@ -1,0 +1,171 @@
+#include "journal/undo.hpp"
+
+#include <algorithm>
+
+#include "boardfiles/record_access.hpp"
+#include "boardfiles/user_file.hpp"
+#include "dosfile/commit_file.hpp"
+#include "dosfile/handle_io.hpp"
+#include "errors/error_trap.hpp"
+#include "journal/pass_journal.hpp"
+#include "platform/journal_host.hpp"
+
+namespace veltra {
+
+namespace {
+
+// Enough for any header: the user file's path and the lists are short.
+constexpr std::size_t kHeaderReadLimit = 64 * 1024;
+
+std::optional<platform::FileIdentity> UserFileIdentity(Program& program, std::string& host_path) {
+  host_path = platform::AbsoluteHostPath(program.dos.DescribeName(program.run.user_file_path).path);
+  return platform::IdentityOf(host_path);
+}
+
+bool BelongsTo(const journal::JournalHeader& header, const platform::FileIdentity& file) {
+  return header.device == file.device && header.inode == file.inode;
+}
+
+// One byte of the open user file at `offset`; false when the file holds no byte there.
+bool ReadByteAt(Program& program, std::int64_t offset, char& byte) {
+  RecordAccess& access = program.access;
+  std::size_t count = 1;
+  TransferBlock(program.dos, access.file_handle, kTransferRead, offset, std::span<char>(&byte, 1),
+                count, access.result_code);
+  if (access.result_code > 0) ReportFileError(program);
+  return count == 1;
+}
+
+void WriteByteAt(Program& program, std::int64_t offset, char byte) {
+  RecordAccess& access = program.access;
+  std::size_t count = 1;
+  TransferBlock(program.dos, access.file_handle, kTransferWrite, offset, std::span<char>(&byte, 1),
+                count, access.result_code);
+  if (access.result_code > 0) ReportFileError(program);
+  if (count != 1) {
+    access.result_code = 256 + platform::dos_error::kWriteFault;
+    ReportFileError(program);
+  }
+}
+
+}  // namespace
+
+std::string NewestJournalFor(Program& program, const std::string& user_file_host,
+                             std::string& problem) {
+  std::optional<platform::FileIdentity> file = platform::IdentityOf(user_file_host);
+  if (!file) {
+    problem = "cannot find the user file " + user_file_host;
+    return {};
+  }
+  platform::JournalFolder folder = platform::FindJournalFolder(program.dos.Environment());
+  if (folder.path.empty()) {
+    problem = folder.problem;
+    return {};
+  }
+  std::string newest;
+  std::int64_t newest_time = 0;
+  for (const std::string& path : platform::FilesEndingIn(folder.path, kJournalSuffix)) {
+    int error = 0;
+    std::optional<std::string> start = platform::ReadFileStart(path, kHeaderReadLimit, error);
+    std::string unreadable;
+    std::optional<journal::ReadJournal> journal =
+        start ? journal::ParseJournal(*start, unreadable) : std::nullopt;
+    if (!journal || !BelongsTo(journal->header, *file)) continue;
+    std::optional<platform::FileIdentity> written = platform::IdentityOf(path);
+    std::int64_t time = written ? written->modified_ns : 0;
+    if (newest.empty() || time > newest_time || (time == newest_time && path > newest)) {
+      newest = path;
+      newest_time = time;
+    }
+  }
+  if (newest.empty()) problem = "no journal in " + folder.path + " belongs to " + user_file_host;
+  return newest;
+}
+
+std::optional<journal::ReadJournal> LoadJournalFor(Program& program, const std::string& path,
+                                                   std::string& problem) {
+  int error = 0;
+  std::optional<std::string> bytes = platform::ReadFileStart(path, SIZE_MAX, error);
+  if (!bytes) {
+    problem = "cannot read the journal " + path + ": " + platform::HostErrorText(error);
+    return std::nullopt;
+  }
+  std::string unreadable;
+  std::optional<journal::ReadJournal> journal = journal::ParseJournal(*bytes, unreadable);
+  if (!journal) {
+    problem = path + " is " + unreadable;
+    return std::nullopt;
+  }
+  std::string host_path;
+  std::optional<platform::FileIdentity> file = UserFileIdentity(program, host_path);
+  if (!file) {
+    problem = "cannot find the user file " + host_path;
+    return std::nullopt;
+  }
+  if (!BelongsTo(journal->header, *file)) {
+    problem = "the journal " + path + " belongs to " + journal->header.user_file + " (device " +
+              std::to_string(journal->header.device) + ", inode " +
+              std::to_string(journal->header.inode) + "), not to " + host_path + " (device " +
+              std::to_string(file->device) + ", inode " + std::to_string(file->inode) + ")";
+    return std::nullopt;
+  }
+  for (const journal::ByteChange& change : journal->changes) {
+    if (change.offset != change.record_number * journal->header.record_length + 411) {
+      problem = "the journal " + path + " holds a change outside the protocol byte of record " +
+                std::to_string(change.record_number);
+      return std::nullopt;
+    }
+  }
+  return journal;
+}
+
+UndoCounts UndoChanges(Program& program, const journal::ReadJournal& journal,
+                       const std::string& journal_path) {
+  OpenUserFile(program);
+  if (program.access.record_length != journal.header.record_length) {
+    program.run.context_message =
+        "ALLUSERS.DAT records are " + std::to_string(program.access.record_length) +
+        " bytes now, not " + std::to_string(journal.header.record_length) + " as journaled";
+    ErrorTrap(program);
+  }
+  journal::JournalHeader header = journal.header;
+  header.kind = "undo";
+  header.undoes = platform::AbsoluteHostPath(journal_path);
+  header.time = platform::UtcNow().text;
+  std::string host_path;
+  if (auto file = UserFileIdentity(program, host_path)) header.size = file->size;
+  StartJournal(program, header);
+  program.outcome.pass_started = true;
+
+  UndoCounts counts;
+  // Latest first, so that a byte journaled twice ends with its first old value.
+  for (auto change = journal.changes.rbegin(); change != journal.changes.rend(); ++change) {
+    char byte = 0;
+    if (!ReadByteAt(program, change->offset, byte)) {
+      ++counts.beyond_end;
+    } else if (static_cast<std::uint8_t>(byte) == change->new_byte) {
+      if (program.change_log) {
+        program.change_log->BeforeWrite(
+            program, {change->record_number, change->offset, change->new_byte, change->old_byte});
+      }
+      WriteByteAt(program, change->offset, static_cast<char>(change->old_byte));
+      ++counts.restored;
+      program.outcome.records_changed = counts.restored;
+      program.outcome.last_record_written = change->record_number;
+    } else if (static_cast<std::uint8_t>(byte) == change->old_byte) {
+      ++counts.never_written;
+    } else {
+      ++counts.changed_since;
+    }
+    program.machine.Yield();
+  }
+  SyncPassJournal(program);
+  CommitFile(program.dos, program.access.file_handle, program.access.result_code);
+  if (program.access.result_code != 0) ReportFileError(program);
+  program.outcome.pass_completed = true;
+  program.outcome.settled_status = 0;
+  CloseBoardFile(program);
+  return counts;
+}
+
+}  // namespace veltra

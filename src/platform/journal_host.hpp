@@ -1,0 +1,80 @@
+// What the journal needs from the host: where this user's journals live, what identifies a
+// file, the time, and a file that takes appended bytes. One source file per host gives them.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace veltra::platform {
+
+// The folder that holds this user's journals, made if missing; or why there is none.
+struct JournalFolder {
+  std::string path;     // empty when there is none
+  std::string problem;  // for the operator, when there is none
+};
+// $XDG_STATE_HOME/veltra, else ~/.local/state/veltra; `environment` holds "NAME=value" strings.
+JournalFolder FindJournalFolder(const std::vector<std::string>& environment);
+
+// The process's environment, as "NAME=value" strings.
+std::vector<std::string> ProcessEnvironment();
+
+// What tells one file from another on this host.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::int64_t size = 0;
+  std::int64_t modified_ns = 0;
+  bool regular = false;
+  friend bool SameFile(const FileIdentity& a, const FileIdentity& b) {
+    return a.device == b.device && a.inode == b.inode;
+  }
+};
+std::optional<FileIdentity> IdentityOf(const std::string& host_path);
+
+// Whether a host path names a folder (through links).
+bool IsFolder(const std::string& host_path);
+
+// The host path made absolute and without "." and ".." parts.
+std::string AbsoluteHostPath(const std::string& host_path);
+
+// The time now, UTC: "2026-12-23T17:05:09Z", and for a file name "20261223-170509".
+struct Timestamp {
+  std::string text;
+  std::string compact;
+};
+Timestamp UtcNow();
+
+// The files in a folder whose names end in `suffix`, as full paths.
+std::vector<std::string> FilesEndingIn(const std::string& folder, const std::string& suffix);
+
+// The system's words for a host error number.
+std::string HostErrorText(int error_number);
+
+// A file written only at its end. Append hands the bytes to the system before it returns, so
+// they survive the process however it ends; Sync puts what was handed over on the disk.
+class AppendFile {
+ public:
+  virtual ~AppendFile() = default;
+  // 0, or the host error number; a failed append leaves the file as it was before it.
+  virtual int Append(std::span<const char> bytes) = 0;
+  virtual int Sync() = 0;
+  // Syncs, trims whatever the file holds beyond the bytes appended, closes.
+  virtual int Finish() = 0;
+};
+
+// Creates a new file (never one that exists), readable by its owner only. On failure returns
+// nullptr with the host error number in `error`.
+std::unique_ptr<AppendFile> CreateAppendFile(const std::string& path, int& error);
+
+// The content of a file, at most `most` bytes of its start; nullopt with the error number when
+// it cannot be read.
+std::optional<std::string> ReadFileStart(const std::string& path, std::size_t most, int& error);
+
+// Removes a file; 0 or the host error number.
+int RemoveFile(const std::string& path);
+
+}  // namespace veltra::platform
