@@ -8,7 +8,7 @@
 namespace veltra {
 namespace {
 
-class DirectoryServices : public DosFolderTest {};
+class DirectoryServices : public testing::DosFolderTest {};
 
 TEST_F(DirectoryServices, VersionIsMajorTimesHundredPlusMinor) {
   for (int version : {330, 622, 500}) {
@@ -138,7 +138,7 @@ TEST_F(DirectoryServices, CloseHandleGivesThePlainDosCode) {
   WriteFile("MAKEWILD.DAT", "x");
   platform::HostDos dos = Dos();
   std::uint16_t handle = 0;
-  ASSERT_EQ(dos.Open("MAKEWILD.DAT", kOpenReadDenyNone, handle), 0);
+  ASSERT_EQ(dos.Open("MAKEWILD.DAT", kReadDenyNone, handle), 0);
   int result = -1;
   CloseHandle(dos, handle, result);
   EXPECT_EQ(result, 0);

@@ -25,11 +25,11 @@ namespace dos_error = platform::dos_error;
 
 constexpr std::size_t kRecord = 16;
 
-class FileRoutineFaults : public DosFolderTest {
+class FileRoutineFaults : public testing::DosFolderTest {
  protected:
   void SetUp() override {
     WriteFile("allusers.dat", std::string(100, 'u'));
-    ASSERT_EQ(real.Open("allusers.dat", kOpenReadWrite, handle), 0);
+    ASSERT_EQ(real.Open("allusers.dat", kReadWrite, handle), 0);
   }
 
   platform::HostDos real = Dos();
@@ -63,7 +63,7 @@ TEST_F(FileRoutineFaults, OpenAndCloseReportTheFailedRequest) {
     c.arrange(faulty);
     std::uint16_t opened = 0;
     int result = -1;
-    OpenFile(faulty, kOpenExisting, "ALLUSERS.DAT", kOpenReadWrite, 0, opened, result);
+    OpenFile(faulty, kOpenExisting, "ALLUSERS.DAT", kReadWrite, 0, opened, result);
     EXPECT_EQ(result, c.result);
     EXPECT_EQ(opened, 0) << "a failed open leaves the handle as the caller set it";
   }
@@ -211,7 +211,7 @@ TEST_F(FileRoutineFaults, ACallbackRunsBetweenTheReadAndTheWrite) {
     std::uint16_t other = 0;
     std::size_t moved = 0;
     std::int64_t position = 0;
-    ASSERT_EQ(real.Open("allusers.dat", kOpenReadWrite, other), 0);
+    ASSERT_EQ(real.Open("allusers.dat", kReadWrite, other), 0);
     real.Seek(other, 20, platform::SeekMethod::kFromStart, position);
     real.Write(other, std::string_view("OTHER"), moved);
     real.Close(other);

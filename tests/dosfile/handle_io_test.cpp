@@ -2,14 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "board_builder.hpp"
 #include "dos_folder.hpp"
 #include "file_bytes.hpp"
 
 namespace veltra {
 namespace {
 
-class HandleIo : public DosFolderTest {
+class HandleIo : public testing::DosFolderTest {
  protected:
   // Opens a file of the folder; the handle, or 0 with the result code in `result`.
   std::uint16_t Open(platform::Dos& dos, std::string_view name, std::uint8_t mode, int& result) {
@@ -39,12 +38,12 @@ TEST_F(HandleIo, ResultCodesCarryTheDosErrorAbove256) {
     std::uint8_t mode;
     int result;
   } const cases[] = {
-      {"PLAIN.DAT", kOpenReadWrite, 0},
-      {std::string_view("PLAIN.DAT\0", 10), kOpenReadDenyNone, 0},
-      {"MISSING.DAT", kOpenReadDenyNone, 258},
-      {"NOSUCH\\PLAIN.DAT", kOpenReadDenyNone, 259},
-      {"LOCKED.DAT", kOpenReadWrite, 261},
-      {"LOCKED.DAT", kOpenReadDenyNone, 0},
+      {"PLAIN.DAT", kReadWrite, 0},
+      {std::string_view("PLAIN.DAT\0", 10), kReadDenyNone, 0},
+      {"MISSING.DAT", kReadDenyNone, 258},
+      {"NOSUCH\\PLAIN.DAT", kReadDenyNone, 259},
+      {"LOCKED.DAT", kReadWrite, 261},
+      {"LOCKED.DAT", kReadDenyNone, 0},
       {"PLAIN.DAT", 0x07, 268},
   };
   for (const Case& c : cases) {
@@ -61,7 +60,7 @@ TEST_F(HandleIo, AnEmptyNameClosesWhateverTheFunctionCode) {
   platform::HostDos dos = Dos();
   for (int function_code : {kClose, kOpenExisting, 7}) {
     int result = -1;
-    std::uint16_t handle = Open(dos, "plain.dat", kOpenReadWrite, result);
+    std::uint16_t handle = Open(dos, "plain.dat", kReadWrite, result);
     ASSERT_EQ(result, 0);
     OpenFile(dos, function_code, "", 0, 0, handle, result);
     EXPECT_EQ(result, 0) << function_code;
@@ -73,7 +72,7 @@ TEST_F(HandleIo, AnEmptyNameClosesWhateverTheFunctionCode) {
 
 TEST_F(HandleIo, AReadPastTheEndIsShortThenEmptyAndNoFailure) {
   platform::HostDos dos = Dos();
-  std::uint16_t handle = OpenNew(dos, "seclevel.dat", std::string(600, 'L'), kOpenReadDenyNone);
+  std::uint16_t handle = OpenNew(dos, "seclevel.dat", std::string(600, 'L'), kReadDenyNone);
   int result = -1;
   std::string buffer(1024, ' ');
   std::size_t count = 1024;
@@ -94,7 +93,7 @@ TEST_F(HandleIo, FileLengthBeyond64KbRewindsForATransferAtOffsetZero) {
   std::string bytes(70'000, 'u');
   bytes.replace(0, 6, "HEADER");
   platform::HostDos dos = Dos();
-  std::uint16_t handle = OpenNew(dos, "allusers.dat", bytes, kOpenReadWrite);
+  std::uint16_t handle = OpenNew(dos, "allusers.dat", bytes, kReadWrite);
   int result = -1;
   std::string buffer(16, ' ');
   std::size_t count = 16;
@@ -113,7 +112,7 @@ TEST_F(HandleIo, FileLengthBeyond64KbRewindsForATransferAtOffsetZero) {
 
 TEST_F(HandleIo, OffsetZeroTransfersAtTheCurrentPosition) {
   platform::HostDos dos = Dos();
-  std::uint16_t handle = OpenNew(dos, "allusers.dat", "0123456789ABCDEFGHIJ", kOpenReadWrite);
+  std::uint16_t handle = OpenNew(dos, "allusers.dat", "0123456789ABCDEFGHIJ", kReadWrite);
   int result = -1;
   std::string buffer(4, ' ');
   std::size_t count = 4;
@@ -132,7 +131,7 @@ TEST_F(HandleIo, OffsetZeroTransfersAtTheCurrentPosition) {
 
 TEST_F(HandleIo, ACountBeyondTheBufferMovesOnlyTheBuffer) {
   platform::HostDos dos = Dos();
-  std::uint16_t handle = OpenNew(dos, "allusers.dat", std::string(100, 'u'), kOpenReadWrite);
+  std::uint16_t handle = OpenNew(dos, "allusers.dat", std::string(100, 'u'), kReadWrite);
   int result = -1;
   std::string record(16, ' ');
   std::size_t count = 64;

@@ -30,7 +30,7 @@ struct LocateCase {
   std::optional<std::string> answer;  // nothing: the run ends in the error trap
 };
 
-class LocateDataFileTest : public DosFolderTest {
+class LocateDataFileTest : public testing::DosFolderTest {
  protected:
   // Runs LocateDataFile from the folder "board"; the answer, or nothing after ErrorTrap.
   std::optional<std::string> Locate(platform::Dos& dos, std::string_view bare_name) {

@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "board_builder.hpp"
 #include "platform/dos_paths.hpp"
 #include "scratch_folder.hpp"
 

@@ -10,32 +10,27 @@
 #include <fstream>
 #include <functional>
 
+#include "dos_folder.hpp"
 #include "platform/dos_posix.hpp"
-#include "scratch_folder.hpp"
 
 namespace veltra::platform {
 namespace {
 
 namespace fs = std::filesystem;
 
-// A scratch folder with a DOS over POSIX whose current directory it is.
-struct Scratch {
-  fs::path Here(const std::string& name) const { return folder.path() / name; }
-  void WriteFile(const std::string& name, const std::string& bytes) const {
-    std::ofstream(Here(name), std::ios::binary) << bytes;
-  }
+// A scratch folder with the DOS services over POSIX started in it.
+struct Scratch : testing::DosFolder {
   static std::string Lower(std::string name) {
     for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return name;
   }
-  std::uint16_t OpenHere(const std::string& name, std::uint8_t mode = 2) {
+  std::uint16_t OpenHere(const std::string& name, std::uint8_t mode = kReadWrite) {
     std::uint16_t handle = 0;
     EXPECT_EQ(dos.Open(name, mode, handle), dos_error::kNone) << name;
     return handle;
   }
 
-  testing::TemporaryFolder folder;
-  DosPosix dos{{}, folder.path().string()};
+  DosPosix dos = Dos();
 };
 
 TEST(DosPosixIdentity, OnlyAFileOfTheDiskIsADiskFile) {
@@ -55,7 +50,7 @@ TEST(DosPosixIdentity, OnlyAFileOfTheDiskIsADiskFile) {
       {"FIFO.DAT", false},
   };
   for (const auto& c : cases) {
-    std::uint16_t handle = t.OpenHere(c.name, 0x40);
+    std::uint16_t handle = t.OpenHere(c.name, kReadDenyNone);
     bool disk_file = !c.disk_file;
     EXPECT_EQ(dos.IsDiskFile(handle, disk_file), dos_error::kNone) << c.name;
     EXPECT_EQ(disk_file, c.disk_file) << c.name;

@@ -6,47 +6,27 @@
 #include <fstream>
 #include <optional>
 
-#include "board_builder.hpp"
+#include "dos_folder.hpp"
 #include "platform/dos_posix.hpp"
 #include "platform/failure.hpp"
-#include "scratch_folder.hpp"
 
 namespace veltra::platform {
 namespace {
 
 namespace fs = std::filesystem;
 
-void WriteFile(const fs::path& file, const std::string& bytes) {
-  fs::create_directories(file.parent_path());
-  std::ofstream(file, std::ios::binary) << bytes;
-}
-
-// Makes a file read-only the way DOS means it; root ignores the bits, the layer does not.
-void MakeReadOnly(const fs::path& file) {
-  ::chmod(file.c_str(), 0444);
-}
-
 struct RecordingHandler : CriticalErrorHandler {
   void OnDeviceError(std::uint8_t code) override { codes.push_back(code); }
   std::vector<std::uint8_t> codes;
 };
 
-class DosPosixTest : public ::testing::Test {
- protected:
-  fs::path Here(const std::string& name) const { return folder.path() / name; }
-  std::string root() const { return folder.path().string(); }
-  DosPosix Dos(std::vector<std::string> environment = {}) const {
-    return DosPosix(std::move(environment), root());
-  }
-
-  testing::TemporaryFolder folder;
-};
+using DosPosixTest = testing::DosFolderTest;
 
 TEST_F(DosPosixTest, HandlesReadWriteAndSeekWithSixtyFourBitOffsets) {
-  WriteFile(Here("allusers.dat"), "0123456789");
+  WriteFile("allusers.dat", "0123456789");
   DosPosix dos = Dos();
   std::uint16_t handle = 0;
-  ASSERT_EQ(dos.Open("ALLUSERS.DAT", 0x02, handle), dos_error::kNone);
+  ASSERT_EQ(dos.Open("ALLUSERS.DAT", kReadWrite, handle), dos_error::kNone);
   EXPECT_EQ(handle, 5);  // 0-4 are the standard devices
 
   std::int64_t position = -1;
@@ -74,10 +54,10 @@ TEST_F(DosPosixTest, HandlesReadWriteAndSeekWithSixtyFourBitOffsets) {
 // A positioned transfer is the move and the transfer in one: the position ends after the
 // bytes moved, a read past the end moves nothing, and a closed handle is refused.
 TEST_F(DosPosixTest, PositionedTransfersMoveAndTransferAsOne) {
-  WriteFile(Here("allusers.dat"), "0123456789");
+  WriteFile("allusers.dat", "0123456789");
   DosPosix dos = Dos();
   std::uint16_t handle = 0;
-  ASSERT_EQ(dos.Open("ALLUSERS.DAT", 0x02, handle), dos_error::kNone);
+  ASSERT_EQ(dos.Open("ALLUSERS.DAT", kReadWrite, handle), dos_error::kNone);
   std::string buffer(4, '.');
   std::size_t moved = 0;
   ASSERT_EQ(dos.ReadAt(handle, 8, buffer, moved), dos_error::kNone);
@@ -102,9 +82,9 @@ TEST_F(DosPosixTest, PositionedTransfersMoveAndTransferAsOne) {
 }
 
 TEST_F(DosPosixTest, OpenRefusesWithTheCodesDosGives) {
-  WriteFile(Here("plain.dat"), "x");
-  WriteFile(Here("locked.dat"), "x");
-  MakeReadOnly(Here("locked.dat"));
+  WriteFile("plain.dat", "x");
+  WriteFile("locked.dat", "x");
+  MakeReadOnly("locked.dat");
   fs::create_directories(Here("folder"));
   DosPosix dos = Dos();
   struct Case {
@@ -112,20 +92,20 @@ TEST_F(DosPosixTest, OpenRefusesWithTheCodesDosGives) {
     std::uint8_t mode;
     DosError error;
   } const cases[] = {
-      {"PLAIN.DAT", 0x40, dos_error::kNone},
+      {"PLAIN.DAT", kReadDenyNone, dos_error::kNone},
       {"PLAIN.DAT", 0x42, dos_error::kNone},
       {"PLAIN.DAT", 0x82, dos_error::kNone},  // not inherited: no meaning here
       {"PLAIN.DAT", 0x03, dos_error::kInvalidAccessMode},
       {"PLAIN.DAT", 0x0A, dos_error::kInvalidAccessMode},
       {"PLAIN.DAT", 0x70, dos_error::kInvalidAccessMode},
-      {"LOCKED.DAT", 0x40, dos_error::kNone},
-      {"LOCKED.DAT", 0x02, dos_error::kAccessDenied},
+      {"LOCKED.DAT", kReadDenyNone, dos_error::kNone},
+      {"LOCKED.DAT", kReadWrite, dos_error::kAccessDenied},
       {"LOCKED.DAT", 0x01, dos_error::kAccessDenied},
-      {"FOLDER", 0x40, dos_error::kAccessDenied},
-      {"MISSING.DAT", 0x40, dos_error::kFileNotFound},
-      {"NOSUCH\\PLAIN.DAT", 0x40, dos_error::kPathNotFound},
-      {"PLAIN.DAT\\X", 0x40, dos_error::kPathNotFound},
-      {"", 0x40, dos_error::kFileNotFound},
+      {"FOLDER", kReadDenyNone, dos_error::kAccessDenied},
+      {"MISSING.DAT", kReadDenyNone, dos_error::kFileNotFound},
+      {"NOSUCH\\PLAIN.DAT", kReadDenyNone, dos_error::kPathNotFound},
+      {"PLAIN.DAT\\X", kReadDenyNone, dos_error::kPathNotFound},
+      {"", kReadDenyNone, dos_error::kFileNotFound},
   };
   for (const Case& c : cases) {
     std::uint16_t handle = 0;
@@ -135,24 +115,25 @@ TEST_F(DosPosixTest, OpenRefusesWithTheCodesDosGives) {
 }
 
 TEST_F(DosPosixTest, TransferAgainstTheHandlesAccessIsRefused) {
-  WriteFile(Here("plain.dat"), "abc");
+  WriteFile("plain.dat", "abc");
   DosPosix dos = Dos();
   std::uint16_t handle = 0;
-  ASSERT_EQ(dos.Open("plain.dat", 0x40, handle), dos_error::kNone);
+  ASSERT_EQ(dos.Open("plain.dat", kReadDenyNone, handle), dos_error::kNone);
   std::size_t moved = 0;
   EXPECT_EQ(dos.Write(handle, std::string_view("x"), moved), dos_error::kAccessDenied);
 }
 
 TEST_F(DosPosixTest, HandlesRunOutAndAreReusedLowestFirst) {
-  WriteFile(Here("plain.dat"), "x");
+  WriteFile("plain.dat", "x");
   DosPosix dos = Dos();
   std::vector<std::uint16_t> handles;
   std::uint16_t handle = 0;
-  while (dos.Open("plain.dat", 0x40, handle) == dos_error::kNone) handles.push_back(handle);
-  EXPECT_EQ(dos.Open("plain.dat", 0x40, handle), dos_error::kTooManyOpenFiles);
+  while (dos.Open("plain.dat", kReadDenyNone, handle) == dos_error::kNone)
+    handles.push_back(handle);
+  EXPECT_EQ(dos.Open("plain.dat", kReadDenyNone, handle), dos_error::kTooManyOpenFiles);
   ASSERT_GT(handles.size(), 100u);
   ASSERT_EQ(dos.Close(handles[3]), dos_error::kNone);
-  ASSERT_EQ(dos.Open("plain.dat", 0x40, handle), dos_error::kNone);
+  ASSERT_EQ(dos.Open("plain.dat", kReadDenyNone, handle), dos_error::kNone);
   EXPECT_EQ(handle, handles[3]);
 }
 
@@ -162,12 +143,13 @@ std::size_t OpenDescriptors() {
 }
 
 TEST_F(DosPosixTest, DestructionClosesEveryHandleLeftOpen) {
-  WriteFile(Here("plain.dat"), "x");
+  WriteFile("plain.dat", "x");
   std::size_t before = OpenDescriptors();
   {
     DosPosix dos = Dos();
     std::uint16_t handle = 0;
-    for (int i = 0; i < 3; ++i) ASSERT_EQ(dos.Open("plain.dat", 0x02, handle), dos_error::kNone);
+    for (int i = 0; i < 3; ++i)
+      ASSERT_EQ(dos.Open("plain.dat", kReadWrite, handle), dos_error::kNone);
     EXPECT_EQ(OpenDescriptors(), before + 3);
   }
   EXPECT_EQ(OpenDescriptors(), before);
@@ -177,7 +159,7 @@ TEST_F(DosPosixTest, FullDiskWriteSucceedsWithAShortCount) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this host";
   DosPosix dos = Dos();
   std::uint16_t handle = 0;
-  ASSERT_EQ(dos.Open("/dev/full", 0x02, handle), dos_error::kNone);
+  ASSERT_EQ(dos.Open("/dev/full", kReadWrite, handle), dos_error::kNone);
   std::size_t moved = 99;
   EXPECT_EQ(dos.Write(handle, std::string_view("record"), moved), dos_error::kNone);
   EXPECT_EQ(moved, 0u);
@@ -225,11 +207,11 @@ std::vector<Found> FindAll(Dos& dos, std::string_view spec, std::uint8_t attribu
 
 TEST_F(DosPosixTest, FindFollowsTheSearchAttribute) {
   using namespace attribute;
-  WriteFile(Here("board/plain.dat"), "x");
-  WriteFile(Here("board/.hidden.dat"), "x");
-  WriteFile(Here("board/locked.dat"), "x");
-  MakeReadOnly(Here("board/locked.dat"));
-  WriteFile(Here("board/notes.txt"), "x");
+  WriteFile("board/plain.dat", "x");
+  WriteFile("board/.hidden.dat", "x");
+  WriteFile("board/locked.dat", "x");
+  MakeReadOnly("board/locked.dat");
+  WriteFile("board/notes.txt", "x");
   fs::create_directories(Here("board/sub.dat"));
   DosPosix dos = Dos();
 
@@ -253,29 +235,29 @@ TEST_F(DosPosixTest, FindFollowsTheSearchAttribute) {
 }
 
 TEST_F(DosPosixTest, DriveLettersMapThroughTheEnvironmentOrTheNearestAncestor) {
-  WriteFile(Here("drive_c/WILDCAT/allusers.dat"), "board");
+  WriteFile("drive_c/WILDCAT/allusers.dat", "board");
   fs::create_directories(Here("drive_c/WILDCAT/tools"));
   const char* name = "C:\\WILDCAT\\ALLUSERS.DAT";
 
   DosPosix configured({"VELTRA_DRIVE_C=" + Here("drive_c").string()}, "/");
   std::uint16_t handle = 0;
-  EXPECT_EQ(configured.Open(name, 0x40, handle), dos_error::kNone);
+  EXPECT_EQ(configured.Open(name, kReadDenyNone, handle), dos_error::kNone);
 
   DosPosix inferred({}, Here("drive_c/WILDCAT/tools").string());
-  EXPECT_EQ(inferred.Open(name, 0x40, handle), dos_error::kNone);
-  EXPECT_EQ(inferred.Open("\\WILDCAT\\allusers.dat", 0x40, handle), dos_error::kNone);
+  EXPECT_EQ(inferred.Open(name, kReadDenyNone, handle), dos_error::kNone);
+  EXPECT_EQ(inferred.Open("\\WILDCAT\\allusers.dat", kReadDenyNone, handle), dos_error::kNone);
 
   DosPosix elsewhere({}, root());
-  EXPECT_EQ(elsewhere.Open(name, 0x40, handle), dos_error::kPathNotFound);
-  EXPECT_EQ(elsewhere.Open(Here("drive_c/wildcat/ALLUSERS.DAT").string(), 0x40, handle),
+  EXPECT_EQ(elsewhere.Open(name, kReadDenyNone, handle), dos_error::kPathNotFound);
+  EXPECT_EQ(elsewhere.Open(Here("drive_c/wildcat/ALLUSERS.DAT").string(), kReadDenyNone, handle),
             dos_error::kNone);
 }
 
 TEST_F(DosPosixTest, NothingLiesAboveAConfiguredDriveRoot) {
   // A user-file folder in MAKEWILD.DAT such as C:\..\..\home\ must not reach a file outside
   // the drive: on DOS, ".." at the root of a drive stays at the root.
-  WriteFile(Here("drive_c/WILDCAT/ALLUSERS.DAT"), "inside");
-  WriteFile(Here("secret/ALLUSERS.DAT"), "outside");
+  WriteFile("drive_c/WILDCAT/ALLUSERS.DAT", "inside");
+  WriteFile("secret/ALLUSERS.DAT", "outside");
   DosPosix dos({"VELTRA_DRIVE_C=" + Here("drive_c/./").string()}, Here("drive_c/WILDCAT").string());
   std::uint16_t handle = 0;
   for (const char* name :
@@ -283,7 +265,8 @@ TEST_F(DosPosixTest, NothingLiesAboveAConfiguredDriveRoot) {
         "..\\..\\secret\\ALLUSERS.DAT"}) {
     EXPECT_NE(dos.Open(name, 2, handle), dos_error::kNone) << name;
   }
-  EXPECT_EQ(dos.Open("C:\\..\\WILDCAT\\..\\WILDCAT\\ALLUSERS.DAT", 0x40, handle), dos_error::kNone);
+  EXPECT_EQ(dos.Open("C:\\..\\WILDCAT\\..\\WILDCAT\\ALLUSERS.DAT", kReadDenyNone, handle),
+            dos_error::kNone);
   std::string text(6, ' ');
   std::size_t got = 0;
   ASSERT_EQ(dos.Read(handle, text, got), dos_error::kNone);
@@ -293,7 +276,7 @@ TEST_F(DosPosixTest, NothingLiesAboveAConfiguredDriveRoot) {
 TEST_F(DosPosixTest, CurrentDriveAndDirectoryChangeWithoutMovingTheProcess) {
   fs::create_directories(Here("drive_c/BBS/Files"));
   fs::create_directories(Here("drive_d"));
-  WriteFile(Here("drive_c/BBS/Files/list.txt"), "x");
+  WriteFile("drive_c/BBS/Files/list.txt", "x");
   std::string process_directory = fs::current_path().string();
   DosPosix dos({"VELTRA_DRIVE_C=" + Here("drive_c").string(),
                 "VELTRA_DRIVE_D=" + Here("drive_d").string() + "/"},
@@ -307,7 +290,7 @@ TEST_F(DosPosixTest, CurrentDriveAndDirectoryChangeWithoutMovingTheProcess) {
   ASSERT_EQ(dos.CurrentDirectory(3, path), dos_error::kNone);
   EXPECT_EQ(path, "BBS\\Files");
   std::uint16_t handle = 0;
-  EXPECT_EQ(dos.Open("LIST.TXT", 0x40, handle), dos_error::kNone);
+  EXPECT_EQ(dos.Open("LIST.TXT", kReadDenyNone, handle), dos_error::kNone);
   EXPECT_EQ(fs::current_path().string(), process_directory);
 
   EXPECT_EQ(dos.ChangeDirectory("NOSUCH"), dos_error::kPathNotFound);
@@ -325,7 +308,7 @@ TEST_F(DosPosixTest, DirectoriesAreMadeAndRemovedOnce) {
   EXPECT_TRUE(fs::is_directory(Here("Upload")));
   EXPECT_EQ(dos.MakeDirectory("UPLOAD"), dos_error::kAccessDenied);
   EXPECT_EQ(dos.MakeDirectory("NOSUCH\\NEW"), dos_error::kPathNotFound);
-  WriteFile(Here("Upload/file.zip"), "x");
+  WriteFile("Upload/file.zip", "x");
   EXPECT_EQ(dos.RemoveDirectory("UPLOAD"), dos_error::kAccessDenied);
   fs::remove(Here("Upload/file.zip"));
   ASSERT_EQ(dos.ChangeDirectory("UPLOAD"), dos_error::kNone);

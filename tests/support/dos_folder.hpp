@@ -1,5 +1,6 @@
-// A scratch folder for the file routines' tests, with a DOS over POSIX whose current
-// directory it is.
+// A scratch folder with the host's DOS services started in it, for the tests of the DOS layer
+// and of the file routines on top of it. Files are opened with the record layer's modes
+// (kReadDenyNone, kReadWrite).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,41 +10,41 @@
 #include <string>
 #include <vector>
 
-#include "board_builder.hpp"
+#include "boardfiles/record_access.hpp"
 #include "platform/host_dos.hpp"
 #include "scratch_folder.hpp"
 
-namespace veltra {
+namespace veltra::testing {
 
-// The two open modes the program uses.
-inline constexpr std::uint8_t kOpenReadDenyNone = 0x40;
-inline constexpr std::uint8_t kOpenReadWrite = 0x02;
-
-class DosFolderTest : public ::testing::Test {
- protected:
+class DosFolder {
+ public:
   std::filesystem::path Here(const std::string& name) const { return folder_.path() / name; }
   std::string root() const { return folder_.path().string(); }
 
+  // Writes a file below the folder, making the folders on its way.
   void WriteFile(const std::string& name, const std::string& bytes) const {
     std::filesystem::create_directories(Here(name).parent_path());
     std::ofstream(Here(name), std::ios::binary) << bytes;
   }
-  // Without write permission for anyone; the DOS layer honours that even for root.
-  // (On Windows the file gets the read-only attribute.)
+  // Without write permission for anyone: read-only as DOS means it, which the DOS layer
+  // honours even for root. (On Windows the file gets the read-only attribute.)
   void MakeReadOnly(const std::string& name) const {
     using std::filesystem::perms;
     std::filesystem::permissions(Here(name),
                                  perms::owner_read | perms::group_read | perms::others_read);
   }
 
-  // A DOS whose current directory is the folder (or a folder below it).
+  // DOS services whose current directory is the folder (or a folder below it).
   platform::HostDos Dos(std::vector<std::string> environment = {},
                         const std::string& below = "") const {
     return platform::HostDos(std::move(environment), below.empty() ? root() : Here(below).string());
   }
 
  private:
-  testing::TemporaryFolder folder_;
+  TemporaryFolder folder_;
 };
 
-}  // namespace veltra
+// The same as a GoogleTest fixture.
+class DosFolderTest : public ::testing::Test, public DosFolder {};
+
+}  // namespace veltra::testing
