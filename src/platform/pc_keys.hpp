@@ -27,6 +27,7 @@ inline constexpr KeyStroke kEscape{0x1B, 0x01};
 inline constexpr KeyStroke kBackspace{0x08, 0x0E};
 inline constexpr KeyStroke kTab{0x09, 0x0F};
 inline constexpr KeyStroke kCtrlC{0x03, 0x2E};
+inline constexpr KeyStroke kCtrlL{0x0C, 0x26};
 // Function keys F1-F10 have scan codes 3Bh-44h.
 inline constexpr KeyStroke kF1{0, 0x3B};
 

@@ -1,5 +1,7 @@
 #include "platform/terminal_input.hpp"
 
+#include <algorithm>
+#include <stdexcept>
 #include <string_view>
 
 #include "platform/cp437.hpp"
@@ -105,6 +107,37 @@ std::vector<KeyStroke> PcKeysFor(TermKeyKey key) {
   }
   if (auto stroke = PcKeyFor(key)) strokes.push_back(*stroke);
   return strokes;
+}
+
+KeyDecoder::KeyDecoder(const std::string& terminal_type)
+    : keys_(
+          termkey_new_abstract(terminal_type.c_str(), TERMKEY_FLAG_UTF8 | TERMKEY_FLAG_NOTERMIOS)) {
+  if (!keys_) throw std::runtime_error("cannot set up the keyboard decoder");
+}
+
+std::size_t KeyDecoder::Push(std::string_view bytes) {
+  return termkey_push_bytes(keys_.get(), bytes.data(), std::min(bytes.size(), room()));
+}
+
+std::size_t KeyDecoder::room() const {
+  return termkey_get_buffer_remaining(keys_.get());
+}
+
+TermKeyResult KeyDecoder::Next(TermKeyKey& key, bool force) {
+  std::size_t room_before = room();
+  TermKeyResult result =
+      force ? termkey_getkey_force(keys_.get(), &key) : termkey_getkey(keys_.get(), &key);
+  // xterm's terminfo names the keypad's ENTER (ESC O M in keypad mode) as the Enter key; the
+  // main ENTER is the one byte CR, so a longer sequence is the keypad's.
+  if (result == TERMKEY_RES_KEY && key.type == TERMKEY_TYPE_KEYSYM &&
+      key.code.sym == TERMKEY_SYM_ENTER && key.modifiers == 0 && room() - room_before > 1) {
+    key.code.sym = TERMKEY_SYM_KPENTER;
+  }
+  return result;
+}
+
+int KeyDecoder::wait_milliseconds() const {
+  return termkey_get_waittime(keys_.get());
 }
 
 }  // namespace veltra::platform

@@ -1,12 +1,14 @@
 #include "platform/terminal_mode.hpp"
 
-#include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <stdexcept>
 #include <system_error>
+#include <variant>
+
+#include "platform/terminal_profile.hpp"
 
 namespace veltra::platform {
 
@@ -32,29 +34,27 @@ std::optional<std::string> TerminalUnfit(int input_fd, int output_fd) {
     return "veltra needs a terminal of at least " + needed + " (columns x rows); this one is " +
            std::to_string(size->columns) + "x" + std::to_string(size->rows) + ".";
   }
+  auto profile = ProfileTerminal(TerminalEnvironment::OfProcess(), output_fd);
+  if (auto* problem = std::get_if<std::string>(&profile)) return *problem;
   return std::nullopt;
 }
 
-void WriteToTerminal(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      if (errno == EAGAIN || errno == EWOULDBLOCK) {
-        // A terminal left non-blocking by another program: wait until it takes more.
-        pollfd writable{fd, POLLOUT, 0};
-        if (::poll(&writable, 1, 1000) > 0) continue;
-      }
-      return;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
+bool InForeground(int fd) {
+  pid_t foreground = ::tcgetpgrp(fd);
+  return foreground < 0 || foreground == ::getpgrp();
 }
 
-RawTerminal::RawTerminal(int input_fd, int output_fd) : input_fd_(input_fd), output_fd_(output_fd) {
+RawTerminal::RawTerminal(int input_fd) : input_fd_(input_fd) {
   if (::tcgetattr(input_fd_, &saved_) != 0) {
     throw std::system_error(errno, std::generic_category(), "reading the terminal's modes");
   }
+}
+
+RawTerminal::~RawTerminal() {
+  Leave();
+}
+
+void RawTerminal::Enter() {
   termios raw = saved_;
   // No echo, no line editing, and Ctrl-C and Ctrl-Z arrive as keys, as on a PC keyboard.
   raw.c_iflag &=
@@ -67,13 +67,13 @@ RawTerminal::RawTerminal(int input_fd, int output_fd) : input_fd_(input_fd), out
   if (::tcsetattr(input_fd_, TCSANOW, &raw) != 0) {
     throw std::system_error(errno, std::generic_category(), "setting the terminal to raw mode");
   }
-  WriteToTerminal(output_fd_, "\x1b[?25l");
+  raw_ = true;
 }
 
-RawTerminal::~RawTerminal() {
-  WriteToTerminal(output_fd_, "\x1b[0m\x1b[?25h");
-  // TCSANOW: waiting for the output to drain would wait for ever on a stalled terminal.
+void RawTerminal::Leave() {
+  if (!raw_) return;
   ::tcsetattr(input_fd_, TCSANOW, &saved_);
+  raw_ = false;
 }
 
 }  // namespace veltra::platform

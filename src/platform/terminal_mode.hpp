@@ -19,25 +19,35 @@ inline constexpr TerminalSize kSmallestTerminal{24, 80};
 
 std::optional<TerminalSize> QueryTerminalSize(int fd);
 
-// Why the program cannot run on these descriptors (not terminals, or a terminal too small), as
-// a message for the operator; nullopt when it can.
+// Why the program cannot run on these descriptors (not terminals, a terminal too small, a TERM
+// that cannot place the cursor, an unknown VELTRA_CHARSET), as a message for the operator;
+// nullopt when it can.
 std::optional<std::string> TerminalUnfit(int input_fd, int output_fd);
 
-// Writes all of `bytes`, retrying after signals; gives up silently when the terminal is gone.
-void WriteToTerminal(int fd, std::string_view bytes);
+// Whether the terminal's foreground is this process's group, so that it may change the
+// terminal's modes and read from it; true for a descriptor that is not the process's
+// controlling terminal.
+bool InForeground(int fd);
 
-// Raw mode on the input terminal and a hidden cursor on the output for as long as it lives.
+// The terminal's modes as found, and raw mode while the program has the terminal.
 class RawTerminal {
  public:
-  RawTerminal(int input_fd, int output_fd);
+  // Reads the modes; changes nothing yet.
+  explicit RawTerminal(int input_fd);
   RawTerminal(const RawTerminal&) = delete;
   RawTerminal& operator=(const RawTerminal&) = delete;
+  // Leaves raw mode, if it is in it.
   ~RawTerminal();
+
+  void Enter();
+  // Puts the modes back as found. It does not wait for the output to drain, which on a
+  // stalled terminal would be for ever.
+  void Leave();
 
  private:
   int input_fd_;
-  int output_fd_;
   termios saved_{};
+  bool raw_ = false;
 };
 
 }  // namespace veltra::platform

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/cp437.hpp"
-
 namespace veltra::platform {
 
 namespace {
@@ -40,6 +38,11 @@ std::string SelectAttribute(std::uint8_t attribute, ColourOutput colours) {
   return out;
 }
 
+TerminalScreen::TerminalScreen(ColourOutput colours, GlyphTable glyphs)
+    : colours_(colours), glyphs_(std::move(glyphs)) {
+  marks_.reserve(shown_.size() + 1);
+}
+
 void TerminalScreen::SetVisibleArea(int rows, int columns) {
   rows_ = std::clamp(rows, 0, Machine::kRows);
   columns_ = std::clamp(columns, 0, Machine::kColumns);
@@ -48,11 +51,12 @@ void TerminalScreen::SetVisibleArea(int rows, int columns) {
 
 void TerminalScreen::Forget() {
   shown_.fill(Shown{});
-  cursor_row_ = cursor_column_ = pen_ = cursor_visible_ = kUnknown;
+  pen_ = Pen{};
+  marks_.clear();
 }
 
 void TerminalScreen::MoveTo(std::string& out, int row, int column) {
-  if (row == cursor_row_ && column == cursor_column_) return;
+  if (row == pen_.cursor_row && column == pen_.cursor_column) return;
   out += "\x1b[";
   AppendNumber(out, row);
   if (column != 1) {
@@ -60,26 +64,39 @@ void TerminalScreen::MoveTo(std::string& out, int row, int column) {
     AppendNumber(out, column);
   }
   out += 'H';
-  cursor_row_ = row;
-  cursor_column_ = column;
+  pen_.cursor_row = row;
+  pen_.cursor_column = column;
+}
+
+void TerminalScreen::SwitchLineDrawing(std::string& out, bool on) {
+  if (pen_.line_drawing == (on ? 1 : 0)) return;
+  // A terminal in an unknown state is switched out explicitly; one without the set never is.
+  out += on ? glyphs_.enter_line_drawing() : glyphs_.leave_line_drawing();
+  pen_.line_drawing = on ? 1 : 0;
 }
 
 void TerminalScreen::SendCell(std::string& out, int row, int column, std::uint8_t character,
                               std::uint8_t attribute) {
   MoveTo(out, row, column);
-  if (pen_ != attribute) {
+  if (pen_.attribute != attribute) {
     out += SelectAttribute(attribute, colours_);
-    pen_ = attribute;
+    pen_.attribute = attribute;
   }
-  out += cp437::Utf8(character);
-  shown_[static_cast<std::size_t>((row - 1) * Machine::kColumns + column - 1)] = {character,
-                                                                                  attribute, true};
-  cursor_column_ = column < columns_ ? column + 1 : kUnknown;
-  if (cursor_column_ == kUnknown) cursor_row_ = kUnknown;
+  const Glyph& glyph = glyphs_[character];
+  SwitchLineDrawing(out, glyph.line_drawing);
+  out += glyph.bytes;
+  auto cell = static_cast<std::size_t>((row - 1) * Machine::kColumns + column - 1);
+  Shown before = shown_[cell];
+  shown_[cell] = {character, attribute, true};
+  pen_.cursor_column = column < columns_ ? column + 1 : kUnknown;
+  if (pen_.cursor_column == kUnknown) pen_.cursor_row = kUnknown;
+  marks_.push_back({out.size(), static_cast<int>(cell), before, pen_});
 }
 
 std::string TerminalScreen::Frame(const Machine& machine) {
   std::string out;
+  marks_.clear();
+  pen_before_frame_ = pen_;
   const auto& video = machine.video();
   for (int row = 1; row <= rows_; ++row) {
     for (int column = 1; column <= columns_; ++column) {
@@ -90,22 +107,49 @@ std::string TerminalScreen::Frame(const Machine& machine) {
           shown_[static_cast<std::size_t>((row - 1) * Machine::kColumns + column - 1)];
       if (shown.known && shown.character == character && shown.attribute == attribute) continue;
       // A visible cursor would flicker across the screen while the cells are written.
-      if (cursor_visible_ != 0) {
+      if (pen_.cursor_visible != 0) {
         out += "\x1b[?25l";
-        cursor_visible_ = 0;
+        pen_.cursor_visible = 0;
       }
       SendCell(out, row, column, character, attribute);
     }
   }
   if (rows_ == 0 || columns_ == 0) return out;
+  // Between frames the terminal is never left drawing lines: whatever writes to it next
+  // (another program, the shell after a stop) writes letters.
+  if (pen_.line_drawing == 1) SwitchLineDrawing(out, false);
   const Cursor& cursor = machine.cursor();
   MoveTo(out, std::clamp(cursor.row, 1, rows_), std::clamp(cursor.column, 1, columns_));
   int visible = cursor.visible ? 1 : 0;
-  if (cursor_visible_ != visible) {
+  if (pen_.cursor_visible != visible) {
     out += visible ? "\x1b[?25h" : "\x1b[?25l";
-    cursor_visible_ = visible;
+    pen_.cursor_visible = visible;
   }
+  if (!marks_.empty() || !out.empty()) marks_.push_back({out.size(), -1, {}, pen_});
   return out;
+}
+
+std::string TerminalScreen::Unsent(std::string_view frame, std::size_t taken) {
+  std::string rest;
+  if (taken >= frame.size()) return rest;
+  auto cut = std::find_if(marks_.begin(), marks_.end(),
+                          [&](const Mark& mark) { return mark.end > taken; });
+  if (cut == marks_.end()) return rest;
+  std::size_t start = cut == marks_.begin() ? 0 : std::prev(cut)->end;
+  auto first_undone = cut;
+  if (start < taken) {
+    // The cut fell inside this cell's bytes: they are finished, the rest is undone.
+    rest = std::string(frame.substr(taken, cut->end - taken));
+    pen_ = cut->pen;
+    ++first_undone;
+  } else {
+    pen_ = cut == marks_.begin() ? pen_before_frame_ : std::prev(cut)->pen;
+  }
+  for (auto mark = first_undone; mark != marks_.end(); ++mark) {
+    if (mark->cell >= 0) shown_[static_cast<std::size_t>(mark->cell)] = mark->before;
+  }
+  marks_.clear();
+  return rest;
 }
 
 }  // namespace veltra::platform

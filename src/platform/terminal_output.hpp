@@ -1,13 +1,17 @@
 // Turns page 0 of video memory and the cursor into the bytes that bring a terminal up to date:
 // only cells that differ from what the terminal already shows are sent. Every character goes
-// out as its code page 437 glyph, so no byte of the screen reaches the terminal raw.
+// out through the glyph table, so no byte of the screen reaches the terminal raw. A frame the
+// terminal takes only in part leaves the cells it did not get to be sent again.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/machine.hpp"
+#include "platform/terminal_glyphs.hpp"
 
 namespace veltra::platform {
 
@@ -20,18 +24,22 @@ std::string SelectAttribute(std::uint8_t attribute, ColourOutput colours);
 
 class TerminalScreen {
  public:
-  explicit TerminalScreen(ColourOutput colours) : colours_(colours) {}
+  explicit TerminalScreen(ColourOutput colours,
+                          GlyphTable glyphs = GlyphTable(Charset::kUtf8, LineDrawing{}));
 
   // The part of the 80x25 screen the terminal can show (rows and columns beyond it are left
   // out). Changing it forgets what the terminal shows.
   void SetVisibleArea(int rows, int columns);
-  int visible_rows() const { return rows_; }
   // From now on the terminal is taken to show nothing known: the next frame sends every cell.
   void Forget();
 
   // The bytes that bring the terminal from what it shows to page 0 and the cursor of `machine`;
   // afterwards the terminal is taken to show that. Empty when nothing changed.
   std::string Frame(const Machine& machine);
+  // After the terminal took only the first `taken` bytes of the last frame: the cells it did
+  // not get are taken to show what they showed before that frame, and the returned bytes must
+  // still go out, before anything else, to finish the sequence the cut fell in.
+  std::string Unsent(std::string_view frame, std::size_t taken);
 
  private:
   struct Shown {
@@ -39,22 +47,38 @@ class TerminalScreen {
     std::uint8_t attribute = 0;
     bool known = false;
   };
+  // What the terminal's cursor and pen are at a point of the output; kUnknown when not known
+  // (after the last column the cursor waits to wrap, which terminals handle differently).
+  struct Pen {
+    int cursor_row = kUnknown;
+    int cursor_column = kUnknown;
+    int attribute = kUnknown;
+    int cursor_visible = kUnknown;
+    int line_drawing = kUnknown;
+  };
+  // The end of one cell's bytes in a frame (or of the frame's closing bytes, cell -1): what
+  // the cell showed before, and the pen once its bytes are through.
+  struct Mark {
+    std::size_t end;
+    int cell;
+    Shown before;
+    Pen pen;
+  };
   static constexpr int kUnknown = -1;
 
   void MoveTo(std::string& out, int row, int column);
+  void SwitchLineDrawing(std::string& out, bool on);
   void SendCell(std::string& out, int row, int column, std::uint8_t character,
                 std::uint8_t attribute);
 
   ColourOutput colours_;
+  GlyphTable glyphs_;
   int rows_ = Machine::kRows;
   int columns_ = Machine::kColumns;
   std::array<Shown, Machine::kRows * Machine::kColumns> shown_{};
-  // Where the terminal's cursor is and which attribute its pen has; kUnknown when not known
-  // (after the last column the cursor waits to wrap, which terminals handle differently).
-  int cursor_row_ = kUnknown;
-  int cursor_column_ = kUnknown;
-  int pen_ = kUnknown;
-  int cursor_visible_ = kUnknown;
+  Pen pen_;
+  Pen pen_before_frame_;
+  std::vector<Mark> marks_;  // of the last frame
 };
 
 }  // namespace veltra::platform

@@ -77,9 +77,9 @@ struct VirtualScreen::Callbacks {
                                                    Bell,    nullptr, nullptr,    nullptr};
 };
 
-VirtualScreen::VirtualScreen(int rows, int columns)
+VirtualScreen::VirtualScreen(int rows, int columns, bool utf8)
     : vterm_(vterm_new(rows, columns)), rows_(rows), columns_(columns) {
-  vterm_set_utf8(vterm_, 1);
+  vterm_set_utf8(vterm_, utf8 ? 1 : 0);
   vterm_output_set_callback(vterm_, Callbacks::Output, this);
   screen_ = vterm_obtain_screen(vterm_);
   vterm_screen_set_callbacks(screen_, &Callbacks::kScreen, this);

@@ -33,7 +33,9 @@ struct ScreenCell {
 // A terminal screen decoded by libvterm, without any process behind it.
 class VirtualScreen {
  public:
-  VirtualScreen(int rows, int columns);
+  // `utf8`: the terminal reads UTF-8; otherwise each byte is a character of an 8-bit set, and
+  // 80h-9Fh are the C1 controls, as in a Latin-1 terminal.
+  VirtualScreen(int rows, int columns, bool utf8 = true);
   ~VirtualScreen();
   VirtualScreen(const VirtualScreen&) = delete;
   VirtualScreen& operator=(const VirtualScreen&) = delete;

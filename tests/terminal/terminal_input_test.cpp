@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <memory>
 #include <string>
 
@@ -12,19 +13,16 @@ namespace {
 // Decodes bytes as a terminal sends them, with the decoder the terminal host uses.
 class Decoder {
  public:
-  Decoder() : keys_(termkey_new_abstract("xterm-256color", TERMKEY_FLAG_UTF8)) {}
-  ~Decoder() { termkey_destroy(keys_); }
-  Decoder(const Decoder&) = delete;
-  Decoder& operator=(const Decoder&) = delete;
+  explicit Decoder(const std::string& terminal_type = "xterm-256color") : keys_(terminal_type) {}
 
   // The keystrokes typed, a lone ESC included (as when no sequence follows in time).
   std::vector<std::optional<KeyStroke>> Decode(const std::string& bytes) {
-    termkey_push_bytes(keys_, bytes.data(), bytes.size());
+    keys_.Push(bytes);
     std::vector<std::optional<KeyStroke>> strokes;
     TermKeyKey key{};
     for (;;) {
-      TermKeyResult result = termkey_getkey(keys_, &key);
-      if (result == TERMKEY_RES_AGAIN) result = termkey_getkey_force(keys_, &key);
+      TermKeyResult result = keys_.Next(key, false);
+      if (result == TERMKEY_RES_AGAIN) result = keys_.Next(key, true);
       if (result != TERMKEY_RES_KEY) return strokes;
       std::vector<KeyStroke> typed = PcKeysFor(key);
       if (typed.empty()) strokes.push_back(std::nullopt);
@@ -33,7 +31,7 @@ class Decoder {
   }
 
  private:
-  TermKey* keys_;
+  KeyDecoder keys_;
 };
 
 struct KeyCase {
@@ -107,6 +105,31 @@ TEST(TerminalKeys, TypedCharactersGetTheirUsKeyboardScanCodes) {
   };
   ExpectKeys(cases);
 }
+
+// The keypad's ENTER keeps its own scan code (E0h), which the lists do not take for ENTER,
+// whichever name the terminal's terminfo gives ESC O M; the main ENTER stays ENTER.
+class KeypadEnter : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(KeypadEnter, KeepsItsScanCodeUnderEveryTerminalType) {
+  Decoder decoder(GetParam());
+  const KeyStroke keypad_enter{0x0D, 0xE0};
+  EXPECT_EQ(decoder.Decode("\x1bOM"), (std::vector<std::optional<KeyStroke>>{keypad_enter}));
+  EXPECT_EQ(decoder.Decode("\r"), (std::vector<std::optional<KeyStroke>>{pc_key::kEnter}));
+  EXPECT_EQ(decoder.Decode("\x1bOA"), (std::vector<std::optional<KeyStroke>>{pc_key::kUp}));
+  // ESC typed just before ENTER is ESC and ENTER, not the keypad's key.
+  EXPECT_EQ(decoder.Decode("\x1b\r"),
+            (std::vector<std::optional<KeyStroke>>{pc_key::kEscape, pc_key::kEnter}));
+}
+
+INSTANTIATE_TEST_SUITE_P(TerminalTypes, KeypadEnter,
+                         ::testing::Values("xterm", "xterm-256color", "screen-256color",
+                                           "tmux-256color", "linux", "vt100", "no-such-terminal",
+                                           ""),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           std::string name;
+                           for (char c : std::string(info.param)) name += std::isalnum(c) ? c : '_';
+                           return name.empty() ? std::string("unset") : name;
+                         });
 
 TEST(TerminalKeys, KeysWithoutAPcKeystrokeAreDropped) {
   Decoder decoder;

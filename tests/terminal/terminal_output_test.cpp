@@ -156,3 +156,78 @@ TEST_F(RendererTest, ForgettingTheTerminalRepaintsEveryCell) {
 
 }  // namespace
 }  // namespace veltra::platform
+
+namespace veltra::platform {
+namespace {
+
+::testing::AssertionResult SameScreens(const testing::VirtualScreen& got,
+                                       const testing::VirtualScreen& wanted) {
+  for (int row = 1; row <= 25; ++row) {
+    for (int column = 1; column <= 80; ++column) {
+      testing::ScreenCell a = got.Cell(row, column);
+      testing::ScreenCell b = wanted.Cell(row, column);
+      if (a.glyph != b.glyph || a.foreground != b.foreground || a.background != b.background ||
+          a.blink != b.blink || a.bold != b.bold || a.reverse != b.reverse) {
+        return ::testing::AssertionFailure() << "cell " << row << "," << column << " shows "
+                                             << a.glyph << " instead of " << b.glyph;
+      }
+    }
+  }
+  if (got.cursor_row() != wanted.cursor_row() || got.cursor_column() != wanted.cursor_column() ||
+      got.cursor_visible() != wanted.cursor_visible()) {
+    return ::testing::AssertionFailure() << "the cursor differs";
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// A terminal that stops taking output in the middle of a frame: wherever the cut falls, the
+// rest of the sequence it fell in and the next frame bring the terminal to what video memory
+// holds, as if nothing had been cut.
+TEST(CutFrames, WhereverTheTerminalStopsTheNextFrameCatchesUp) {
+  for (Charset charset : {Charset::kUtf8, Charset::kAscii}) {
+    LineDrawing vt100_lines;
+    vt100_lines.enter = "\x1b(0";
+    vt100_lines.leave = "\x1b(B";
+    for (char letter : std::string("jklmnqtuvwx`a0")) vt100_lines.glyphs[letter] = letter;
+    ScriptedHost host;
+    Machine machine(host);
+    std::mt19937 random(11);
+    auto scribble = [&](int changes) {
+      for (int change = 0; change < changes; ++change) {
+        std::size_t offset = Machine::CellOffset(0, 1 + static_cast<int>(random() % 25),
+                                                 1 + static_cast<int>(random() % 80));
+        machine.video()[offset] = static_cast<std::uint8_t>(random());
+        machine.video()[offset + 1] = static_cast<std::uint8_t>(random());
+      }
+      machine.cursor() = {1 + static_cast<int>(random() % 25), 1 + static_cast<int>(random() % 80),
+                          random() % 2 == 0};
+    };
+    scribble(400);
+    Machine first = machine;
+    scribble(40);
+    Machine second = machine;
+    scribble(40);
+
+    TerminalScreen reference(ColourOutput::kColour, GlyphTable(charset, vt100_lines));
+    testing::VirtualScreen wanted(25, 80);
+    for (const Machine* state : {&first, &second, &machine}) wanted.Feed(reference.Frame(*state));
+
+    TerminalScreen probe(ColourOutput::kColour, GlyphTable(charset, vt100_lines));
+    probe.Frame(first);
+    std::size_t cut_frame_size = probe.Frame(second).size();
+    ASSERT_GT(cut_frame_size, 100u);
+    for (std::size_t taken = 0; taken <= cut_frame_size; ++taken) {
+      TerminalScreen screen(ColourOutput::kColour, GlyphTable(charset, vt100_lines));
+      testing::VirtualScreen terminal(25, 80);
+      terminal.Feed(screen.Frame(first));
+      std::string cut = screen.Frame(second);
+      terminal.Feed(std::string_view(cut).substr(0, taken));
+      terminal.Feed(screen.Unsent(cut, taken));
+      terminal.Feed(screen.Frame(machine));
+      ASSERT_TRUE(SameScreens(terminal, wanted)) << "cut after " << taken << " bytes";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace veltra::platform
