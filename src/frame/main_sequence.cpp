@@ -4,6 +4,7 @@
 #include "console/painting.hpp"
 #include "dosfile/directory_services.hpp"
 #include "frame/text_services.hpp"
+#include "frame/version.hpp"
 #include "selection/selection.hpp"
 
 namespace veltra {
@@ -33,9 +34,14 @@ void StartUp(Program& program) {
   run.protocol_table[0].tagged = true;
 }
 
+std::array<std::string, 3> BannerLines() {
+  return {" VELTRA version " + std::string(ProgramVersion()) + ", for Wildcat 3.x BBS user files ",
+          " a public domain utility from the Quillmoor BBS ", " by Orvelle"};
+}
+
 void OpenTitleScreen(Program& program) {
   RunState& run = program.run;
-  for (std::size_t k = 0; k < 3; ++k) program.screen.title_lines[k] = kBannerLines[k];
+  program.screen.title_lines = BannerLines();
   PaintTitleBox(program);
   DosVersion(program.dos, run.host_dos_version);
   program.console.Locate(23, 28);

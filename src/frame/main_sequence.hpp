@@ -1,15 +1,15 @@
 // Start-up and the main sequence of a run.
 #pragma once
 
+#include <array>
+#include <string>
+
 #include "frame/program.hpp"
 
 namespace veltra {
 
-inline constexpr const char* kBannerLines[3] = {
-    " VELTRA version 1.00, for Wildcat 3.x BBS user files ",
-    " a public domain utility from the Quillmoor BBS ",
-    " by Orvelle",
-};
+// The three lines of the title box; the first names the program's version.
+std::array<std::string, 3> BannerLines();
 
 // Builds the protocol table with the board's eleven built-in protocols, entry 0 tagged.
 void StartUp(Program& program);

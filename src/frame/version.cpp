@@ -1,12 +1,6 @@
 #include "frame/version.hpp"
 
-// The build defines both texts for the core library; a build without them still compiles.
-#ifndef VELTRA_VERSION_TEXT
-#define VELTRA_VERSION_TEXT "1.00"
-#endif
-#ifndef VELTRA_BUILD_TEXT
-#define VELTRA_BUILD_TEXT "unknown"
-#endif
+// VELTRA_VERSION_TEXT (the project version) and VELTRA_BUILD_TEXT come from the build.
 
 namespace veltra {
 

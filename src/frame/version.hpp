@@ -5,7 +5,7 @@
 
 namespace veltra {
 
-// "1.00", the version the title box names.
+// The project version the build was made from, as the title box names it ("1.00").
 std::string_view ProgramVersion();
 // The date of the build (UTC) followed by any build identifier given to CMake.
 std::string_view ProgramBuild();

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "board_builder.hpp"
+#include "built_programs.hpp"
 #include "file_bytes.hpp"
 #include "pty_terminal.hpp"
 #include "scratch_folder.hpp"
@@ -27,8 +28,7 @@ void SendKey(PtyTerminal& terminal, const char* key) {
 namespace layout = board_layout;
 
 TEST(FullRunInATerminal, FromTheTitleBoxToTheCompletionLine) {
-  const char* binary = std::getenv("VELTRA_BINARY");
-  if (binary == nullptr) GTEST_SKIP() << "VELTRA_BINARY is not set";
+  const char* binary = built::kVeltra;
   TemporaryFolder folder;
   Board board;
   board.name = "END TO END BOARD";

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "built_programs.hpp"
 #include "pty_terminal.hpp"
 
 namespace veltra::testing {
@@ -23,9 +24,7 @@ std::string Repeat(const std::string& glyph, int times) {
 class Veltra : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* binary = std::getenv("VELTRA_BINARY");
-    if (binary == nullptr) GTEST_SKIP() << "VELTRA_BINARY is not set";
-    binary_ = binary;
+    binary_ = built::kVeltra;
     // An empty board directory and no PATH to search: no file of any board is read.
     directory_ = std::filesystem::temp_directory_path() /
                  ("veltra-e2e-" + std::to_string(::getpid()) + "-" +

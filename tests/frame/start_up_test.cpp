@@ -37,9 +37,9 @@ void ExpectTitleScreen(ScriptedProgram& scripted, int attribute) {
     EXPECT_EQ(machine.CharacterAt(row, 1), 0xBA) << row;
     EXPECT_EQ(machine.CharacterAt(row, 79), 0xBA) << row;
   }
-  EXPECT_EQ(ColumnOf(scripted.Row(2), kBannerLines[0]), 14);
-  EXPECT_EQ(ColumnOf(scripted.Row(3), kBannerLines[1]), 40 - 48 / 2);
-  EXPECT_EQ(ColumnOf(scripted.Row(4), kBannerLines[2]), 35);
+  EXPECT_EQ(ColumnOf(scripted.Row(2), BannerLines()[0]), 14);
+  EXPECT_EQ(ColumnOf(scripted.Row(3), BannerLines()[1]), 40 - 48 / 2);
+  EXPECT_EQ(ColumnOf(scripted.Row(4), BannerLines()[2]), 35);
   EXPECT_EQ(scripted.Row(12), "\xBA" + std::string(77, ' ') + "\xBA ");
   for (int row = 1; row <= 25; ++row) {
     for (int column = 1; column <= 80; ++column) {

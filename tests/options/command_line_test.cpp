@@ -12,8 +12,9 @@
 #include <vector>
 
 #include "board_builder.hpp"
+#include "built_programs.hpp"
 #include "file_bytes.hpp"
-#include "run_program.hpp"
+#include "process_run.hpp"
 #include "scratch_folder.hpp"
 
 namespace veltra::testing {
@@ -97,8 +98,8 @@ std::vector<std::string> Refusal(const std::string& complaint) {
 const Case kCases[] = {
     {"help", {"--help"}, 0, kUsageParts, {}},
     {"help, short", {"-h"}, 0, kUsageParts, {}},
-    {"version", {"--version"}, 0, {"veltra 1.00 (build "}, {}},
-    {"version, short", {"-V"}, 0, {"veltra 1.00 (build "}, {}},
+    {"version", {"--version"}, 0, {"veltra " + std::string(built::kVersion) + " (build "}, {}},
+    {"version, short", {"-V"}, 0, {"veltra " + std::string(built::kVersion) + " (build "}, {}},
     {"help before more", {"--help", "--version"}, 0, kUsageParts, {}},
     {"a file name", {"ALLUSERS.DAT"}, 2, {}, Refusal("takes no arguments, not 'ALLUSERS.DAT'")},
     {"an unknown long option", {"--frobnicate"}, 2, {}, Refusal("unknown option '--frobnicate'")},
@@ -156,8 +157,7 @@ class CommandLine : public ::testing::TestWithParam<Case> {};
 
 TEST_P(CommandLine, AnswersWithoutTouchingTheBoard) {
   const Case& c = GetParam();
-  std::string program = BuiltProgram();
-  if (program.empty()) GTEST_SKIP() << "VELTRA_BINARY is not set";
+  const std::string program = built::kVeltra;
   TemporaryFolder folder;
   Board board;
   board.AddLevel(10, "Normal").AddUser({.name = "JOHN DOE", .level = "Normal", .protocol = 2});
@@ -167,9 +167,9 @@ TEST_P(CommandLine, AnswersWithoutTouchingTheBoard) {
   auto times_before = FolderTimes(folder.path());
   std::string here = folder.path().string();
 
-  ProgramRun run = RunBuiltProgram(
-      program, c.arguments, here,
-      {"PATH=" + here, "TERM=xterm-256color", "LANG=C.UTF-8", "VELTRA_DRIVE_C=" + here});
+  ProcessRun run =
+      RunProcess(program, c.arguments, here,
+                 {"PATH=" + here, "TERM=xterm-256color", "LANG=C.UTF-8", "VELTRA_DRIVE_C=" + here});
 
   EXPECT_EQ(run.exit_code, c.exit_code);
   for (const auto& part : c.out_has) EXPECT_NE(run.out.find(part), std::string::npos) << part;
@@ -199,24 +199,23 @@ INSTANTIATE_TEST_SUITE_P(Answers, CommandLine, ::testing::ValuesIn(kCases), [](c
 });
 
 TEST(CommandLineVersion, IsOneLineWithTheBuild) {
-  std::string program = BuiltProgram();
-  if (program.empty()) GTEST_SKIP() << "VELTRA_BINARY is not set";
+  const std::string program = built::kVeltra;
   TemporaryFolder folder;
-  ProgramRun run = RunBuiltProgram(program, {"--version"}, folder.path().string(), {});
+  ProcessRun run = RunProcess(program, {"--version"}, folder.path().string(), {});
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_TRUE(
-      std::regex_match(run.out, std::regex(R"(veltra 1\.00 \(build \d{4}-\d{2}-\d{2}.*\)\n)")))
+      run.out.starts_with("veltra " + std::string(built::kVersion) + " (build ") &&
+      std::regex_match(run.out, std::regex(R"(veltra \S+ \(build \d{4}-\d{2}-\d{2}.*\)\n)")))
       << run.out;
 }
 
 TEST(CommandLineHelp, FailsWhenItsOutputCannotBeWritten) {
-  std::string program = BuiltProgram();
-  if (program.empty()) GTEST_SKIP() << "VELTRA_BINARY is not set";
+  const std::string program = built::kVeltra;
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
   // The shell points standard output at a device that refuses every write.
   TemporaryFolder folder;
-  ProgramRun run = RunBuiltProgram("/bin/sh", {"-c", "exec \"$0\" --help >/dev/full", program},
-                                   folder.path().string(), {});
+  ProcessRun run = RunProcess("/bin/sh", {"-c", "exec \"$0\" --help >/dev/full", program},
+                              folder.path().string(), {});
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_NE(run.err.find("cannot write to standard output"), std::string::npos) << run.err;
 }

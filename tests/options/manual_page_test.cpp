@@ -10,9 +10,10 @@
 #include <vector>
 
 #include "board_builder.hpp"
+#include "built_programs.hpp"
 #include "file_bytes.hpp"
 #include "frame/version.hpp"
-#include "run_program.hpp"
+#include "process_run.hpp"
 #include "scratch_folder.hpp"
 
 namespace veltra::testing {
@@ -46,9 +47,9 @@ TEST_P(ManualPage, RendersWithoutWarnings) {
   std::string tool = FindTool(formatter.name);
   if (tool.empty()) GTEST_SKIP() << formatter.name << " is not installed";
   std::vector<std::string> arguments = formatter.arguments;
-  arguments.emplace_back(VELTRA_MANUAL_PAGE);
+  arguments.emplace_back(built::kManualPage);
   TemporaryFolder folder;
-  ProgramRun run = RunBuiltProgram(tool, arguments, folder.path().string(), {"LC_ALL=C.UTF-8"});
+  ProcessRun run = RunProcess(tool, arguments, folder.path().string(), {"LC_ALL=C.UTF-8"});
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.out, "");
@@ -61,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(Formatters, ManualPage,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ManualPageTitle, NamesTheProgramVersion) {
-  std::string page = ReadFileBytes(VELTRA_MANUAL_PAGE);
+  std::string page = ReadFileBytes(built::kManualPage);
   std::string title = page.substr(0, page.find('\n'));
   EXPECT_TRUE(title.starts_with(".TH VELTRA 1 ")) << title;
   EXPECT_NE(title.find("\"veltra " + std::string(ProgramVersion()) + "\""), std::string::npos)

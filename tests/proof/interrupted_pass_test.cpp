@@ -43,10 +43,7 @@ std::string Moment(const char* signal_name, Clock::duration delay) {
 class InterruptedPass : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::optional<BuiltPrograms> found = FindBuiltPrograms();
-    if (!found) GTEST_SKIP() << "VELTRA_BINARY or VELTRA_MKBOARD is not set";
-    programs_ = *found;
-    user_file_ = WriteSampleBoard(programs_, folder_.path(), kUsers);
+    user_file_ = WriteSampleBoard(folder_.path(), kUsers);
     pristine_ = testing::ReadFileBytes(user_file_);
     picked_ = PickedRecords(pristine_, kRecord, SampleSelection());
     ASSERT_GT(picked_.size(), 1000u);
@@ -62,7 +59,7 @@ class InterruptedPass : public ::testing::Test {
   // A run left to finish: it must rewrite every picked record. Returns how long the pass took,
   // from the replacement's letter to the completion line.
   Clock::duration WholePass() {
-    TerminalSession session(programs_, folder_.path());
+    TerminalSession session(folder_.path());
     EXPECT_TRUE(session.ReachMenu());
     Clock::time_point start = session.StartPass();
     EXPECT_TRUE(session.terminal().WaitForText(12, "Operation is complete", 60000ms));
@@ -84,7 +81,7 @@ class InterruptedPass : public ::testing::Test {
       int signal_number, Clock::duration delay,
       const std::function<void(const testing::PtyTerminal&)>& ended = {}) {
     Restore();
-    TerminalSession session(programs_, folder_.path());
+    TerminalSession session(folder_.path());
     EXPECT_TRUE(session.ReachMenu());
     Clock::time_point start = session.StartPass();
     session.PumpUntil(start + delay);
@@ -134,7 +131,6 @@ class InterruptedPass : public ::testing::Test {
     return false;
   }
 
-  BuiltPrograms programs_;
   testing::TemporaryFolder folder_{testing::FolderPlace::kMemoryIfPossible};
   std::filesystem::path user_file_;
   std::string pristine_;
@@ -193,7 +189,7 @@ TEST_F(InterruptedPass, StoppedBySigtermThePassEndsAfterTheRecordInHand) {
 TEST_F(InterruptedPass, KeysTypedDuringThePassDoNotStopIt) {
   Clock::duration pass = WholePass();
   Restore();
-  TerminalSession session(programs_, folder_.path());
+  TerminalSession session(folder_.path());
   ASSERT_TRUE(session.ReachMenu());
   Clock::time_point start = session.StartPass();
   session.PumpUntil(start + pass / 4);
@@ -208,7 +204,7 @@ TEST_F(InterruptedPass, KeysTypedDuringThePassDoNotStopIt) {
 // ESC and a letter typed so quickly after it that the terminal sends them as one Alt chord are
 // still ESC, then the letter: the menu cancels and no record is touched.
 TEST_F(InterruptedPass, EscapeTypedWithALetterStillCancels) {
-  TerminalSession session(programs_, folder_.path());
+  TerminalSession session(folder_.path());
   ASSERT_TRUE(session.ReachMenu());
   session.terminal().Send("\x1bz");
   EXPECT_EQ(session.terminal().WaitForExit(10000ms), (testing::ExitStatus{0, 0}));

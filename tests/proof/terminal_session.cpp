@@ -1,8 +1,7 @@
 #include "terminal_session.hpp"
 
-#include <cstdlib>
-
-#include "tool_run.hpp"
+#include "built_programs.hpp"
+#include "process_run.hpp"
 
 namespace veltra::proof {
 
@@ -52,22 +51,11 @@ testing::SpawnOptions InFolder(const std::filesystem::path& folder) {
 
 }  // namespace
 
-std::optional<BuiltPrograms> FindBuiltPrograms() {
-  const char* veltra = std::getenv("VELTRA_BINARY");
-  const char* mkboard = std::getenv("VELTRA_MKBOARD");
-#ifdef VELTRA_BUILT_PROGRAM
-  if (veltra == nullptr) veltra = VELTRA_BUILT_PROGRAM;
-#endif
-#ifdef VELTRA_BUILT_MKBOARD
-  if (mkboard == nullptr) mkboard = VELTRA_BUILT_MKBOARD;
-#endif
-  if (veltra == nullptr || mkboard == nullptr) return std::nullopt;
-  return BuiltPrograms{veltra, mkboard};
-}
-
-std::filesystem::path WriteSampleBoard(const BuiltPrograms& programs,
-                                       const std::filesystem::path& folder, std::int64_t users) {
-  int status = RunTool(programs.mkboard, {"--users", std::to_string(users), folder.string()});
+std::filesystem::path WriteSampleBoard(const std::filesystem::path& folder, std::int64_t users) {
+  int status = testing::RunProcess(testing::built::kMkboard,
+                                   {"--users", std::to_string(users), folder.string()}, ".",
+                                   testing::ThisEnvironment())
+                   .exit_code;
   if (status != 0)
     throw std::runtime_error("veltra-mkboard ended with status " + std::to_string(status));
   return folder / "ALLUSERS.DAT";
@@ -77,8 +65,8 @@ Selection SampleSelection() {
   return {.levels = {"New User", "Normal"}, .protocols = {kNoDefault}, .replacement = kZmodem};
 }
 
-TerminalSession::TerminalSession(const BuiltPrograms& programs, const std::filesystem::path& folder)
-    : terminal_(programs.veltra, InFolder(folder)) {}
+TerminalSession::TerminalSession(const std::filesystem::path& folder)
+    : terminal_(testing::built::kVeltra, InFolder(folder)) {}
 
 bool TerminalSession::SendAndAwaitChange(const char* key, int row) {
   std::string look = RowLook(terminal_.screen(), row);

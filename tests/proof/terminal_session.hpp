@@ -17,14 +17,6 @@ namespace veltra::proof {
 
 using Clock = std::chrono::steady_clock;
 
-// The built program and the sample-board tool: from the environment, else where this build
-// put them.
-struct BuiltPrograms {
-  std::string veltra;
-  std::string mkboard;
-};
-std::optional<BuiltPrograms> FindBuiltPrograms();
-
 // Whether this test program was built with AddressSanitizer, as the program under test then
 // is too: it runs several times slower, so the large boards are made smaller.
 constexpr bool kSanitized =
@@ -41,8 +33,8 @@ constexpr bool kSanitized =
 #endif
 
 // Writes a sample board of `users` user records into the folder; the user file's path.
-std::filesystem::path WriteSampleBoard(const BuiltPrograms& programs,
-                                       const std::filesystem::path& folder, std::int64_t users);
+// The board is written by this build's veltra-mkboard.
+std::filesystem::path WriteSampleBoard(const std::filesystem::path& folder, std::int64_t users);
 
 // What the session picks on a sample board: the levels New User and Normal, the protocol No
 // default alone (UNKNOWN untagged, so no code of an external slot is picked whichever slots
@@ -55,7 +47,8 @@ std::string WholeScreen(const testing::VirtualScreen& screen);
 
 class TerminalSession {
  public:
-  TerminalSession(const BuiltPrograms& programs, const std::filesystem::path& folder);
+  // This build's program, started in the folder.
+  explicit TerminalSession(const std::filesystem::path& folder);
 
   // Makes the session's choices in the two lists and waits for the replacement menu.
   ::testing::AssertionResult ReachMenu();

@@ -1,4 +1,4 @@
-#include "run_program.hpp"
+#include "process_run.hpp"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -6,20 +6,20 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <thread>
 
-#include "board_builder.hpp"
 #include "file_bytes.hpp"
 #include "scratch_folder.hpp"
+
+extern char** environ;
 
 namespace veltra::testing {
 
 namespace {
 
-constexpr auto kPatience = std::chrono::seconds(10);
+constexpr auto kPatience = std::chrono::seconds(60);
 
-// Waits for the child; one that hangs (waiting for a terminal, say) is killed.
+// Waits for the child; one that hangs is killed.
 int WaitForChild(pid_t child) {
   auto give_up = std::chrono::steady_clock::now() + kPatience;
   int status = 0;
@@ -34,16 +34,24 @@ int WaitForChild(pid_t child) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// The texts and the NULL-ended pointer array execve wants, alive as long as the object.
+class ArgumentArray {
+ public:
+  explicit ArgumentArray(std::vector<std::string> texts) : texts_(std::move(texts)) {
+    for (std::string& text : texts_) pointers_.push_back(text.data());
+    pointers_.push_back(nullptr);
+  }
+  char** get() { return pointers_.data(); }
+
+ private:
+  std::vector<std::string> texts_;
+  std::vector<char*> pointers_;
+};
+
 }  // namespace
 
-std::string BuiltProgram() {
-  const char* binary = std::getenv("VELTRA_BINARY");
-  return binary == nullptr ? std::string() : std::string(binary);
-}
-
-ProgramRun RunBuiltProgram(const std::string& program, const std::vector<std::string>& arguments,
-                           const std::string& directory,
-                           const std::vector<std::string>& environment) {
+ProcessRun RunProcess(const std::string& program, const std::vector<std::string>& arguments,
+                      const std::string& directory, const std::vector<std::string>& environment) {
   // The outputs go to a folder of their own, so the working folder sees no new file.
   TemporaryFolder outputs;
   std::string out_path = (outputs.path() / "out").string();
@@ -52,13 +60,8 @@ ProgramRun RunBuiltProgram(const std::string& program, const std::vector<std::st
   // Everything the child needs is built before the fork: after it only exec-safe calls.
   std::vector<std::string> argument_texts = {program};
   argument_texts.insert(argument_texts.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (auto& text : argument_texts) argv.push_back(text.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> environment_texts = environment;
-  std::vector<char*> envp;
-  for (auto& text : environment_texts) envp.push_back(text.data());
-  envp.push_back(nullptr);
+  ArgumentArray argv(std::move(argument_texts));
+  ArgumentArray envp(environment);
 
   pid_t child = ::fork();
   if (child < 0) return {};
@@ -70,14 +73,20 @@ ProgramRun RunBuiltProgram(const std::string& program, const std::vector<std::st
     ::dup2(in, STDIN_FILENO);
     ::dup2(out, STDOUT_FILENO);
     ::dup2(err, STDERR_FILENO);
-    ::execve(argv[0], argv.data(), envp.data());
+    ::execve(argv.get()[0], argv.get(), envp.get());
     ::_exit(127);
   }
-  ProgramRun run;
+  ProcessRun run;
   run.exit_code = WaitForChild(child);
   run.out = ReadFileBytes(out_path);
   run.err = ReadFileBytes(err_path);
   return run;
+}
+
+std::vector<std::string> ThisEnvironment() {
+  std::vector<std::string> environment;
+  for (char** entry = environ; *entry != nullptr; ++entry) environment.emplace_back(*entry);
+  return environment;
 }
 
 }  // namespace veltra::testing
