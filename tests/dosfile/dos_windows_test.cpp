@@ -20,7 +20,7 @@
 namespace veltra {
 namespace {
 
-class DosWindowsTest : public DosFolderTest {
+class DosWindowsTest : public testing::DosFolderTest {
  protected:
   int OpenResult(platform::Dos& dos, std::string_view name, std::uint8_t mode) {
     std::uint16_t handle = 0;
@@ -52,15 +52,15 @@ TEST_F(DosWindowsTest, FileErrorsGiveTheDosCodes) {
     std::uint8_t mode;
     int result;
   } const cases[] = {
-      {"allusers.dat", kOpenReadWrite, 0},
-      {"MISSING.DAT", kOpenReadDenyNone, 258},
-      {"GONE\\ALLUSERS.DAT", kOpenReadWrite, 259},
-      {"LOCKED.DAT", kOpenReadWrite, 261},
-      {"LOCKED.DAT", kOpenReadDenyNone, 0},
-      {"HELD.DAT", kOpenReadDenyNone, 256 + 32},  // sharing violation
-      {"HELD.DAT", kOpenReadWrite, 256 + 32},
-      {"READERS.DAT", kOpenReadDenyNone, 0},      // the holder lets others read
-      {"READERS.DAT", kOpenReadWrite, 256 + 32},  // but not write
+      {"allusers.dat", kReadWrite, 0},
+      {"MISSING.DAT", kReadDenyNone, 258},
+      {"GONE\\ALLUSERS.DAT", kReadWrite, 259},
+      {"LOCKED.DAT", kReadWrite, 261},
+      {"LOCKED.DAT", kReadDenyNone, 0},
+      {"HELD.DAT", kReadDenyNone, 256 + 32},  // sharing violation
+      {"HELD.DAT", kReadWrite, 256 + 32},
+      {"READERS.DAT", kReadDenyNone, 0},      // the holder lets others read
+      {"READERS.DAT", kReadWrite, 256 + 32},  // but not write
   };
   for (const Case& c : cases) EXPECT_EQ(OpenResult(dos, c.name, c.mode), c.result) << c.name;
 }
@@ -150,9 +150,9 @@ TEST_F(DosWindowsTest, DrivesAndCurrentDirectoriesAreTheRealOnes) {
   ASSERT_EQ(dos.CurrentDirectory(0, path), 0);
   EXPECT_TRUE(platform::SameDosName(path, folder.substr(3))) << path;
   ASSERT_EQ(dos.ChangeDirectory("SUB"), 0);
-  EXPECT_EQ(OpenResult(dos, "FILE.DAT", kOpenReadDenyNone), 0);
-  EXPECT_EQ(OpenResult(dos, std::string(1, letter) + ":FILE.DAT", kOpenReadDenyNone), 0);
-  EXPECT_EQ(OpenResult(dos, "..\\SUB\\FILE.DAT", kOpenReadDenyNone), 0);
+  EXPECT_EQ(OpenResult(dos, "FILE.DAT", kReadDenyNone), 0);
+  EXPECT_EQ(OpenResult(dos, std::string(1, letter) + ":FILE.DAT", kReadDenyNone), 0);
+  EXPECT_EQ(OpenResult(dos, "..\\SUB\\FILE.DAT", kReadDenyNone), 0);
   EXPECT_EQ(dos.ChangeDirectory("NOWHERE"), platform::dos_error::kPathNotFound);
   EXPECT_EQ(dos.SelectDrive(letter - 'A'), 0);
   // A drive letter Windows does not have.
@@ -174,7 +174,7 @@ TEST_F(DosWindowsTest, PositionedTransfersReadTheEndAsShort) {
   WriteFile("DATA.DAT", "abcdef");
   platform::HostDos dos = Dos();
   std::uint16_t handle = 0;
-  ASSERT_EQ(dos.Open("DATA.DAT", kOpenReadWrite, handle), 0);
+  ASSERT_EQ(dos.Open("DATA.DAT", kReadWrite, handle), 0);
   std::array<char, 4> buffer{};
   std::size_t moved = 0;
   ASSERT_EQ(dos.ReadAt(handle, 4, buffer, moved), 0);
