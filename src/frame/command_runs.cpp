@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "boardfiles/board_start.hpp"
 #include "errors/error_trap.hpp"
 #include "frame/entry.hpp"
 #include "frame/main_sequence.hpp"

@@ -1,8 +1,10 @@
-// Start-up and the main sequence of a run.
+// Start-up and the main sequence of a run: the title screen, the board files read, then the
+// operator's choices and the pass.
 #pragma once
 
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "frame/program.hpp"
 
@@ -20,5 +22,13 @@ void StartUp(Program& program);
 // The title box with the banner, the DOS version line from row 23, column 28
 // ("DOS Version 5.00 detected.") and run.dos3_or_later.
 void OpenTitleScreen(Program& program);
+
+// With the title box up: reads MAKEWILD.DAT and SECLEVEL.DAT, shows the board name on row 6,
+// makes sure the user file exists, pauses a second (a key ends the pause and is dropped) and
+// blanks rows 7-23, leaving the cursor on row 8 in the highlight colours for the first list.
+void ReadBoardFiles(Program& program);
+
+// "Unable to locate " and the path, cut from the left with "..." to fit inside the frame.
+std::string UnableToLocate(std::string_view path);
 
 }  // namespace veltra

@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "board_stage_test.hpp"
-#include "boardfiles/board_start.hpp"
 #include "console/painting.hpp"
 #include "frame/main_sequence.hpp"
 #include "platform/pc_keys.hpp"
