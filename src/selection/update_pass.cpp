@@ -152,7 +152,7 @@ void CommitOnStop(Program& program) {
 // reads the file now under it.
 void ConfirmUserFileNamed(Program& program, PassCounts& counts) {
   if (!UserFileStillNamed(program)) {
-    EndPassWithReport(program, "ALLUSERS.DAT was moved or replaced: " +
+    EndPassWithReport(program, "ALLUSERS.DAT was moved or replaced: up to " +
                                    PlainNumberText(counts.since_name_checked) +
                                    " updates went to the old file");
   }

@@ -167,7 +167,7 @@ const ReplaceCase kReplacements[] = {
 };
 
 std::string ReplacedLine(int updates) {
-  return "ALLUSERS.DAT was moved or replaced: " + std::to_string(updates) +
+  return "ALLUSERS.DAT was moved or replaced: up to " + std::to_string(updates) +
          " updates went to the old file";
 }
 

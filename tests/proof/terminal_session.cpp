@@ -51,10 +51,12 @@ testing::SpawnOptions InFolder(const std::filesystem::path& folder) {
 
 }  // namespace
 
-std::filesystem::path WriteSampleBoard(const std::filesystem::path& folder, std::int64_t users) {
+std::filesystem::path WriteSampleBoard(const std::filesystem::path& folder, std::int64_t users,
+                                       std::uint16_t record_length) {
   int status = testing::RunProcess(testing::built::kMkboard,
-                                   {"--users", std::to_string(users), folder.string()}, ".",
-                                   testing::ThisEnvironment())
+                                   {"--users", std::to_string(users), "--record-length",
+                                    std::to_string(record_length), folder.string()},
+                                   ".", testing::ThisEnvironment())
                    .exit_code;
   if (status != 0)
     throw std::runtime_error("veltra-mkboard ended with status " + std::to_string(status));

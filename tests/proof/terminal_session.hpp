@@ -34,7 +34,8 @@ constexpr bool kSanitized =
 
 // Writes a sample board of `users` user records into the folder; the user file's path.
 // The board is written by this build's veltra-mkboard.
-std::filesystem::path WriteSampleBoard(const std::filesystem::path& folder, std::int64_t users);
+std::filesystem::path WriteSampleBoard(const std::filesystem::path& folder, std::int64_t users,
+                                       std::uint16_t record_length = 512);
 
 // What the session picks on a sample board: the levels New User and Normal, the protocol No
 // default alone (UNKNOWN untagged, so no code of an external slot is picked whichever slots
