@@ -29,6 +29,9 @@ namespace veltra::proof {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::LastRewritten;
+using testing::PickedRecords;
+using testing::RewrittenThrough;
 using namespace std::chrono_literals;
 
 constexpr std::int64_t kUsers = kSanitized ? 30'000 : 100'000;
@@ -264,6 +267,9 @@ TEST_F(LiveBoardSession, ProtocolChangesJustAheadOfThePassAreNotOverwritten) {
   session.StartPass();
   testing::PtyTerminal& terminal = session.terminal();
   EXPECT_TRUE(terminal.WaitForText(12, "Operation is complete", 60000ms));
+  // Taken before the run ends: the summary written after it may scroll the screen.
+  const std::string row = terminal.screen().RowText(12);
+  const std::string row_14 = terminal.screen().RowText(14);
   EXPECT_EQ(terminal.WaitForExit(5000ms), (testing::ExitStatus{0, 0}));
   node.Stop();
 
@@ -295,15 +301,13 @@ TEST_F(LiveBoardSession, ProtocolChangesJustAheadOfThePassAreNotOverwritten) {
   // and any that the node changed again after the pass had rewritten them.
   std::int64_t rewritten =
       static_cast<std::int64_t>(PickedRecords(expected, record_length_, SampleSelection()).size());
-  std::string row = terminal.screen().RowText(12);
   std::size_t number_at = row.find("Operation is complete - ");
   ASSERT_NE(number_at, std::string::npos) << row;
   std::int64_t shown = std::atoll(row.c_str() + number_at + 24);
   EXPECT_GE(shown, rewritten);
   EXPECT_LE(shown, rewritten + unseeable);
   std::cout << changes.size() << " changes by the other node, " << unseeable
-            << " made as the pass reached their record; row 14: " << terminal.screen().RowText(14)
-            << "\n";
+            << " made as the pass reached their record; row 14: " << row_14 << "\n";
 }
 
 // POSIX record locks are advisory: the program neither takes nor honours them, and a node
