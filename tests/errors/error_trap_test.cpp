@@ -17,80 +17,110 @@ const std::string kWriteDown = ">>PLEASE WRITE DOWN THE ERROR INFORMATION<<";
 const std::string kCountdown = " Program will terminate in 15 seconds - or strike any key ";
 const std::string kPlainCountdown = "Program will terminate in 15 seconds - or strike any key";
 
+// The title screen, leftovers on rows 20-23 that the report must blank, and the context.
+void PaintLeftovers(ScriptedProgram& scripted) {
+  OpenTitleScreen(scripted.program);
+  for (int row = 20; row <= 23; ++row) {
+    scripted.program.console.Locate(row, 2);
+    scripted.program.console.Write(std::string(77, '#'));
+  }
+  scripted.program.run.context_message = "Unable to locate MAKEWILD.DAT";
+}
+
 class ErrorTrapTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    OpenTitleScreen(scripted.program);
-    for (int row = 20; row <= 23; ++row) {
-      scripted.program.console.Locate(row, 2);
-      scripted.program.console.Write(std::string(77, '#'));  // leftovers the report must blank
-    }
-    scripted.program.run.context_message = "Unable to locate MAKEWILD.DAT";
-  }
+  void SetUp() override { PaintLeftovers(scripted); }
 
   int Trap(int failure) {
     return scripted.RunToEnd([&](Program& p) { ErrorTrap(p, failure); });
   }
 
-  void ExpectTones() {
-    ASSERT_EQ(scripted.host.tones().size(), 2u);
-    EXPECT_EQ(scripted.host.tones()[0].frequency_hz, 660);
-    EXPECT_EQ(scripted.host.tones()[1].frequency_hz, 550);
-  }
-
   ScriptedProgram scripted;
 };
 
-TEST_F(ErrorTrapTest, WithoutAFailureNumber) {
-  EXPECT_EQ(Trap(0), 1);
-  ExpectTones();
-  EXPECT_EQ(ColumnOf(scripted.Row(20), "Unable to locate MAKEWILD.DAT"), 26);
-  EXPECT_EQ(Trimmed(scripted.Row(21)), "");
-  EXPECT_EQ(ColumnOf(scripted.Row(22), kWriteDown), 19);
-  EXPECT_EQ(ColumnOf(scripted.Row(23), kCountdown), 11);
-  EXPECT_EQ(scripted.Attribute(23, 11), 0x1B);
-  EXPECT_NEAR(scripted.host.elapsed(), 15.0 + 4 / 18.2, 0.15);
-  EXPECT_EQ(scripted.machine.cursor().row, 24);
-  EXPECT_EQ(scripted.machine.cursor().column, 1);
-  EXPECT_EQ(scripted.program.failure.failure_code, 0);
-}
+// A row of the report: the text and the column it starts at; an empty text for a blank row.
+struct ReportLine {
+  std::string text;
+  int column = 0;
+};
 
-TEST_F(ErrorTrapTest, RunTimeFailureShowsItsTraceback) {
-  EXPECT_EQ(Trap(9), 1);
-  ExpectTones();
-  EXPECT_EQ(ColumnOf(scripted.Row(21), " ++ TRACEBACK: 9"), 32);
-  EXPECT_EQ(Trimmed(scripted.Row(21)), "++ TRACEBACK: 9");
-  EXPECT_EQ(ColumnOf(scripted.Row(22), kWriteDown), 19);
-  EXPECT_EQ(ColumnOf(scripted.Row(23), kCountdown), 11);
-  EXPECT_EQ(scripted.program.failure.failure_code, 9);
-}
+// Every failure number gets the tones and the context line; what follows them, and how long the
+// report waits, depends on the number.
+struct TrapCase {
+  const char* what;
+  int failure;
+  ReportLine row21, row22, row23;
+  int countdown_attribute;  // of row 23's first character, when it has one
+  double seconds;           // the tones and the wait
+  double tolerance;
+};
 
-TEST_F(ErrorTrapTest, DiskFailureHasItsOwnMessage) {
-  EXPECT_EQ(Trap(71), 1);
-  ExpectTones();
-  EXPECT_EQ(ColumnOf(scripted.Row(20), "Unable to locate MAKEWILD.DAT"), 26);
-  EXPECT_EQ(Trimmed(scripted.Row(21)), "");
-  EXPECT_EQ(ColumnOf(scripted.Row(22), "FLOPPY DISK DOOR IS OPEN - CLOSE IT, THEN START OVER"), 14);
-  EXPECT_EQ(ColumnOf(scripted.Row(23), kPlainCountdown), 12);
-  EXPECT_EQ(scripted.Attribute(23, 12), 0x07);
-  EXPECT_EQ(scripted.Row(22).find(kWriteDown), std::string::npos);
-  EXPECT_NEAR(scripted.host.elapsed(), 15.0, 0.4);
-}
-
-TEST_F(ErrorTrapTest, DiskMessagesForRefusedAccessAndAFaultyDisk) {
-  EXPECT_EQ(Trap(70), 1);
-  EXPECT_EQ(ColumnOf(scripted.Row(22), "DOS REFUSES ACCESS TO TARGET FILE - CHECK DIRECTORY"), 15);
-  ScriptedProgram faulty;
-  EXPECT_EQ(faulty.RunToEnd([](Program& p) { ErrorTrap(p, 72); }), 1);
-  EXPECT_EQ(ColumnOf(faulty.Row(22), "FAULTY FLOPPY DISK - PLEASE USE ANOTHER"), 21);
-}
-
-TEST_F(ErrorTrapTest, UnknownHighFailureEndsAtOnce) {
-  EXPECT_EQ(Trap(75), 1);
-  ExpectTones();
-  EXPECT_EQ(ColumnOf(scripted.Row(20), "Unable to locate MAKEWILD.DAT"), 26);
-  for (int row = 21; row <= 23; ++row) EXPECT_EQ(Trimmed(scripted.Row(row)), "") << row;
-  EXPECT_LT(scripted.host.elapsed(), 0.5);
+TEST_F(ErrorTrapTest, EachFailureNumberGetsItsReport) {
+  const double tones = 4 / 18.2;
+  const TrapCase cases[] = {
+      {"without a number", 0, {}, {kWriteDown, 19}, {kCountdown, 11}, 0x1B, 15.0 + tones, 0.15},
+      {"a run-time failure",
+       9,
+       {" ++ TRACEBACK: 9", 32},
+       {kWriteDown, 19},
+       {kCountdown, 11},
+       0x1B,
+       15.0 + tones,
+       0.15},
+      {"access refused",
+       70,
+       {},
+       {"DOS REFUSES ACCESS TO TARGET FILE - CHECK DIRECTORY", 15},
+       {kPlainCountdown, 12},
+       0x07,
+       15.0,
+       0.4},
+      {"floppy door open",
+       71,
+       {},
+       {"FLOPPY DISK DOOR IS OPEN - CLOSE IT, THEN START OVER", 14},
+       {kPlainCountdown, 12},
+       0x07,
+       15.0,
+       0.4},
+      {"faulty floppy disk",
+       72,
+       {},
+       {"FAULTY FLOPPY DISK - PLEASE USE ANOTHER", 21},
+       {kPlainCountdown, 12},
+       0x07,
+       15.0,
+       0.4},
+      // A number above 72 has no message of its own: the run ends without waiting.
+      {"an unknown high number", 75, {}, {}, {}, 0, tones, 0.3},
+  };
+  for (const TrapCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptedProgram trapped;
+    PaintLeftovers(trapped);
+    EXPECT_EQ(trapped.RunToEnd([&](Program& p) { ErrorTrap(p, c.failure); }), 1);
+    ASSERT_EQ(trapped.host.tones().size(), 2u);
+    EXPECT_EQ(trapped.host.tones()[0].frequency_hz, 660);
+    EXPECT_EQ(trapped.host.tones()[1].frequency_hz, 550);
+    EXPECT_EQ(ColumnOf(trapped.Row(20), "Unable to locate MAKEWILD.DAT"), 26);
+    int row = 21;
+    for (const ReportLine& line : {c.row21, c.row22, c.row23}) {
+      if (line.text.empty()) {
+        EXPECT_EQ(Trimmed(trapped.Row(row)), "") << "row " << row;
+      } else {
+        EXPECT_EQ(ColumnOf(trapped.Row(row), line.text), line.column) << "row " << row;
+        EXPECT_EQ(Trimmed(trapped.Row(row)), Trimmed(line.text)) << "row " << row;
+      }
+      ++row;
+    }
+    if (!c.row23.text.empty()) {
+      EXPECT_EQ(trapped.Attribute(23, c.row23.column), c.countdown_attribute);
+    }
+    EXPECT_NEAR(trapped.host.elapsed(), c.seconds, c.tolerance);
+    EXPECT_EQ(trapped.machine.cursor().row, 24);
+    EXPECT_EQ(trapped.machine.cursor().column, 1);
+    EXPECT_EQ(trapped.program.failure.failure_code, c.failure);
+  }
 }
 
 TEST_F(ErrorTrapTest, EmptyContextLeavesRowTwentyBlank) {

@@ -10,6 +10,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
 
 #include "file_bytes.hpp"
 #include "mixed_board.hpp"
@@ -20,6 +23,7 @@ namespace {
 using testing::AfterDeviceError;
 using testing::Board;
 using testing::BoardRun;
+using testing::DecodeUser;
 using testing::FileErrorLine;
 using testing::kMixedRecord;
 using testing::kMixedUsers;
@@ -32,6 +36,7 @@ using testing::ReadsBeforeUserFile;
 using testing::RewrittenThrough;
 using testing::Trimmed;
 using testing::TypeMixedSelection;
+using testing::UserFields;
 namespace dos_error = platform::dos_error;
 namespace device_error = platform::device_error;
 
@@ -160,12 +165,36 @@ struct WriteFault {
   bool written;
 };
 
+// Text padded with blanks to its field's width.
+std::string Padded(const std::string& text, std::size_t width) {
+  return text + std::string(width > text.size() ? width - text.size() : 0, ' ');
+}
+
+// The progress display after a failed write still shows the record the write was for, each
+// field padded so nothing of an earlier record shows through.
+void ExpectProgressShows(const BoardRun& run, std::int64_t record) {
+  // The protocol each picked record of the mixed board holds, by the name the display gives it.
+  const std::map<std::int64_t, std::string> kShownProtocol = {
+      {1, "Xmodem"}, {3, "UNKNOWN"}, {5, "UNKNOWN"}, {7, "UNKNOWN"}, {9, "Xmodem"}, {10, "Xmodem"}};
+  UserFields user = DecodeUser(
+      std::string_view(run.before).substr(static_cast<std::size_t>(record) * kMixedRecord));
+  std::string number = std::to_string(record);
+  const testing::ScriptedProgram& screen = run.scripted;
+  EXPECT_EQ(screen.Text(12, 24, 39 + static_cast<int>(number.size())), " Record Number: " + number);
+  EXPECT_EQ(screen.Text(14, 24, 69), "   User's Name: " + Padded(user.name, 30));
+  EXPECT_EQ(screen.Text(16, 24, 49), "Security Level: " + Padded(user.level, 10));
+  EXPECT_EQ(screen.Text(18, 24, 51), " User Protocol: " + Padded(kShownProtocol.at(record), 12));
+  EXPECT_EQ(screen.Attribute(14, 24), 0x1B);
+  EXPECT_EQ(screen.Attribute(14, 40), 0x1F);
+}
+
 TEST(Faults, AWriteFailingInThePassLeavesTheEarlierRecordsRewrittenAndTheLaterOnesUntouched) {
   const WriteFault cases[] = {
       {"refused on the first", 1, Refused(Operation::kWrite, dos_error::kAccessDenied), 261, false},
       {"refused on the second", 2, Refused(Operation::kWrite, dos_error::kAccessDenied), 261,
        false},
       {"refused on the fourth", 4, Refused(Operation::kWrite, dos_error::kWriteFault), 285, false},
+      {"refused on the fifth", 5, Refused(Operation::kWrite, dos_error::kAccessDenied), 261, false},
       {"refused on the last", 6, Refused(Operation::kWrite, dos_error::kGeneralFailure), 287,
        false},
       // Nothing moved: a write fault, never a record counted as done.
@@ -191,6 +220,7 @@ TEST(Faults, AWriteFailingInThePassLeavesTheEarlierRecordsRewrittenAndTheLaterOn
     std::int64_t at = kPicked[static_cast<std::size_t>(fault.n - 1)];
     EXPECT_TRUE(RewrittenThrough(run.before, run.After(), kMixedRecord, MixedSelection(),
                                  fault.written ? at : at - 1));
+    ExpectProgressShows(run, at);
   }
 }
 

@@ -121,30 +121,6 @@ TEST(FullRun, APartialLastRecordIsLeftAlone) {
   ExpectRewritten(run, SelectionWithoutExternals({"Twit"}, {0}, kXmodem), {1});
 }
 
-TEST(FullRun, AWriteRefusedOnTheFifthMatchEndsTheRunWithTheFirstFourChanged) {
-  Board board = LevelsBoard();
-  for (int i = 0; i < 8; ++i) {
-    board.AddUser({.name = "USER" + std::to_string(i), .level = "Normal", .protocol = 3});
-  }
-  BoardRun run;
-  run.faulty.FailNth(Operation::kWrite, 5, dos_error::kAccessDenied);
-  run.TagInList({1});
-  run.TagInList({3});
-  run.Choose('k');
-  EXPECT_EQ(run.Run(board), 1);
-  ExpectRewritten(run, SelectionWithoutExternals({"Normal"}, {3}, 8), {1, 2, 3, 4, 5, 6, 7, 8}, 4);
-  EXPECT_EQ(Trimmed(run.scripted.Row(22)), "ECode error: 261, Element: 7");
-  EXPECT_EQ(run.faulty.Calls(Operation::kCommit), 0);
-  // The progress display still shows the record the write failed on.
-  EXPECT_EQ(run.scripted.Text(12, 24, 40), " Record Number: 5");
-  EXPECT_EQ(run.scripted.Text(14, 24, 69), "   User's Name: USER4" + std::string(25, ' '));
-  EXPECT_EQ(run.scripted.Text(16, 24, 49), "Security Level: Normal    ");
-  EXPECT_EQ(run.scripted.Text(18, 24, 51), " User Protocol: Xmodem/CRC  ");
-  EXPECT_EQ(run.scripted.Attribute(14, 24), 0x1B);
-  EXPECT_EQ(run.scripted.Attribute(14, 40), 0x1F);
-  EXPECT_EQ(run.scripted.program.access.file_handle, 0);
-}
-
 TEST(FullRun, ADeviceErrorWhileClosingLeavesTheReportOnTheScreen) {
   Board board = LevelsBoard();
   board.AddUser({.name = "ONE", .level = "Twit", .protocol = 0});
