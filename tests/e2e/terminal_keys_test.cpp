@@ -2,9 +2,11 @@
 // the stop signals, and a resize.
 #include <gtest/gtest.h>
 
+#include <termios.h>
 #include <csignal>
 #include <cstring>
 #include <string>
+
 #include <thread>
 
 #include "pty_terminal.hpp"
@@ -12,14 +14,45 @@
 namespace veltra::testing {
 namespace {
 
+// How long the program waits for a stalled terminal to take its last bytes.
+Milliseconds TerminalPatience() {
+  return 1000ms;
+}
+
 class KeyEcho : public ::testing::Test {
  protected:
   void Start(std::vector<std::string> arguments = {}) {
     SpawnOptions options;
     options.arguments = std::move(arguments);
+    Start(options);
+  }
+  void Start(const SpawnOptions& options) {
     terminal_ = std::make_unique<PtyTerminal>(VELTRA_KEY_ECHO, options);
+    if (options.start_in_background) return;
     ASSERT_TRUE(terminal_->WaitForText(25, "READY")) << terminal_->screen().RowText(25);
   }
+  // Types a key and waits until the program shows it as keystroke `count`.
+  ::testing::AssertionResult Typed(const char* key, int count, const char* shown) {
+    terminal().Send(key);
+    std::string expected = std::to_string(count) + ": " + shown;
+    if (terminal().WaitForText(count, expected, 2000ms)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "row " << count << " shows " << terminal().screen().RowText(count);
+  }
+  // Whether a whole repaint came after `from` bytes of output, showing `text` on `row`.
+  ::testing::AssertionResult RepaintedSince(std::size_t from, int row, const std::string& text) {
+    bool repainted = terminal().WaitUntil(
+        [&] {
+          std::string after = terminal().output().substr(from);
+          return after.find("\x1b[2J") != std::string::npos &&
+                 terminal().screen().RowText(row).find(text) != std::string::npos;
+        },
+        2000ms);
+    if (repainted) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "no repaint; row " << row << " shows " << terminal().screen().RowText(row);
+  }
+  bool InRawMode() { return (terminal().Modes().c_lflag & (ICANON | ECHO)) == 0; }
   PtyTerminal& terminal() { return *terminal_; }
 
   void ExpectRestored() { EXPECT_TRUE(terminal().LeftAsFound()); }
@@ -135,6 +168,115 @@ TEST_F(KeyEcho, AResizeRepaintsTheScreen) {
   terminal().Send("q");
   EXPECT_EQ(terminal().WaitForExit(), (ExitStatus{0, 0}));
 }
+
+TEST_F(KeyEcho, CtrlLRepaintsTheWholeScreenAndIsNoKeyOfTheProgram) {
+  Start();
+  ASSERT_TRUE(Typed("k", 1, "6B 25"));
+  std::size_t before = terminal().output().size();
+  terminal().Send("\x0c");
+  EXPECT_TRUE(RepaintedSince(before, 1, "1: 6B 25"));
+  EXPECT_TRUE(terminal().WaitForText(25, "READY", 1000ms));
+  EXPECT_TRUE(Typed("m", 2, "6D 32"));
+  terminal().Send("q");
+  EXPECT_EQ(terminal().WaitForExit(), (ExitStatus{0, 0}));
+}
+
+// Job control as an interactive shell does it: the program in a process group of its own,
+// the shell taking the terminal back whenever it stops.
+class JobControl : public KeyEcho {
+ protected:
+  void StartJob(bool in_background = false) {
+    SpawnOptions options;
+    options.job_control = true;
+    options.start_in_background = in_background;
+    Start(options);
+  }
+};
+
+TEST_F(JobControl, ASuspendGivesTheTerminalBackAndTheContinueRepaints) {
+  StartJob();
+  ASSERT_TRUE(Typed("k", 1, "6B 25"));
+  terminal().Signal(SIGTSTP);
+  ASSERT_TRUE(terminal().WaitUntilStopped());
+  terminal().Pump(50ms);
+  EXPECT_TRUE(terminal().LeftAsFound());  // the shell gets its terminal as it was
+  std::size_t before = terminal().output().size();
+  terminal().Foreground();
+  EXPECT_TRUE(RepaintedSince(before, 1, "1: 6B 25"));
+  EXPECT_TRUE(terminal().WaitForText(25, "READY", 1000ms));
+  EXPECT_TRUE(InRawMode());
+  EXPECT_TRUE(Typed("m", 2, "6D 32"));  // a key, not a line
+  terminal().Send("q");
+  EXPECT_EQ(terminal().WaitForExit(), (ExitStatus{0, 0}));
+  EXPECT_TRUE(terminal().LeftAsFound());
+}
+
+TEST_F(JobControl, AfterAStopItCannotSeeTheContinueTakesTheTerminalAgain) {
+  StartJob();
+  ASSERT_TRUE(Typed("k", 1, "6B 25"));
+  terminal().Signal(SIGSTOP);
+  ASSERT_TRUE(terminal().WaitUntilStopped());
+  terminal().RestoreInitialModes();
+  std::size_t before = terminal().output().size();
+  terminal().Foreground();
+  EXPECT_TRUE(RepaintedSince(before, 1, "1: 6B 25"));
+  EXPECT_TRUE(InRawMode());
+  EXPECT_TRUE(Typed("m", 2, "6D 32"));
+  terminal().Send("q");
+  EXPECT_EQ(terminal().WaitForExit(), (ExitStatus{0, 0}));
+  EXPECT_TRUE(terminal().LeftAsFound());
+}
+
+TEST_F(JobControl, StartedInTheBackgroundItWaitsStoppedUntilInTheForeground) {
+  StartJob(true);
+  ASSERT_TRUE(terminal().WaitUntilStopped());
+  terminal().Pump(50ms);
+  EXPECT_EQ(terminal().output(), "");  // nothing written, no mode changed
+  EXPECT_TRUE(terminal().ModesAsFound());
+  terminal().Foreground();
+  ASSERT_TRUE(terminal().WaitForText(25, "READY")) << terminal().screen().RowText(25);
+  EXPECT_TRUE(InRawMode());
+  EXPECT_TRUE(Typed("k", 1, "6B 25"));
+  terminal().Send("q");
+  EXPECT_EQ(terminal().WaitForExit(), (ExitStatus{0, 0}));
+  EXPECT_TRUE(terminal().LeftAsFound());
+}
+
+// A terminal that takes no more output (a frozen remote session): repaints asked for with
+// Ctrl-L fill it up, and the program must still act on a stop signal at once.
+class StalledTerminal : public KeyEcho, public ::testing::WithParamInterface<int> {
+ protected:
+  void StartAndStall() {
+    Start();
+    // One at a time, so that each is a repaint of its own: far more than a terminal holds.
+    for (int i = 0; i < 100; ++i) {
+      terminal().Send("\x0c");
+      terminal().WaitForExitWithoutReading(2ms);
+    }
+  }
+};
+
+TEST_P(StalledTerminal, AStopEndsTheRunWhileNothingIsRead) {
+  StartAndStall();
+  terminal().Signal(GetParam());
+  // It waits a moment for the terminal to take its last bytes, then ends without them.
+  auto status = terminal().WaitForExitWithoutReading(TerminalPatience() + 1500ms);
+  EXPECT_EQ(status, (ExitStatus{128 + GetParam(), 0}));
+  EXPECT_TRUE(terminal().ModesAsFound());
+}
+
+TEST_P(StalledTerminal, AStopEndsTheRunAndTheTerminalIsRestoredOnceItDrains) {
+  StartAndStall();
+  terminal().Signal(GetParam());
+  terminal().WaitForExitWithoutReading(200ms);
+  EXPECT_EQ(terminal().WaitForExit(), (ExitStatus{128 + GetParam(), 0}));
+  EXPECT_TRUE(terminal().LeftAsFound());
+}
+
+INSTANTIATE_TEST_SUITE_P(StopSignals, StalledTerminal, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::string(sigabbrev_np(info.param));
+                         });
 
 }  // namespace
 }  // namespace veltra::testing

@@ -43,9 +43,11 @@ class Veltra : public ::testing::Test {
     options.arguments = std::move(arguments);
     options.environment.push_back("PATH=" + directory_.string());
     for (auto& variable : extra_environment) {
-      std::string name = variable.substr(0, variable.find('=') + 1);
-      std::erase_if(options.environment, [&](const std::string& v) { return v.starts_with(name); });
-      options.environment.push_back(variable);
+      if (variable.starts_with("TERM=")) {
+        options.term = variable.substr(5);
+      } else {
+        options.environment.push_back(variable);
+      }
     }
     return std::make_unique<PtyTerminal>(binary_, options);
   }

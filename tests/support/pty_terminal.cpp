@@ -131,8 +131,68 @@ std::string VirtualScreen::TakeReplies() {
   return replies;
 }
 
+namespace {
+
+// What the job-control shell tells the test: the job's process id, and each stop.
+struct ShellReport {
+  char kind;  // 'P' the job's pid, 'S' stopped
+  int value;
+};
+
+void Report(int fd, char kind, int value) {
+  ShellReport report{kind, value};
+  [[maybe_unused]] ssize_t ignored = ::write(fd, &report, sizeof report);
+}
+
+// The shell of a job, in the forked child, so with calls that are safe after a fork only: the
+// job gets a process group of its own and the terminal unless it starts in the background;
+// when it stops, the shell takes the terminal back; on 'f' from the test it gives the
+// terminal to the job again and continues it. It ends as the job ends.
+[[noreturn]] void RunJobShell(int terminal, bool background, int commands, int reports,
+                              char* const* arguments, char* const* environment) {
+  ::signal(SIGTTOU, SIG_IGN);  // the shell sets the foreground group from the background too
+  int ready[2];
+  if (::pipe(ready) != 0) ::_exit(126);
+  pid_t job = ::fork();
+  if (job < 0) ::_exit(126);
+  if (job == 0) {
+    ::signal(SIGTTOU, SIG_DFL);
+    ::setpgid(0, 0);
+    char go = 0;
+    if (::read(ready[0], &go, 1) != 1) ::_exit(126);
+    ::execve(arguments[0], arguments, environment);
+    ::_exit(127);
+  }
+  ::setpgid(job, job);
+  if (!background) ::tcsetpgrp(terminal, job);
+  Report(reports, 'P', job);
+  [[maybe_unused]] ssize_t ignored = ::write(ready[1], "g", 1);
+  for (;;) {
+    int status = 0;
+    pid_t changed = ::waitpid(job, &status, WUNTRACED | WNOHANG);
+    if (changed == job && WIFSTOPPED(status)) {
+      ::tcsetpgrp(terminal, ::getpgrp());
+      Report(reports, 'S', WSTOPSIG(status));
+    } else if (changed == job && WIFEXITED(status)) {
+      ::_exit(WEXITSTATUS(status));
+    } else if (changed == job && WIFSIGNALED(status)) {
+      ::signal(WTERMSIG(status), SIG_DFL);
+      ::kill(::getpid(), WTERMSIG(status));
+      ::_exit(128 + WTERMSIG(status));
+    }
+    pollfd watched{commands, POLLIN, 0};
+    char command = 0;
+    if (::poll(&watched, 1, 5) > 0 && ::read(commands, &command, 1) == 1 && command == 'f') {
+      ::tcsetpgrp(terminal, job);
+      ::kill(-job, SIGCONT);
+    }
+  }
+}
+
+}  // namespace
+
 PtyTerminal::PtyTerminal(const std::string& program, const SpawnOptions& options)
-    : screen_(options.rows, options.columns) {
+    : screen_(options.rows, options.columns, options.terminal_utf8) {
   master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) Fail("posix_openpt");
   const char* slave_name = ::ptsname(master_);
@@ -152,11 +212,19 @@ PtyTerminal::PtyTerminal(const std::string& program, const SpawnOptions& options
   std::vector<char*> arguments;
   for (auto& text : argument_texts) arguments.push_back(text.data());
   arguments.push_back(nullptr);
-  std::vector<std::string> environment_texts = options.environment;
+  std::vector<std::string> environment_texts;
+  if (options.term) environment_texts.push_back("TERM=" + *options.term);
+  if (options.lang) environment_texts.push_back("LANG=" + *options.lang);
+  if (!options.locale_path.empty()) environment_texts.push_back("LOCPATH=" + options.locale_path);
+  environment_texts.insert(environment_texts.end(), options.environment.begin(),
+                           options.environment.end());
   std::vector<char*> environment;
   for (auto& text : environment_texts) environment.push_back(text.data());
   environment.push_back(nullptr);
   const char* directory = options.directory.empty() ? nullptr : options.directory.c_str();
+  int commands[2] = {-1, -1};
+  int reports[2] = {-1, -1};
+  if (options.job_control && (::pipe(commands) != 0 || ::pipe(reports) != 0)) Fail("pipe");
 
   child_ = ::fork();
   if (child_ < 0) Fail("fork");
@@ -177,9 +245,49 @@ PtyTerminal::PtyTerminal(const std::string& program, const SpawnOptions& options
       if (signal_number != SIGKILL && signal_number != SIGSTOP) ::signal(signal_number, SIG_DFL);
     }
     if (directory != nullptr && ::chdir(directory) != 0) ::_exit(126);
+    if (options.job_control) {
+      RunJobShell(0, options.start_in_background, commands[0], reports[1], arguments.data(),
+                  environment.data());
+    }
     ::execve(arguments[0], arguments.data(), environment.data());
     ::_exit(127);
   }
+  program_ = child_;
+  if (options.job_control) {
+    ::close(commands[0]);
+    ::close(reports[1]);
+    to_shell_ = commands[1];
+    from_shell_ = reports[0];
+    ShellReport report{};
+    if (::read(from_shell_, &report, sizeof report) != sizeof report || report.kind != 'P') {
+      Fail("starting the job");
+    }
+    program_ = report.value;
+  }
+}
+
+bool PtyTerminal::WaitUntilStopped(Milliseconds timeout) {
+  bool stopped = false;
+  WaitUntil(
+      [&] {
+        pollfd watched{from_shell_, POLLIN, 0};
+        ShellReport report{};
+        if (::poll(&watched, 1, 0) > 0 &&
+            ::read(from_shell_, &report, sizeof report) == sizeof report && report.kind == 'S') {
+          stopped = true;
+        }
+        return stopped;
+      },
+      timeout);
+  return stopped;
+}
+
+void PtyTerminal::RestoreInitialModes() {
+  ::tcsetattr(slave_, TCSANOW, &initial_modes_);
+}
+
+void PtyTerminal::Foreground() {
+  if (::write(to_shell_, "f", 1) != 1) Fail("asking the shell to continue the job");
 }
 
 PtyTerminal::~PtyTerminal() {
@@ -188,8 +296,10 @@ PtyTerminal::~PtyTerminal() {
     int status = 0;
     ::waitpid(child_, &status, 0);
   }
-  if (slave_ >= 0) ::close(slave_);
-  if (master_ >= 0) ::close(master_);
+  if (program_ != child_ && program_ > 0) ::kill(program_, SIGKILL);
+  for (int fd : {slave_, master_, to_shell_, from_shell_}) {
+    if (fd >= 0) ::close(fd);
+  }
 }
 
 termios PtyTerminal::Modes() const {
@@ -246,7 +356,7 @@ void PtyTerminal::Send(std::string_view bytes) {
 }
 
 void PtyTerminal::Signal(int signal_number) {
-  ::kill(child_, signal_number);
+  ::kill(program_, signal_number);
 }
 
 void PtyTerminal::Resize(int rows, int columns) {
@@ -286,18 +396,25 @@ bool PtyTerminal::WaitForText(int row, std::string_view text, Milliseconds timeo
   return WaitUntil([&] { return screen_.RowText(row).find(text) != std::string::npos; }, timeout);
 }
 
+bool PtyTerminal::Ended() {
+  if (exit_) return true;
+  int status = 0;
+  if (::waitpid(child_, &status, WNOHANG) != child_) return false;
+  exit_ = WIFEXITED(status) ? ExitStatus{WEXITSTATUS(status), 0} : ExitStatus{-1, WTERMSIG(status)};
+  return true;
+}
+
 std::optional<ExitStatus> PtyTerminal::WaitForExit(Milliseconds timeout) {
-  WaitUntil(
-      [&] {
-        if (exit_) return true;
-        int status = 0;
-        if (::waitpid(child_, &status, WNOHANG) != child_) return false;
-        exit_ = WIFEXITED(status) ? ExitStatus{WEXITSTATUS(status), 0}
-                                  : ExitStatus{-1, WTERMSIG(status)};
-        return true;
-      },
-      timeout);
+  WaitUntil([&] { return Ended(); }, timeout);
   Pump(0ms);  // what it wrote last
+  return exit_;
+}
+
+std::optional<ExitStatus> PtyTerminal::WaitForExitWithoutReading(Milliseconds timeout) {
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!Ended() && std::chrono::steady_clock::now() < deadline) {
+    ::poll(nullptr, 0, 5);
+  }
   return exit_;
 }
 

@@ -69,10 +69,21 @@ class VirtualScreen {
 
 struct SpawnOptions {
   std::vector<std::string> arguments;  // after the program name
-  std::vector<std::string> environment = {"TERM=xterm-256color", "LANG=C.UTF-8"};
-  std::string directory;  // empty: the test's own
+  // The terminal type and the locale the program gets; nullopt leaves the variable unset.
+  std::optional<std::string> term = "xterm-256color";
+  std::optional<std::string> lang = "C.UTF-8";
+  // Where the locale is found when it is not one of the system's (LOCPATH); empty: the system's.
+  std::string locale_path;
+  // Whether the terminal reads UTF-8; otherwise it reads bytes of an 8-bit set such as Latin-1.
+  bool terminal_utf8 = true;
+  std::vector<std::string> environment;  // further variables, NAME=value
+  std::string directory;                 // empty: the test's own
   int rows = 25;
   int columns = 80;
+  // The program runs as a job of a small shell that has the terminal while the job is stopped,
+  // as an interactive shell does; it starts in the foreground unless asked otherwise.
+  bool job_control = false;
+  bool start_in_background = false;
 };
 
 struct ExitStatus {
@@ -100,24 +111,39 @@ class PtyTerminal {
   ::testing::AssertionResult LeftAsFound() const;
 
   void Send(std::string_view bytes);
+  // Sends a signal to the program (not to the shell of a job).
   void Signal(int signal_number);
+  // With job control: whether the job stopped within the timeout (the shell then has the
+  // terminal), and bringing it back to the foreground, continued, as `fg` does.
+  bool WaitUntilStopped(Milliseconds timeout = 5000ms);
+  void Foreground();
+  // Puts the modes the terminal had before the child started back, as a shell does when a job
+  // it runs stops.
+  void RestoreInitialModes();
   void Resize(int rows, int columns);
   // Reads what the child wrote, waiting up to `wait` for the first bytes.
   void Pump(Milliseconds wait);
   bool WaitUntil(const std::function<bool()>& done, Milliseconds timeout);
   // Whether row `row` contains `text` within the timeout.
   bool WaitForText(int row, std::string_view text, Milliseconds timeout = 5000ms);
+  // Whether the child has ended, without waiting.
+  bool Ended();
   // The child's end; nullopt when it still runs after the timeout.
   std::optional<ExitStatus> WaitForExit(Milliseconds timeout = 5000ms);
+  // The same without reading what it writes, as a terminal that has stalled.
+  std::optional<ExitStatus> WaitForExitWithoutReading(Milliseconds timeout);
 
   const VirtualScreen& screen() const { return screen_; }
   const std::string& output() const { return output_; }
-  pid_t pid() const { return child_; }
+  pid_t pid() const { return program_; }
 
  private:
   int master_ = -1;
   int slave_ = -1;  // kept open so that the modes can be read after the child has gone
   pid_t child_ = -1;
+  pid_t program_ = -1;  // the child, or the job of the child's shell
+  int to_shell_ = -1;
+  int from_shell_ = -1;
   std::optional<ExitStatus> exit_;
   termios initial_modes_{};
   VirtualScreen screen_;
