@@ -1,6 +1,7 @@
 #include "faulty_dos.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <stdexcept>
 
 #include "platform/dos_errors.hpp"
@@ -37,19 +38,35 @@ FaultyDos& FaultyDos::DeviceErrorNth(Operation operation, int n, std::uint8_t de
   return AddRule(std::move(rule), n);
 }
 
-FaultyDos& FaultyDos::FailCovering(Operation operation, std::int64_t offset, DosError error) {
+namespace {
+
+// The last part of a DOS name, in capitals: what a rule on a file goes by.
+std::string FilePart(std::string_view name) {
+  std::size_t slash = name.find_last_of("\\/:");
+  std::string part(slash == std::string_view::npos ? name : name.substr(slash + 1));
+  std::transform(part.begin(), part.end(), part.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  return part;
+}
+
+}  // namespace
+
+FaultyDos& FaultyDos::FailCovering(Operation operation, std::string_view file, std::int64_t offset,
+                                   DosError error) {
   if (operation != Operation::kRead && operation != Operation::kWrite) {
     throw std::invalid_argument("only reads and writes take in bytes of a file");
   }
   Rule rule{operation, Kind::kFail};
   rule.error = error;
   rule.covered_byte = offset;
+  rule.file = FilePart(file);
   rules_.push_back(std::move(rule));
   return *this;
 }
 
-FaultyDos& FaultyDos::DeviceErrorCovering(Operation operation, std::int64_t offset,
-                                          std::uint8_t device_error_code, AfterDeviceError after) {
+FaultyDos& FaultyDos::DeviceErrorCovering(Operation operation, std::string_view file,
+                                          std::int64_t offset, std::uint8_t device_error_code,
+                                          AfterDeviceError after) {
   if (operation != Operation::kRead && operation != Operation::kWrite) {
     throw std::invalid_argument("only reads and writes take in bytes of a file");
   }
@@ -57,6 +74,7 @@ FaultyDos& FaultyDos::DeviceErrorCovering(Operation operation, std::int64_t offs
   rule.device_error_code = device_error_code;
   rule.after = after;
   rule.covered_byte = offset;
+  rule.file = FilePart(file);
   rules_.push_back(std::move(rule));
   return *this;
 }
@@ -89,7 +107,7 @@ std::optional<FaultyDos::Bytes> FaultyDos::BytesAtPosition(Operation operation,
   if (inner_.Seek(handle, 0, platform::SeekMethod::kFromCurrent, position) != 0) {
     return std::nullopt;
   }
-  return Bytes{position, size};
+  return Bytes{handle, position, size};
 }
 
 FaultyDos::Verdict FaultyDos::Enter(Operation operation, std::optional<Bytes> bytes) {
@@ -100,7 +118,9 @@ FaultyDos::Verdict FaultyDos::Enter(Operation operation, std::optional<Bytes> by
     if (rule.operation != operation) {
       hits = false;
     } else if (rule.covered_byte >= 0) {
-      hits = bytes && rule.covered_byte >= bytes->offset &&
+      auto name = bytes ? names_.find(bytes->handle) : names_.end();
+      hits = name != names_.end() && name->second == rule.file &&
+             rule.covered_byte >= bytes->offset &&
              rule.covered_byte - bytes->offset < static_cast<std::int64_t>(bytes->size);
     } else {
       hits = call == rule.first_call || (rule.every_later_call && call > rule.first_call);
@@ -132,12 +152,17 @@ void FaultyDos::Version(std::uint8_t& major, std::uint8_t& minor) {
 
 DosError FaultyDos::Open(std::string_view name, std::uint8_t mode, std::uint16_t& handle) {
   Verdict verdict = Enter(Operation::kOpen);
-  return verdict.failed ? verdict.error : inner_.Open(name, mode, handle);
+  if (verdict.failed) return verdict.error;
+  DosError error = inner_.Open(name, mode, handle);
+  if (error == platform::dos_error::kNone) names_[handle] = FilePart(name);
+  return error;
 }
 
 DosError FaultyDos::Close(std::uint16_t handle) {
   Verdict verdict = Enter(Operation::kClose);
-  return verdict.failed ? verdict.error : inner_.Close(handle);
+  if (verdict.failed) return verdict.error;
+  names_.erase(handle);
+  return inner_.Close(handle);
 }
 
 DosError FaultyDos::Read(std::uint16_t handle, std::span<char> buffer, std::size_t& transferred) {
@@ -172,7 +197,7 @@ DosError FaultyDos::ReadAt(std::uint16_t handle, std::int64_t offset, std::span<
                            std::size_t& transferred) {
   Verdict move = Enter(Operation::kSeek);
   if (move.failed) return move.error;
-  Verdict verdict = Enter(Operation::kRead, Bytes{offset, buffer.size()});
+  Verdict verdict = Enter(Operation::kRead, Bytes{handle, offset, buffer.size()});
   if (verdict.failed) return verdict.error;
   return inner_.ReadAt(handle, offset, buffer.first(std::min(buffer.size(), verdict.byte_limit)),
                        transferred);
@@ -182,7 +207,7 @@ DosError FaultyDos::WriteAt(std::uint16_t handle, std::int64_t offset, std::span
                             std::size_t& transferred) {
   Verdict move = Enter(Operation::kSeek);
   if (move.failed) return move.error;
-  Verdict verdict = Enter(Operation::kWrite, Bytes{offset, buffer.size()});
+  Verdict verdict = Enter(Operation::kWrite, Bytes{handle, offset, buffer.size()});
   if (verdict.failed) return verdict.error;
   return inner_.WriteAt(handle, offset, buffer.first(std::min(buffer.size(), verdict.byte_limit)),
                         transferred);

@@ -19,7 +19,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/dos.hpp"
@@ -67,10 +70,11 @@ class FaultyDos : public platform::Dos {
   // the real layer does; without a handler the run ends with the platform's own failure.
   FaultyDos& DeviceErrorNth(Operation operation, int n, std::uint8_t device_error_code,
                             AfterDeviceError after = AfterDeviceError::kRequestSucceeds);
-  // Every read (or write) that takes in the byte at `offset` of the file fails so, or reports
-  // the device error.
-  FaultyDos& FailCovering(Operation operation, std::int64_t offset, platform::DosError error);
-  FaultyDos& DeviceErrorCovering(Operation operation, std::int64_t offset,
+  // Every read (or write) that takes in the byte at `offset` of a file opened by this name
+  // (its last part, in any case: "ALLUSERS.DAT") fails so, or reports the device error.
+  FaultyDos& FailCovering(Operation operation, std::string_view file, std::int64_t offset,
+                          platform::DosError error);
+  FaultyDos& DeviceErrorCovering(Operation operation, std::string_view file, std::int64_t offset,
                                  std::uint8_t device_error_code,
                                  AfterDeviceError after = AfterDeviceError::kRequestSucceeds);
   // The n-th read or write moves at most `bytes` bytes.
@@ -126,6 +130,7 @@ class FaultyDos : public platform::Dos {
     int first_call = 0;  // the call number it acts on
     bool every_later_call = false;
     std::int64_t covered_byte = -1;  // when not negative: acts on the calls that take it in
+    std::string file;                // ... on handles opened by this name
     platform::DosError error = 0;
     std::uint8_t device_error_code = 0;
     AfterDeviceError after = AfterDeviceError::kRequestSucceeds;
@@ -144,6 +149,7 @@ class FaultyDos : public platform::Dos {
   FaultyDos& AddRule(Rule rule, int n);
   // The bytes of the file a transfer is about to move.
   struct Bytes {
+    std::uint16_t handle = 0;
     std::int64_t offset = 0;
     std::size_t size = 0;
   };
@@ -154,6 +160,7 @@ class FaultyDos : public platform::Dos {
   bool HasCoveringRule(Operation operation) const;
 
   platform::Dos& inner_;
+  std::map<std::uint16_t, std::string> names_;  // the last part of each open handle's name
   std::array<int, kOperationCount> calls_{};
   std::vector<Rule> rules_;
 };

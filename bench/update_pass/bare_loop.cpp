@@ -3,8 +3,10 @@
 
 #include <array>
 #include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <new>
 #include <stdexcept>
-#include <vector>
 
 #include "bench_board.hpp"
 #include "boardfiles/user_file.hpp"
@@ -51,11 +53,14 @@ LoopResult RunBareLoop(const std::filesystem::path& folder,
 
 LoopResult RunSequentialRead(const std::filesystem::path& user_file) {
   platform::OwnedDescriptor file = OpenOrThrow(user_file, O_RDONLY);
-  // cat's own buffer size on Linux (coreutils reads 128 KiB at a time).
-  std::vector<char> buffer(128 * 1024);
+  // As coreutils' cat reads: 128 KiB at a time into a page-aligned buffer.
+  constexpr std::size_t kBuffer = 128 * 1024;
+  std::unique_ptr<char, decltype(&std::free)> buffer(
+      static_cast<char*>(std::aligned_alloc(4096, kBuffer)), &std::free);
+  if (!buffer) throw std::bad_alloc();
   LoopResult result;
   auto started = std::chrono::steady_clock::now();
-  for (ssize_t got; (got = ::read(file.get(), buffer.data(), buffer.size())) != 0;) {
+  for (ssize_t got; (got = ::read(file.get(), buffer.get(), kBuffer)) != 0;) {
     if (got < 0) throw std::runtime_error("read failed");
   }
   result.seconds = SecondsSince(started);

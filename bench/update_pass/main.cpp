@@ -128,6 +128,10 @@ void Measure(const Settings& settings, const fs::path& base, std::int64_t record
   for (int round = 0; round < settings.rounds; ++round) {
     veltra::bench::CopyBoardFile(master, board / "ALLUSERS.DAT");
     veltra::bench::CopyBoardFile(master, bare_copy);
+    // Warm caches for all three: the first read of a fresh copy costs several times the next
+    // (on tmpfs too), and would burden whichever loop came first to each file.
+    veltra::bench::RunSequentialRead(board / "ALLUSERS.DAT");
+    veltra::bench::RunSequentialRead(bare_copy);
     ChildResult cat = RunChild("cat", board, board / "ALLUSERS.DAT", false);
     ChildResult bare = RunChild("bare", board, bare_copy, false);
     ChildResult pass = RunChild("pass", board, board / "ALLUSERS.DAT", settings.journal);
@@ -172,6 +176,7 @@ void MeasureEndToEnd(const Settings& settings, const fs::path& base) {
       std::int64_t updated = 0;
       for (int round = 0; round < settings.rounds; ++round) {
         veltra::bench::CopyBoardFile(master, board / "ALLUSERS.DAT");
+        veltra::bench::RunSequentialRead(board / "ALLUSERS.DAT");
         veltra::bench::EndToEndResult run = veltra::bench::RunEndToEnd(board, settings.journal);
         seconds.push_back(run.seconds);
         bytes.push_back(run.terminal_bytes);
@@ -203,6 +208,11 @@ int main(int argc, char** argv) {
   try {
     if (argc == 6 && std::string(argv[1]) == "--child") {
       return ChildMain(argv[2], argv[3], argv[4], std::string(argv[5]) == "1");
+    }
+    // The board alone, to run a loop by hand (under a profiler): --child pass FOLDER - 0.
+    if (argc == 5 && std::string(argv[1]) == "--write-board") {
+      veltra::bench::WriteBenchBoard(argv[2], std::stoll(argv[3]), std::stoi(argv[4]));
+      return 0;
     }
     Settings settings;
     settings.where =

@@ -2,6 +2,7 @@
 
 #include "boardfiles/field_decoders.hpp"
 #include "boardfiles/record_access.hpp"
+#include "boardfiles/record_access_ahead.hpp"
 #include "dosfile/file_identity.hpp"
 #include "dosfile/handle_io.hpp"
 #include "errors/error_trap.hpp"
@@ -25,6 +26,21 @@ constexpr int kUserNameRoom = 25;
 constexpr int kLevelNameField = 124;
 constexpr int kLevelNameRoom = 10;
 constexpr int kLastProtocolCode = 20;
+
+// A transfer of `bytes` at `offset` of the user file into the access state's count and
+// result code, under the caller's guard when it holds one for a run of transfers.
+void TransferUserBytes(Program& program, DeviceErrorGuard* guard, int function_code,
+                       std::int64_t offset, std::span<char> bytes) {
+  RecordAccess& access = program.access;
+  access.transfer_count = bytes.size();
+  if (guard != nullptr) {
+    TransferBlock(*guard, program.dos, access.file_handle, function_code, offset, bytes,
+                  access.transfer_count, access.result_code);
+  } else {
+    TransferBlock(program.dos, access.file_handle, function_code, offset, bytes,
+                  access.transfer_count, access.result_code);
+  }
+}
 
 // A user file must be a file of a disk: a device or a pipe never ends (a pass over
 // /dev/urandom would run for ever) and would swallow the writes meant for the board.
@@ -76,6 +92,30 @@ bool ReadUserRecord(Program& program, std::int64_t n) {
   return program.access.transfer_count == static_cast<std::size_t>(program.access.record_length);
 }
 
+bool ReadUserRecord(Program& program, RecordReadAhead& records, std::int64_t n) {
+  records.ReadRecord(n);
+  return program.access.transfer_count == static_cast<std::size_t>(program.access.record_length);
+}
+
+UserRecord DecodeUserRecord(std::string_view record) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(record.data());
+  auto text = [bytes](int offset, int room) {
+    unsigned length = bytes[offset];
+    if (length == 0 || length > static_cast<unsigned>(room)) return std::string_view{};
+    return std::string_view(reinterpret_cast<const char*>(bytes) + offset + 1, length);
+  };
+  UserRecord user;
+  user.record_status =
+      static_cast<std::int32_t>(static_cast<std::uint32_t>(bytes[kStatusField]) |
+                                static_cast<std::uint32_t>(bytes[kStatusField + 1]) << 8 |
+                                static_cast<std::uint32_t>(bytes[kStatusField + 2]) << 16 |
+                                static_cast<std::uint32_t>(bytes[kStatusField + 3]) << 24);
+  user.user_name = text(kUserNameField, kUserNameRoom);
+  user.level_name = text(kLevelNameField, kLevelNameRoom);
+  user.protocol_code = bytes[kProtocolCodeOffset];
+  return user;
+}
+
 UserRecord DecodeUserRecord(RecordAccess& access) {
   UserRecord record;
   record.record_status = ReadSignedLong(access, kStatusField);
@@ -92,7 +132,7 @@ int ProtocolIndex(const RunState& run, std::uint8_t protocol_code) {
 }
 
 RewriteOutcome RewriteIfUnchanged(Program& program, std::int64_t n, std::uint8_t decided_on,
-                                  std::uint8_t protocol_code) {
+                                  std::uint8_t protocol_code, DeviceErrorGuard* guard) {
   RecordAccess& access = program.access;
   if (access.record_buffer.size() <= std::size_t{kProtocolCodeOffset}) {
     throw platform::PlatformFailure{platform::kSubscriptOutOfRange};
@@ -103,15 +143,12 @@ RewriteOutcome RewriteIfUnchanged(Program& program, std::int64_t n, std::uint8_t
   // the pass uses none of them after its decision.
   PositionRecord(program, n);
   std::size_t tail = access.record_buffer.size() - std::size_t{kProtocolCodeOffset};
-  access.transfer_count = tail;
-  TransferBlock(program.dos, access.file_handle, kTransferRead,
-                access.record_position + kProtocolCodeOffset,
-                std::span<char>(access.record_buffer.data() + kProtocolCodeOffset, tail),
-                access.transfer_count, access.result_code);
+  TransferUserBytes(program, guard, kTransferRead, access.record_position + kProtocolCodeOffset,
+                    std::span<char>(access.record_buffer.data() + kProtocolCodeOffset, tail));
   if (access.result_code > 0) ReportFileError(program);
   if (access.transfer_count < tail) return RewriteOutcome::kRecordGone;
   if (ReadByte(access, kProtocolCodeOffset) != decided_on) return RewriteOutcome::kChangedMeanwhile;
-  WriteProtocolCode(program, n, protocol_code);
+  WriteProtocolCode(program, n, protocol_code, guard);
   return RewriteOutcome::kWritten;
 }
 
@@ -124,7 +161,8 @@ bool UserFileStillNamed(Program& program) {
   return same;
 }
 
-void WriteProtocolCode(Program& program, std::int64_t n, std::uint8_t protocol_code) {
+void WriteProtocolCode(Program& program, std::int64_t n, std::uint8_t protocol_code,
+                       DeviceErrorGuard* guard) {
   RecordAccess& access = program.access;
   if (access.record_buffer.size() <= std::size_t{kProtocolCodeOffset}) {
     throw platform::PlatformFailure{platform::kSubscriptOutOfRange};
@@ -139,11 +177,8 @@ void WriteProtocolCode(Program& program, std::int64_t n, std::uint8_t protocol_c
   access.record_buffer[kProtocolCodeOffset] = static_cast<char>(protocol_code);
   // Only the protocol byte goes back: the file keeps whatever another process changed in the
   // rest of the record since it was read.
-  access.transfer_count = 1;
-  TransferBlock(program.dos, access.file_handle, kTransferWrite,
-                access.record_position + kProtocolCodeOffset,
-                std::span<char>(access.record_buffer.data() + kProtocolCodeOffset, 1),
-                access.transfer_count, access.result_code);
+  TransferUserBytes(program, guard, kTransferWrite, access.record_position + kProtocolCodeOffset,
+                    std::span<char>(access.record_buffer.data() + kProtocolCodeOffset, 1));
   if (access.result_code > 0) ReportFileError(program);
   if (access.transfer_count != 1) {
     access.result_code = 256 + platform::dos_error::kWriteFault;

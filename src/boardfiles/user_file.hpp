@@ -10,6 +10,9 @@
 
 namespace veltra {
 
+class DeviceErrorGuard;
+class RecordReadAhead;
+
 // A user record needs at least this many bytes to hold every field the program uses.
 inline constexpr int kShortestUserRecord = 412;
 inline constexpr int kProtocolCodeOffset = 411;
@@ -37,8 +40,13 @@ void OpenUserFile(Program& program);
 // Reads user record n (from 1) into record_buffer; false when the file holds no complete
 // record n, which ends the user records.
 bool ReadUserRecord(Program& program, std::int64_t n);
+// The same through the pass's read-ahead: the record is in records.record().
+bool ReadUserRecord(Program& program, RecordReadAhead& records, std::int64_t n);
 // The fields of the record in record_buffer, which must be a user record.
 UserRecord DecodeUserRecord(RecordAccess& access);
+// The fields of a whole user record of at least kShortestUserRecord bytes (OpenUserFile
+// refuses shorter records), read straight from its bytes; the texts are views into them.
+UserRecord DecodeUserRecord(std::string_view record);
 // The protocol_table entry a stored code stands for: codes above 20 and codes of unassigned
 // external slots stand for entry 0, "UNKNOWN".
 int ProtocolIndex(const RunState& run, std::uint8_t protocol_code);
@@ -50,14 +58,16 @@ enum class RewriteOutcome {
 // Gives user record n the protocol code only if the file still holds the whole record and its
 // protocol byte still holds `decided_on`, read again just before the write; nothing is
 // written otherwise. record_buffer from the protocol byte on then holds what was read again.
+// `guard`, when given, is one the caller keeps installed for its run of transfers.
 RewriteOutcome RewriteIfUnchanged(Program& program, std::int64_t n, std::uint8_t decided_on,
-                                  std::uint8_t protocol_code);
+                                  std::uint8_t protocol_code, DeviceErrorGuard* guard = nullptr);
 // Whether run.user_file_path still names the open user file: false once it was removed,
 // moved away or another file put in its place.
 bool UserFileStillNamed(Program& program);
 // Gives user record n the protocol code: the one byte is changed in record_buffer and written
 // at its place in the file, and nothing else of the record is written. A write that moves
 // fewer bytes than asked ends the run in ReportFileError with DOS's write-fault code.
-void WriteProtocolCode(Program& program, std::int64_t n, std::uint8_t protocol_code);
+void WriteProtocolCode(Program& program, std::int64_t n, std::uint8_t protocol_code,
+                       DeviceErrorGuard* guard = nullptr);
 
 }  // namespace veltra

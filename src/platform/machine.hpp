@@ -49,6 +49,10 @@ class Host {
   // Called at points where the run may stop with every file consistent; raises Interrupted
   // when a stop was requested meanwhile.
   virtual void CheckStop() {}
+  // Asked once per unit of long work (a user record of the pass), with one reading of the
+  // clock: whether the work should bring what it shows up to date and call Yield now,
+  // because a frame is due or a stop has come. A host that shows every change says yes.
+  virtual bool ProgressDue() { return true; }
 };
 
 class Machine {
@@ -94,6 +98,8 @@ class Machine {
   double TimeOfDay();
   void Tone(int frequency_hz, double clock_ticks);
 
+  // Whether long work should update its progress display and Yield now (Host::ProgressDue).
+  bool ProgressDue() { return host_.ProgressDue(); }
   // Lets the host show progress during long work, and stop the run where that is safe.
   void Yield();
   void SetBreakPolicy(BreakPolicy policy) { break_policy_ = policy; }

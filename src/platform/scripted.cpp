@@ -83,10 +83,23 @@ void ScriptedHost::PumpInput(Machine& machine, double timeout_seconds) {
   now_ += timeout_seconds;
 }
 
+bool ScriptedHost::StopArrived() const {
+  if (stop_after_checks_ < 0) return false;
+  return progress_every_ == 1 ? stop_checks_ >= stop_after_checks_
+                              : progress_calls_ > stop_after_checks_;
+}
+
 void ScriptedHost::CheckStop() {
-  if (stop_after_checks_ >= 0 && stop_checks_++ >= stop_after_checks_) {
-    throw Interrupted{stop_signal_};
-  }
+  if (stop_after_checks_ < 0) return;
+  bool arrived = StopArrived();
+  ++stop_checks_;
+  if (arrived) throw Interrupted{stop_signal_};
+}
+
+bool ScriptedHost::ProgressDue() {
+  ++progress_calls_;
+  if (progress_every_ == 1) return true;
+  return StopArrived() || (progress_every_ > 0 && progress_calls_ % progress_every_ == 0);
 }
 
 std::string ScreenText(const Machine& machine, int row, int first_column, int last_column) {

@@ -45,6 +45,10 @@ class ScriptedHost : public Host {
     stop_signal_ = signal_number;
   }
   int stop_checks() const { return stop_checks_; }
+  // Frames due only on every `records`-th record of long work (0: never), as on a terminal
+  // whose frame cap lets few through; a stop set by StopAfterChecks then arrives after that
+  // many records and is due at the next one. By default every record is due.
+  void ProgressDueEvery(int records) { progress_every_ = records; }
   double now() const { return now_; }
   double elapsed() const { return now_ - start_; }
   const std::vector<ToneRecord>& tones() const { return tones_; }
@@ -57,6 +61,7 @@ class ScriptedHost : public Host {
   void Sound(int frequency_hz, double clock_ticks) override;
   bool ColourDisplay() override { return colour_; }
   void CheckStop() override;
+  bool ProgressDue() override;
 
  private:
   enum class Arrival { kWhenWaiting, kAfter, kTypedAhead };
@@ -67,6 +72,7 @@ class ScriptedHost : public Host {
   };
 
   bool HeadDue(bool untimed_wait, bool buffer_empty) const;
+  bool StopArrived() const;
   // Returns whether any key was delivered.
   bool DeliverDue(Machine& machine, bool untimed_wait);
 
@@ -78,6 +84,8 @@ class ScriptedHost : public Host {
   int frames_ = 0;
   std::vector<ToneRecord> tones_;
   int stop_after_checks_ = -1;
+  int progress_every_ = 1;
+  int progress_calls_ = 0;
   int stop_signal_ = 0;
   int stop_checks_ = 0;
 };

@@ -222,6 +222,18 @@ void TerminalHost::TakeInput() {
   }
 }
 
+bool TerminalHost::ProgressDue() {
+  // Called once per user record during the pass, so one clock read serves the frame cap and
+  // the stop check together; the signal descriptor is read at most once a millisecond.
+  Clock::time_point now = CoarseNow();
+  if (now - last_stop_check_ >= kStopCheckInterval) {
+    last_stop_check_ = now;
+    TakeSignals();
+  }
+  return pending_stop_ || resized_ ||
+         now - last_frame_ >= std::chrono::duration<double>(kFrameInterval);
+}
+
 void TerminalHost::ReadAvailableInput() {
   if (input_gone_) return;
   pollfd watched{input_fd_, POLLIN, 0};

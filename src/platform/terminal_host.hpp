@@ -42,6 +42,7 @@ class TerminalHost : public Host {
   void Sound(int frequency_hz, double clock_ticks) override;
   bool ColourDisplay() override { return profile_.colours; }
   void CheckStop() override;
+  bool ProgressDue() override;
 
   // Bytes written to the terminal since the start, for measuring the output.
   std::size_t bytes_sent() const { return bytes_sent_; }

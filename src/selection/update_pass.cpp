@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "boardfiles/record_access.hpp"
+#include "boardfiles/record_access_ahead.hpp"
 #include "boardfiles/user_file.hpp"
 #include "console/keyboard.hpp"
 #include "console/painting.hpp"
@@ -61,18 +62,43 @@ void ShowField(platform::Machine& machine, std::string_view text, std::size_t wi
   WriteChars(machine, std::string_view(field.data(), width), 0, row, kValueColumn);
 }
 
-void ShowProgress(Program& program, std::int64_t record_number, const UserRecord& user,
-                  std::string_view protocol_name) {
-  platform::Machine& machine = program.machine;
-  std::array<char, 24> number;
-  auto end = std::to_chars(number.data(), number.data() + number.size(), record_number).ptr;
-  WriteChars(machine,
-             std::string_view(number.data(), static_cast<std::size_t>(end - number.data())), 0, 12,
-             kValueColumn);
-  ShowField(machine, user.user_name, 30, 14);
-  ShowField(machine, user.level_name, 10, 16);
-  ShowField(machine, protocol_name, 12, 18);
-}
+// The examined record the progress display is to show: its fields are copied as the record
+// is examined (the record's bytes do not outlive the next read) and written to the screen
+// only when a frame is due, before the pass ends or reports, and at its end.
+class ShownRecord {
+ public:
+  void Note(std::int64_t record_number, const UserRecord& user, const std::string& protocol) {
+    record_number_ = record_number;
+    name_length_ = user.user_name.size();
+    std::copy_n(user.user_name.data(), name_length_, name_.data());
+    level_length_ = user.level_name.size();
+    std::copy_n(user.level_name.data(), level_length_, level_.data());
+    protocol_ = &protocol;
+  }
+
+  // Writes the fields, once per record noted.
+  void Show(platform::Machine& machine) {
+    if (protocol_ == nullptr || shown_ == record_number_) return;
+    shown_ = record_number_;
+    std::array<char, 24> number;
+    auto end = std::to_chars(number.data(), number.data() + number.size(), record_number_).ptr;
+    WriteChars(machine,
+               std::string_view(number.data(), static_cast<std::size_t>(end - number.data())), 0,
+               12, kValueColumn);
+    ShowField(machine, std::string_view(name_.data(), name_length_), 30, 14);
+    ShowField(machine, std::string_view(level_.data(), level_length_), 10, 16);
+    ShowField(machine, *protocol_, 12, 18);
+  }
+
+ private:
+  std::int64_t record_number_ = 0;
+  std::int64_t shown_ = 0;
+  std::array<char, 25> name_{};  // the longest name a record holds
+  std::size_t name_length_ = 0;
+  std::array<char, 10> level_{};
+  std::size_t level_length_ = 0;
+  const std::string* protocol_ = nullptr;
+};
 
 bool LevelTagged(const RunState& run, std::string_view level_name) {
   for (int j = 0; j <= run.last_level; ++j) {
@@ -115,6 +141,8 @@ struct PassCounts {
   std::int64_t changed_meanwhile = 0;
   // Updates made since the name was last seen to lead to the file written.
   std::int64_t since_name_checked = 0;
+  ShownRecord shown;
+  DeviceErrorGuard* guard = nullptr;  // the read-ahead's, for the pass's own transfers
 };
 
 // Flushes what the pass wrote to the disk, at its end and before it reports a fault.
@@ -135,7 +163,8 @@ void CommitOnStop(Program& program) {
   }
 }
 
-[[noreturn]] void EndPassWithReport(Program& program, std::string message) {
+[[noreturn]] void EndPassWithReport(Program& program, PassCounts& counts, std::string message) {
+  counts.shown.Show(program.machine);
   CommitUserFile(program);
   program.run.context_message = std::move(message);
   ErrorTrap(program);
@@ -143,18 +172,20 @@ void CommitOnStop(Program& program) {
 
 // Another node cut the user file: the records past the cut are gone, and writing one would
 // grow the file again with zero-filled records.
-[[noreturn]] void EndShrunkPass(Program& program, const PassCounts& counts) {
-  EndPassWithReport(program, "ALLUSERS.DAT shrank during the pass: " +
-                                 PlainNumberText(counts.updated) + " records updated");
+[[noreturn]] void EndShrunkPass(Program& program, PassCounts& counts) {
+  EndPassWithReport(program, counts,
+                    "ALLUSERS.DAT shrank during the pass: " + PlainNumberText(counts.updated) +
+                        " records updated");
 }
 
 // The updates since the last check went to a file that no longer has the name: the board
 // reads the file now under it.
 void ConfirmUserFileNamed(Program& program, PassCounts& counts) {
   if (!UserFileStillNamed(program)) {
-    EndPassWithReport(program, "ALLUSERS.DAT was moved or replaced: up to " +
-                                   PlainNumberText(counts.since_name_checked) +
-                                   " updates went to the old file");
+    EndPassWithReport(program, counts,
+                      "ALLUSERS.DAT was moved or replaced: up to " +
+                          PlainNumberText(counts.since_name_checked) +
+                          " updates went to the old file");
   }
   counts.since_name_checked = 0;
 }
@@ -171,7 +202,8 @@ void RewriteRecord(Program& program, std::int64_t record_number, std::uint8_t de
     ConfirmUserFileNamed(program, counts);
   }
   switch (RewriteIfUnchanged(program, record_number, decided_on,
-                             static_cast<std::uint8_t>(program.run.replacement_index))) {
+                             static_cast<std::uint8_t>(program.run.replacement_index),
+                             counts.guard)) {
     case RewriteOutcome::kWritten:
       ++counts.updated;
       ++counts.since_name_checked;
@@ -205,25 +237,42 @@ void RunUpdatePass(Program& program) {
 
   PassCounts counts;
   std::int64_t record_number = 1;
+  platform::Machine& machine = program.machine;
   try {
-    for (; ReadUserRecord(program, record_number); ++record_number) {
-      UserRecord user = DecodeUserRecord(program.access);
+    RecordReadAhead records(program);
+    counts.guard = &records.guard();
+    for (; ReadUserRecord(program, records, record_number); ++record_number) {
+      UserRecord user = DecodeUserRecord(records.record());
       if (user.record_status == 0 && !user.user_name.empty() && !user.level_name.empty()) {
         int protocol = ProtocolIndex(run, user.protocol_code);
         const ProtocolEntry& entry = run.protocol_table[static_cast<std::size_t>(protocol)];
-        ShowProgress(program, record_number, user, entry.name);
+        counts.shown.Note(record_number, user, entry.name);
         if (entry.tagged && LevelTagged(run, user.level_name)) {
           std::int64_t updated_before = counts.updated;
           RewriteRecord(program, record_number, user.protocol_code, counts);
           if (counts.updated > updated_before) NoteChange(program, record_number, user, protocol);
         }
       }
-      program.machine.Yield();
+      if (machine.ProgressDue()) {
+        counts.shown.Show(machine);
+        machine.Yield();
+      }
     }
+    counts.guard = nullptr;
   } catch (const platform::Interrupted&) {
+    counts.shown.Show(machine);
     CommitOnStop(program);
     throw;
+  } catch (const ProgramEnd&) {
+    // A file error report has ended the run: the record in hand goes on the screen with it.
+    counts.shown.Show(machine);
+    machine.host().Present(machine, true);
+    throw;
+  } catch (const platform::PlatformFailure&) {
+    counts.shown.Show(machine);
+    throw;
   }
+  counts.shown.Show(machine);
   // The records ended before the end the file had at the open: it was cut meanwhile.
   if (record_number - 1 < records_at_open) EndShrunkPass(program, counts);
 

@@ -242,6 +242,8 @@ TEST_F(FileRoutineFaults, RulesCountFromWhenTheyAreSet) {
 // A rule on a byte hits every transfer that takes the byte in, however the reads are cut, and
 // no other.
 TEST_F(FileRoutineFaults, PositionedTransfersAndByteRules) {
+  ASSERT_EQ(real.Close(handle), 0);
+  ASSERT_EQ(faulty.Open("ALLUSERS.DAT", kOpenReadWrite, handle), 0);  // rules on it go by name
   std::size_t moved = 0;
   faulty.FailNth(Operation::kSeek, 1, dos_error::kInvalidHandle);
   EXPECT_EQ(faulty.ReadAt(handle, 16, buffer, moved), dos_error::kInvalidHandle);
@@ -251,8 +253,9 @@ TEST_F(FileRoutineFaults, PositionedTransfersAndByteRules) {
   EXPECT_EQ(faulty.Calls(Operation::kRead), 0);  // the failed move ended the first request
   EXPECT_EQ(faulty.Calls(Operation::kWrite), 1);
 
-  faulty.FailCovering(Operation::kRead, 40, dos_error::kReadFault);
-  faulty.DeviceErrorCovering(Operation::kWrite, 70, kDriveNotReady,
+  faulty.FailCovering(Operation::kRead, "C:\\ALLUSERS.DAT", 40, dos_error::kReadFault);
+  faulty.FailCovering(Operation::kRead, "other.dat", 16, dos_error::kReadFault);
+  faulty.DeviceErrorCovering(Operation::kWrite, "allusers.dat", 70, kDriveNotReady,
                              AfterDeviceError::kRequestFails);
   int result = 0;
   struct Read {

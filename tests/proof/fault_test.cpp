@@ -111,48 +111,74 @@ TEST(Faults, AReadOnlyUserFileIsRefusedBeforeAnyRecordIsRead) {
   EXPECT_EQ(info.st_mode & 0777, 0444u);
 }
 
-// A fault on the read of user record `record`: the records before it are rewritten, it and the
-// records after it are not.
+// How a fault of the disk is set on the DOS services: on every read that takes in a byte.
+using InjectAt = std::function<void(testing::FaultyDos&, std::int64_t offset)>;
+
+InjectAt RefusedAt(platform::DosError error) {
+  return [=](testing::FaultyDos& dos, std::int64_t offset) {
+    dos.FailCovering(Operation::kRead, "ALLUSERS.DAT", offset, error);
+  };
+}
+InjectAt DeviceErrorAt(std::uint8_t code,
+                       AfterDeviceError after = AfterDeviceError::kRequestSucceeds) {
+  return [=](testing::FaultyDos& dos, std::int64_t offset) {
+    dos.DeviceErrorCovering(Operation::kRead, "ALLUSERS.DAT", offset, code, after);
+  };
+}
+
+// A bad spot of the disk in user record `record`: the records before it are rewritten, it and
+// the records after it are not, and the report gives the code a read of that record gets,
+// however many records the pass reads at once.
 struct ReadFault {
   const char* what;
   std::int64_t record;
-  Inject inject;
+  InjectAt inject;
   int result_code;
 };
 
 TEST(Faults, AReadFailingInThePassStopsItThere) {
   const ReadFault cases[] = {
-      {"refused on record 1", 1, Refused(Operation::kRead, dos_error::kReadFault),
-       256 + dos_error::kReadFault},
-      {"refused on record 6", 6, Refused(Operation::kRead, dos_error::kAccessDenied),
+      {"refused on record 1", 1, RefusedAt(dos_error::kReadFault), 256 + dos_error::kReadFault},
+      {"refused on record 6", 6, RefusedAt(dos_error::kAccessDenied),
        256 + dos_error::kAccessDenied},
-      {"refused on the last record", kMixedUsers,
-       Refused(Operation::kRead, dos_error::kGeneralFailure), 256 + dos_error::kGeneralFailure},
+      {"refused on the last record", kMixedUsers, RefusedAt(dos_error::kGeneralFailure),
+       256 + dos_error::kGeneralFailure},
       // The guard tells DOS to fail the request, which DOS answers with error 83.
       {"device error on record 4, request failed", 4,
-       DeviceError(Operation::kRead, device_error::kDriveNotReady, AfterDeviceError::kRequestFails),
+       DeviceErrorAt(device_error::kDriveNotReady, AfterDeviceError::kRequestFails),
        256 + dos_error::kFailOnCriticalError},
       // A request that DOS still calls a success gives the recorded device error code.
-      {"device error on record 7, request carried out", 7,
-       DeviceError(Operation::kRead, device_error::kCrcError), device_error::kCrcError},
+      {"device error on record 7, request carried out", 7, DeviceErrorAt(device_error::kCrcError),
+       device_error::kCrcError},
   };
   Board board = MixedBoard();
-  const int reads_before = ReadsBeforeUserFile(board);
-  ASSERT_GT(reads_before, 0);
   for (const ReadFault& fault : cases) {
     SCOPED_TRACE(fault.what);
     BoardRun run;
-    // The header is the first read of the user file, user record n the read after n others
-    // and after the second look at each picked record before it, just before its write.
-    auto picked_before = std::count_if(kPicked.begin(), kPicked.end(),
-                                       [&](std::int64_t n) { return n < fault.record; });
-    fault.inject(run.faulty, reads_before + 1 + static_cast<int>(fault.record + picked_before));
+    // The record's first bytes: the second look before a write reads from the protocol byte on.
+    fault.inject(run.faulty, fault.record * static_cast<std::int64_t>(kMixedRecord) + 2);
     TypeMixedSelection(run);
     int status = run.Run(board);
     ExpectFailedRun(run, status, FileErrorLine(run, fault.result_code));
     EXPECT_TRUE(RewrittenThrough(run.before, run.After(), kMixedRecord, MixedSelection(),
                                  fault.record - 1));
   }
+}
+
+// A read that fails once and not again, over many records at a time, is made again a record
+// at a time: the pass goes on, and no record is left out.
+TEST(Faults, AReadOfManyRecordsThatFailsOnceIsMadeAgainRecordByRecord) {
+  Board board = MixedBoard();
+  const int reads_before = ReadsBeforeUserFile(board);
+  ASSERT_GT(reads_before, 0);
+  BoardRun run;
+  // The header, then the first read of user records.
+  run.faulty.FailNth(Operation::kRead, reads_before + 2, dos_error::kReadFault);
+  TypeMixedSelection(run);
+  EXPECT_EQ(run.Run(board), 0);
+  EXPECT_TRUE(
+      RewrittenThrough(run.before, run.After(), kMixedRecord, MixedSelection(), kMixedUsers));
+  EXPECT_EQ(Trimmed(run.scripted.Row(12)), "Operation is complete - 6 user records were updated.");
 }
 
 // A fault on the write of the n-th picked record. `written` says whether the byte reached the
