@@ -12,6 +12,7 @@
 #include <string_view>
 #include <thread>
 
+#include "measured_loops.hpp"
 #include "platform/owned_descriptor.hpp"
 
 namespace veltra::bench {
@@ -26,7 +27,6 @@ constexpr const char* kDown = "\x1b[B";
 class ProgramInTerminal {
  public:
   ProgramInTerminal(const std::filesystem::path& folder, bool journal) {
-    if (journal) throw std::runtime_error("this build has no journal to turn on");
     winsize size{};
     size.ws_row = 25;
     size.ws_col = 80;
@@ -36,7 +36,14 @@ class ProgramInTerminal {
     if (child_ == 0) {
       if (::chdir(folder.c_str()) != 0) ::_exit(126);
       const char* environment[] = {"TERM=xterm-256color", "PATH=/nonexistent", nullptr};
-      ::execle(VELTRA_PROGRAM, "veltra", static_cast<char*>(nullptr), environment);
+      std::string journal_file = JournalFile(folder).string();
+      if (journal) {
+        ::execle(VELTRA_PROGRAM, "veltra", "--journal", journal_file.c_str(),
+                 static_cast<char*>(nullptr), environment);
+      } else {
+        ::execle(VELTRA_PROGRAM, "veltra", "--no-journal", static_cast<char*>(nullptr),
+                 environment);
+      }
       ::_exit(127);
     }
     master_ = platform::OwnedDescriptor(master);

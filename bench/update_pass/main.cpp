@@ -1,10 +1,11 @@
-// bench_update_pass [--dir FOLDER] [--journal] [--rounds N] [--picked P,...] [RECORDS...]:
+// bench_update_pass [--dir FOLDER] [--no-journal] [--rounds N] [--picked P,...] [RECORDS...]:
 // the program's update pass over user files of 10 000, 100 000 and 1 000 000 records of
 // 1 024 bytes (or the counts given), of which 10 and 98 in a hundred (or the shares given) are
 // rewritten, side by side with a bare loop of the same reads and one-byte writes over a copy
 // of the same file, and with a cat-style read of the file. Each loop runs in a child process
 // of its own, so that its peak memory (max RSS) is its alone. The files go to /dev/shm when
-// it exists, so that the disk does not hide the program's cost.
+// it exists, so that the disk does not hide the program's cost. The pass keeps its journal,
+// as a run of the program does, unless --no-journal says otherwise.
 //
 // Every round runs the three loops on fresh copies of one file; the ratios are taken round by
 // round and the figures are the medians of the rounds.
@@ -134,6 +135,7 @@ void Measure(const Settings& settings, const fs::path& base, std::int64_t record
     veltra::bench::RunSequentialRead(bare_copy);
     ChildResult cat = RunChild("cat", board, board / "ALLUSERS.DAT", false);
     ChildResult bare = RunChild("bare", board, bare_copy, false);
+    std::filesystem::remove(veltra::bench::JournalFile(board));
     ChildResult pass = RunChild("pass", board, board / "ALLUSERS.DAT", settings.journal);
     if (!SameBytes(bare_copy, board / "ALLUSERS.DAT") ||
         bare.loop.records_updated != pass.loop.records_updated) {
@@ -177,6 +179,7 @@ void MeasureEndToEnd(const Settings& settings, const fs::path& base) {
       for (int round = 0; round < settings.rounds; ++round) {
         veltra::bench::CopyBoardFile(master, board / "ALLUSERS.DAT");
         veltra::bench::RunSequentialRead(board / "ALLUSERS.DAT");
+        std::filesystem::remove(veltra::bench::JournalFile(board));
         veltra::bench::EndToEndResult run = veltra::bench::RunEndToEnd(board, settings.journal);
         seconds.push_back(run.seconds);
         bytes.push_back(run.terminal_bytes);
@@ -218,12 +221,13 @@ int main(int argc, char** argv) {
     settings.where =
         fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
     std::vector<std::int64_t> sizes;
+    settings.journal = true;  // as the program runs unless told otherwise
     for (int i = 1; i < argc; ++i) {
       std::string argument = argv[i];
       if (argument == "--dir" && i + 1 < argc) {
         settings.where = argv[++i];
-      } else if (argument == "--journal") {
-        settings.journal = true;
+      } else if (argument == "--no-journal") {
+        settings.journal = false;
       } else if (argument == "--rounds" && i + 1 < argc) {
         settings.rounds = std::max(1, std::stoi(argv[++i]));
       } else if (argument == "--picked" && i + 1 < argc) {

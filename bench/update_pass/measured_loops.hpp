@@ -18,6 +18,10 @@ struct LoopResult {
 // pseudo-terminal, with the run state of PrepareRun; with `journal`, every change journalled
 // as a normal run does.
 LoopResult RunProgramPass(const std::filesystem::path& folder, bool journal);
+// Where the pass keeps its journal: a file beside the board, which must not exist yet.
+inline std::filesystem::path JournalFile(const std::filesystem::path& folder) {
+  return folder / "pass.vjournal";
+}
 
 // The same reads (pread of each record) and one-byte writes (pwrite of the protocol byte of
 // each record the pass rewrites) on `user_file`, then fsync, with nothing else around them;

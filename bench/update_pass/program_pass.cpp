@@ -86,13 +86,15 @@ class DrainedTerminal {
 }  // namespace
 
 LoopResult RunProgramPass(const std::filesystem::path& folder, bool journal) {
-  if (journal) throw std::runtime_error("this build has no journal to turn on");
   DrainedTerminal pty;
   platform::TerminalHost host(pty.terminal(), pty.terminal());
   platform::Machine machine(host);
   CommitClockDos dos(folder);
   Program program(machine, dos);
   PrepareRun(program);
+  // As a run from the command line keeps it, in a file of the benchmark's own.
+  program.options.keep_journal = journal;
+  program.options.journal_file = JournalFile(folder).string();
   OpenTitleScreen(program);
   ClearRows(program, 7, 23);
   host.Present(machine, true);

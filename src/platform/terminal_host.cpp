@@ -230,7 +230,7 @@ bool TerminalHost::ProgressDue() {
     last_stop_check_ = now;
     TakeSignals();
   }
-  return pending_stop_ || resized_ ||
+  return pending_stop_ || repaint_ ||
          now - last_frame_ >= std::chrono::duration<double>(kFrameInterval);
 }
 

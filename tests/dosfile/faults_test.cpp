@@ -243,7 +243,7 @@ TEST_F(FileRoutineFaults, RulesCountFromWhenTheyAreSet) {
 // no other.
 TEST_F(FileRoutineFaults, PositionedTransfersAndByteRules) {
   ASSERT_EQ(real.Close(handle), 0);
-  ASSERT_EQ(faulty.Open("ALLUSERS.DAT", kOpenReadWrite, handle), 0);  // rules on it go by name
+  ASSERT_EQ(faulty.Open("ALLUSERS.DAT", kReadWrite, handle), 0);  // rules on it go by name
   std::size_t moved = 0;
   faulty.FailNth(Operation::kSeek, 1, dos_error::kInvalidHandle);
   EXPECT_EQ(faulty.ReadAt(handle, 16, buffer, moved), dos_error::kInvalidHandle);
