@@ -120,6 +120,8 @@ struct RunOutcome {
   bool pass_completed = false;  // the user file committed
   std::int64_t records_changed = 0;
   std::int64_t last_record_written = 0;
+  // Records the pass left alone because another node changed their protocol meanwhile.
+  std::int64_t records_changed_meanwhile = 0;
   std::string journal_path;     // the journal written, when one was
   std::string journal_problem;  // why none could be written
   // The exit status the run has earned whatever stops it now: 0 once the completion line

@@ -114,6 +114,10 @@ std::string RunSummary(Program& program, int exit_status) {
   } else {
     lines.push_back("nothing was changed");
   }
+  if (outcome.records_changed_meanwhile > 0) {
+    lines.push_back(Count(outcome.records_changed_meanwhile, "record", "records") +
+                    " left alone: another node changed the protocol meanwhile");
+  }
   if (outcome.pass_started) {
     std::string journal = JournalLine(program);
     if (!journal.empty()) lines.push_back(journal);

@@ -137,8 +137,6 @@ constexpr std::int64_t kRewritesBetweenNameChecks = 64;
 // What the pass has done to the user file so far.
 struct PassCounts {
   std::int64_t updated = 0;
-  // Records whose protocol byte another node changed between the pass's read and its write.
-  std::int64_t changed_meanwhile = 0;
   // Updates made since the name was last seen to lead to the file written.
   std::int64_t since_name_checked = 0;
   ShownRecord shown;
@@ -209,7 +207,7 @@ void RewriteRecord(Program& program, std::int64_t record_number, std::uint8_t de
       ++counts.since_name_checked;
       break;
     case RewriteOutcome::kChangedMeanwhile:
-      ++counts.changed_meanwhile;
+      ++program.outcome.records_changed_meanwhile;
       break;
     case RewriteOutcome::kRecordGone:
       EndShrunkPass(program, counts);
@@ -291,9 +289,9 @@ void RunUpdatePass(Program& program) {
   PrintCentred(program, CompletionLine(counts.updated, program.options.dry_run));
   // The run is done: a stop during the closing pause only ends the pause.
   program.outcome.settled_status = 0;
-  if (counts.changed_meanwhile > 0) {
+  if (program.outcome.records_changed_meanwhile > 0) {
     program.console.Locate(14, std::nullopt);
-    PrintCentred(program, ChangedMeanwhileLine(counts.changed_meanwhile));
+    PrintCentred(program, ChangedMeanwhileLine(program.outcome.records_changed_meanwhile));
   }
   PauseSeconds(program, 1);
   CloseBoardFile(program);

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <functional>
 
+#include "frame/run_summary.hpp"
 #include "mixed_board.hpp"
 #include "platform/owned_descriptor.hpp"
 
@@ -276,6 +277,13 @@ TEST(LiveBoard, TwoRecordsChangedMeanwhileAreCountedTogether) {
   EXPECT_EQ(Trimmed(run.scripted.Row(12)), "Operation is complete - 4 user records were updated.");
   EXPECT_EQ(Trimmed(run.scripted.Row(14)),
             "2 records changed meanwhile by another node were left alone");
+  // The summary after the run says it too, for a run without a screen.
+  std::string summary = RunSummary(run.scripted.program, 0);
+  EXPECT_NE(summary.find("veltra: 4 records changed\n"), std::string::npos) << summary;
+  EXPECT_NE(
+      summary.find("veltra: 2 records left alone: another node changed the protocol meanwhile\n"),
+      std::string::npos)
+      << summary;
 }
 
 struct SpecialFileCase {
