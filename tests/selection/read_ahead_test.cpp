@@ -1,0 +1,223 @@
+// The pass reads the user file many records at a time. Whatever it serves from a block, a
+// fault of the disk, a file that grows or is cut, and the end of the file must come out as
+// they would with one read per record, on any side of a block's edge.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "board_run.hpp"
+#include "boardfiles/record_access_ahead.hpp"
+#include "mixed_board.hpp"
+#include "user_records.hpp"
+
+namespace veltra::testing {
+namespace {
+
+namespace dos_error = platform::dos_error;
+namespace device_error = platform::device_error;
+
+// Records of the mixed board to a block.
+constexpr std::int64_t kBlockRecords =
+    static_cast<std::int64_t>(RecordReadAhead::kBlockBytes / kMixedRecord);
+
+// The mixed board's users again and again: `copies` times its 16 records.
+Board LongMixedBoard(int copies) {
+  Board board = MixedBoard();
+  board.users_raw = {};  // its patches are laid out for 16 records
+  std::vector<BoardUser> users = board.users;
+  for (int copy = 1; copy < copies; ++copy) {
+    board.users.insert(board.users.end(), users.begin(), users.end());
+  }
+  return board;
+}
+
+std::size_t RecordStart(std::int64_t n) {
+  return static_cast<std::size_t>(n) * kMixedRecord;
+}
+
+// Whether the pass shows user record n: in use, with a name and a level.
+bool Examined(const std::string& file, std::int64_t n) {
+  const char* record = file.data() + RecordStart(n);
+  auto length = [&](std::size_t at) { return static_cast<unsigned char>(record[at]); };
+  bool in_use = record[0] == 0 && record[1] == 0 && record[2] == 0 && record[3] == 0;
+  return in_use && length(4) >= 1 && length(4) <= 25 && length(124) >= 1 && length(124) <= 10;
+}
+
+// The last record up to n that the pass shows.
+std::int64_t LastExaminedThrough(const std::string& file, std::int64_t n) {
+  while (n > 0 && !Examined(file, n)) --n;
+  return n;
+}
+
+std::string ShownRecordNumber(const BoardRun& run) {
+  std::string row = run.scripted.Row(12);
+  std::size_t label = row.find("Record Number: ");
+  if (label == std::string::npos) return "";
+  return Trimmed(row.substr(label + 15, 10));
+}
+
+void Append(const std::filesystem::path& file, const std::string& bytes) {
+  std::ofstream(file, std::ios::binary | std::ios::app) << bytes;
+}
+
+TEST(ReadAhead, ABoardOfManyBlocksIsReadInFarFewerReadsThanRecords) {
+  Board board = LongMixedBoard(40);  // 640 records, over two block edges
+  const std::int64_t records = 16 * 40;
+  ASSERT_GT(records, 2 * kBlockRecords);
+  const int reads_before = ReadsBeforeUserFile(board);
+  BoardRun run;
+  TypeMixedSelection(run);
+  EXPECT_EQ(run.Run(board), 0);
+  const std::vector<std::int64_t> picked =
+      PickedRecords(run.before, kMixedRecord, MixedSelection());
+  EXPECT_EQ(
+      Trimmed(run.scripted.Row(12)),
+      "Operation is complete - " + std::to_string(picked.size()) + " user records were updated.");
+  EXPECT_TRUE(RewrittenThrough(run.before, run.After(), kMixedRecord, MixedSelection(), records));
+  // The header, a read per block and the one that finds the end, and the look again at each
+  // picked record before its write.
+  const std::int64_t blocks = (records + kBlockRecords - 1) / kBlockRecords;
+  EXPECT_EQ(run.faulty.Calls(Operation::kRead) - reads_before,
+            1 + blocks + 1 + static_cast<int>(picked.size()));
+}
+
+struct BadSpot {
+  const char* what;
+  std::int64_t record;
+  bool device_error;
+};
+
+// A bad spot in any record of any block: the report gives the code a read of that record
+// alone gets, every picked record before it is rewritten and none from it on, and the
+// progress display shows the last record examined before it.
+TEST(ReadAhead, ABadSpotIsReportedOnItsOwnRecordWhicheverBlockHoldsIt) {
+  const BadSpot cases[] = {
+      {"in the first record of the second block", kBlockRecords + 1, false},
+      {"in the last record of the first block", kBlockRecords, false},
+      {"inside the second block", kBlockRecords + 37, false},
+      {"inside the third block, a device error", 2 * kBlockRecords + 5, true},
+  };
+  Board board = LongMixedBoard(40);
+  for (const BadSpot& spot : cases) {
+    SCOPED_TRACE(spot.what);
+    BoardRun run;
+    std::int64_t offset = static_cast<std::int64_t>(RecordStart(spot.record)) + 3;
+    int code = 256 + dos_error::kReadFault;
+    if (spot.device_error) {
+      run.faulty.DeviceErrorCovering(Operation::kRead, "ALLUSERS.DAT", offset,
+                                     device_error::kCrcError);
+      code = device_error::kCrcError;
+    } else {
+      run.faulty.FailCovering(Operation::kRead, "ALLUSERS.DAT", offset, dos_error::kReadFault);
+    }
+    TypeMixedSelection(run);
+    EXPECT_EQ(run.Run(board), 1);
+    EXPECT_EQ(Trimmed(run.scripted.Row(22)), FileErrorLine(run, code));
+    EXPECT_TRUE(
+        RewrittenThrough(run.before, run.After(), kMixedRecord, MixedSelection(), spot.record - 1));
+    EXPECT_EQ(ShownRecordNumber(run),
+              std::to_string(LastExaminedThrough(run.before, spot.record - 1)));
+  }
+}
+
+// Records added while the pass runs are read as a read of each record would read them: a
+// block that came up short is not the end when the file has grown since.
+TEST(ReadAhead, RecordsAddedDuringThePassAreWorkedOn) {
+  struct Growth {
+    const char* what;
+    int copies;  // of the 16 mixed records, before the growth
+  };
+  const Growth cases[] = {
+      {"a file of exactly one block", static_cast<int>(kBlockRecords / 16)},
+      {"a file ending inside a block", 5},
+  };
+  for (const Growth& growth : cases) {
+    SCOPED_TRACE(growth.what);
+    Board board = LongMixedBoard(growth.copies);
+    BoardRun run;
+    std::string added;
+    // Before the first write, another node adds the 16 records once more.
+    run.faulty.BeforeNth(Operation::kWrite, 1, [&] {
+      added = run.before.substr(RecordStart(1), RecordStart(17) - RecordStart(1));
+      Append(run.user_file, added);
+    });
+    TypeMixedSelection(run);
+    EXPECT_EQ(run.Run(board), 0);
+    std::string grown = run.before + added;
+    const std::int64_t records = 16 * (growth.copies + 1);
+    EXPECT_TRUE(RewrittenThrough(grown, run.After(), kMixedRecord, MixedSelection(), records));
+    EXPECT_EQ(Trimmed(run.scripted.Row(12)),
+              "Operation is complete - " +
+                  std::to_string(PickedRecords(grown, kMixedRecord, MixedSelection()).size()) +
+                  " user records were updated.");
+  }
+}
+
+// A cut while the pass works from a block read before it: nothing is written past the cut,
+// and the pass ends with the report a read of each record would have led to.
+TEST(ReadAhead, ACutBehindABlockAlreadyReadIsSeenBeforeAnyWritePastIt) {
+  struct Cut {
+    const char* what;
+    std::int64_t records_left;
+  };
+  const Cut cases[] = {
+      {"into the block in hand", 100},
+      {"at the edge of the first block", kBlockRecords},
+      {"into the next block", kBlockRecords + 40},
+  };
+  Board board = LongMixedBoard(40);
+  for (const Cut& cut : cases) {
+    SCOPED_TRACE(cut.what);
+    BoardRun run;
+    const std::size_t length = RecordStart(cut.records_left + 1) + 100;
+    run.faulty.BeforeNth(Operation::kWrite, 1,
+                         [&] { std::filesystem::resize_file(run.user_file, length); });
+    TypeMixedSelection(run);
+    EXPECT_EQ(run.Run(board), 1);
+    std::string after = run.After();
+    EXPECT_EQ(after.size(), length);
+    std::string kept = run.before.substr(0, length);
+    std::vector<std::int64_t> picked = PickedRecords(kept, kMixedRecord, MixedSelection());
+    EXPECT_TRUE(RewrittenThrough(kept, after, kMixedRecord, MixedSelection(), cut.records_left));
+    EXPECT_EQ(Trimmed(run.scripted.Row(20)),
+              "ALLUSERS.DAT shrank during the pass: " + std::to_string(picked.size()) +
+                  " records updated");
+  }
+}
+
+// Frames due seldom, as on a terminal at its frame cap: the progress display is written only
+// then, and still shows the record in hand whenever the pass ends early.
+TEST(ReadAhead, TheRecordInHandIsOnScreenWhenAStopOrAFaultEndsThePass) {
+  Board board = LongMixedBoard(2);
+  {
+    SCOPED_TRACE("a stop after 21 records");
+    BoardRun run;
+    run.scripted.host.ProgressDueEvery(0);
+    run.scripted.host.StopAfterChecks(21, SIGTERM);
+    TypeMixedSelection(run);
+    run.Run(board);
+    // The stop is seen at the record after the 21st.
+    std::int64_t in_hand = LastExaminedThrough(run.before, 22);
+    EXPECT_EQ(ShownRecordNumber(run), std::to_string(in_hand));
+    EXPECT_TRUE(RewrittenThrough(run.before, run.After(), kMixedRecord, MixedSelection(), 22));
+  }
+  {
+    SCOPED_TRACE("a fault on record 25");
+    BoardRun run;
+    run.scripted.host.ProgressDueEvery(1000);
+    run.faulty.FailCovering(Operation::kRead, "ALLUSERS.DAT",
+                            static_cast<std::int64_t>(RecordStart(25)), dos_error::kReadFault);
+    TypeMixedSelection(run);
+    EXPECT_EQ(run.Run(board), 1);
+    EXPECT_EQ(ShownRecordNumber(run), std::to_string(LastExaminedThrough(run.before, 24)));
+  }
+}
+
+}  // namespace
+}  // namespace veltra::testing
