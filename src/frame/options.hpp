@@ -34,7 +34,8 @@ CommandLine ParseCommandLine(std::span<const char* const> arguments);
 std::string UsageText();
 std::string VersionText();
 
-// An argument as it may be shown on a terminal: anything but printable ASCII as \xHH.
+// An argument as it may be shown on a terminal: anything but printable ASCII as \xHH, and a
+// backslash before an x as \x5C.
 std::string Printable(std::string_view argument);
 
 // The two lines of a usage error: the complaint, then where to find help.

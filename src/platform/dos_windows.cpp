@@ -2,6 +2,7 @@
 #include "platform/dos_windows.hpp"
 
 #include "platform/dos_errors_windows.hpp"
+#include "platform/utf8_windows.hpp"
 #include "platform/wide_text_windows.hpp"
 #include "platform/win32_windows.hpp"
 
@@ -21,7 +22,7 @@ bool IsSeparator(wchar_t c) {
   return c == L'\\' || c == L'/';
 }
 
-std::vector<std::string> ProcessEnvironment() {
+std::vector<std::string> DosEnvironment() {
   std::vector<std::string> environment;
   wchar_t* block = ::GetEnvironmentStringsW();
   if (block == nullptr) return environment;
@@ -60,7 +61,7 @@ bool DriveExists(char letter) {
 
 }  // namespace
 
-DosWindows::DosWindows() : environment_(ProcessEnvironment()) {
+DosWindows::DosWindows() : environment_(DosEnvironment()) {
   std::wstring current = FullPath(L".");
   if (current.size() >= 2 && IsLetter(current[0]) && current[1] == L':') {
     current_drive_ = UpperLetter(current[0]);
@@ -83,6 +84,7 @@ void DosWindows::Version(std::uint8_t& major, std::uint8_t& minor) {
 }
 
 DosError DosWindows::Fail(unsigned long win32_error) {
+  last_host_error_ = static_cast<int>(win32_error);
   return DosErrorFromWin32(critical_handler_, win32_error);
 }
 
@@ -110,6 +112,10 @@ std::wstring DosWindows::Resolve(std::string_view name) {
   if (!IsSeparator(base.back())) base += L'\\';
   // GetFullPathNameW takes out "." and "..", never above the drive's root, as DOS does.
   return FullPath(base + wide);
+}
+
+HostName DosWindows::DescribeName(std::string_view name) {
+  return HostName{Utf8FromWide(Resolve(name)), {}};
 }
 
 std::uint8_t DosWindows::CurrentDrive() {

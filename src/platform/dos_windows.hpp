@@ -50,6 +50,11 @@ class DosWindows : public Dos {
   CriticalErrorHandler* CriticalHandler() override { return critical_handler_; }
   void SetCriticalHandler(CriticalErrorHandler* handler) override { critical_handler_ = handler; }
 
+  // The full Windows path of a name, in UTF-8.
+  HostName DescribeName(std::string_view name) override;
+  // The Win32 error code behind the last failed request.
+  int LastHostError() const override { return last_host_error_; }
+
  private:
   // An open file. A disk file is read and written at the position kept here, by positioned
   // ReadFile and WriteFile; a device or pipe moves by its own.
@@ -76,6 +81,7 @@ class DosWindows : public Dos {
   char current_drive_ = 'C';
   std::array<OpenFile, kHandleCount> files_{};
   CriticalErrorHandler* critical_handler_ = nullptr;
+  int last_host_error_ = 0;
 };
 
 }  // namespace veltra::platform

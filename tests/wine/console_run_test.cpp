@@ -29,6 +29,12 @@ std::string WindowsPath(const std::filesystem::path& host_path) {
   return path;
 }
 
+std::string WholeScreen(const PtyTerminal& terminal) {
+  std::string rows;
+  for (int row = 1; row <= 25; ++row) rows += terminal.screen().RowText(row) + "\n";
+  return rows;
+}
+
 class WineConsoleRun : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -100,10 +106,10 @@ TEST_F(WineConsoleRun, FromTheTitleBoxToTheCompletionLine) {
   auto status = terminal.WaitForExit(20000ms);
   ASSERT_TRUE(status.has_value());
   EXPECT_EQ(status->code, 0);
-  EXPECT_NE(
-      terminal.screen().RowText(12).find("Operation is complete - 2 user records were updated."),
-      std::string::npos)
-      << terminal.screen().RowText(12);
+  // The summary lines after the run may have scrolled the screen up.
+  EXPECT_NE(WholeScreen(terminal).find("Operation is complete - 2 user records were updated."),
+            std::string::npos)
+      << WholeScreen(terminal);
 
   std::string after = ReadFileBytes(user_file_);
   ASSERT_EQ(after.size(), before_.size());
