@@ -9,18 +9,13 @@
 
 namespace veltra {
 
-namespace {
-
-constexpr std::size_t kPage = 4096;
-
-}  // namespace
-
 std::unique_ptr<char, RecordReadAhead::FreeBlock> RecordReadAhead::AllocateBlock(
     std::size_t bytes) {
-  std::unique_ptr<char, FreeBlock> block(
-      static_cast<char*>(std::aligned_alloc(kPage, (bytes + kPage - 1) / kPage * kPage)));
-  if (!block) throw std::bad_alloc();
-  return block;
+  // Aligned operator new rather than aligned_alloc, which the Windows C library lacks; it
+  // throws bad_alloc itself.
+  return std::unique_ptr<char, FreeBlock>(static_cast<char*>(
+      ::operator new ((bytes + kBlockAlignment - 1) / kBlockAlignment * kBlockAlignment,
+                      std::align_val_t{kBlockAlignment})));
 }
 
 RecordReadAhead::RecordReadAhead(Program& program)

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <new>
 #include <string_view>
 
 #include "dosfile/device_error_guard.hpp"
@@ -47,8 +48,11 @@ class RecordReadAhead {
   void ReadSingle(std::int64_t n);
 
   // The block starts on a page: the host copies into a buffer so aligned several times faster.
+  static constexpr std::size_t kBlockAlignment = 4096;
   struct FreeBlock {
-    void operator()(char* block) const { std::free(block); }
+    void operator()(char* block) const {
+      ::operator delete (block, std::align_val_t{kBlockAlignment});
+    }
   };
   static std::unique_ptr<char, FreeBlock> AllocateBlock(std::size_t bytes);
 
