@@ -275,7 +275,8 @@ void RunUpdatePass(Program& program) {
   if (record_number - 1 < records_at_open) EndShrunkPass(program, counts);
 
   CommitUserFile(program);
-  ConfirmUserFileNamed(program, counts);
+  // A dry run wrote nothing that a replaced file could have taken.
+  if (!program.options.dry_run) ConfirmUserFileNamed(program, counts);
   program.outcome.pass_completed = true;
   // Every rewrite is on the disk: a stop request may now end the run at once.
   program.machine.AllowStops();

@@ -220,6 +220,19 @@ TEST(LiveBoard, WritingStopsAtTheNextCheckOnceTheUserFileIsReplaced) {
   EXPECT_TRUE(RewrittenThrough(run.before, at_replacement, kMixedRecord, MixedSelection(), 9));
 }
 
+// A dry run writes nothing, so a file replaced under it loses nothing: it ends as usual.
+TEST(LiveBoard, ADryRunIsNotEndedByAReplacedUserFile) {
+  BoardRun run;
+  run.scripted.program.options.dry_run = true;
+  run.faulty.BeforeNth(Operation::kCommit, 1, [&] { RenameCopyOver(run.user_file); });
+  TypeMixedSelection(run);
+  EXPECT_EQ(run.Run(MixedBoard()), 0);
+  EXPECT_EQ(Trimmed(run.scripted.Row(12)),
+            "Dry run is complete - 6 user records would be updated.");
+  EXPECT_EQ(run.faulty.Calls(Operation::kNamesOpenFile), 0);
+  EXPECT_EQ(run.After(), run.before);
+}
+
 struct RaceCase {
   const char* what;
   int n;               // the picked record whose byte the other node changes
