@@ -71,6 +71,7 @@ bool TerminalHost::FlushOwed() {
   std::size_t taken = writer_.WriteSome(owed_);
   bytes_sent_ += taken;
   owed_.erase(0, taken);
+  if (taken > 0) stalled_ = false;
   return owed_.empty();
 }
 
@@ -81,14 +82,22 @@ void TerminalHost::SendAfterOwed(std::string_view bytes) {
 
 bool TerminalHost::Update(const Machine& machine) {
   if (!in_program_mode_) return true;  // the terminal is the shell's meanwhile
-  if (repaint_) PrepareRepaint();
   if (!FlushOwed()) {
+    // A repaint asked for meanwhile waits too, so that what is owed never grows.
     behind_ = true;
     return false;
+  }
+  if (repaint_) {
+    PrepareRepaint();
+    if (!FlushOwed()) {
+      behind_ = true;
+      return false;
+    }
   }
   std::string frame = screen_.Frame(machine);
   std::size_t taken = writer_.WriteSome(frame);
   bytes_sent_ += taken;
+  if (taken > 0) stalled_ = false;
   if (taken < frame.size()) {
     // What the terminal did not take stays damaged in the renderer and goes in a later frame.
     owed_ = screen_.Unsent(frame, taken);
@@ -115,6 +124,7 @@ void TerminalHost::DrainOwed() {
     if (FlushOwed()) return;
     if (owed_.size() != before) deadline = Clock::now() + kPatience;
   }
+  if (!owed_.empty()) stalled_ = true;
 }
 
 void TerminalHost::PrepareRepaint() {
@@ -331,13 +341,15 @@ void TerminalHost::Present(const Machine& machine, bool now) {
   if (!now && started - last_frame_ < std::chrono::duration<double>(kFrameInterval)) return;
   last_frame_ = started;
   TakeSignals();
-  if (Update(machine) || !now || stopping_) return;
+  if (Update(machine) || !now || stopping_ || stalled_) return;
   Clock::time_point deadline = Clock::now() + kPatience;
   while (!pending_stop_ && Clock::now() < deadline) {
     std::size_t sent_before = bytes_sent_;
     if (WaitForTerminal(deadline, true) && Update(machine)) return;
     if (bytes_sent_ != sent_before) deadline = Clock::now() + kPatience;
   }
+  // Taken for stalled until it takes something again: the waits for it are over until then.
+  if (!pending_stop_) stalled_ = true;
 }
 
 void TerminalHost::Sound(int, double clock_ticks) {

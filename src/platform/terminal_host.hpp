@@ -37,7 +37,8 @@ class TerminalHost : public Host {
   double SecondsSinceMidnight() override;
   void PumpInput(Machine& machine, double timeout_seconds) override;
   // Never blocks on the terminal; with `now` it waits while the terminal takes the frame, but
-  // not once a stop has come, and no longer than kPatience without progress.
+  // not once a stop has come, and no longer than kPatience without progress (after which the
+  // terminal counts as stalled, and is not waited for again until it takes more).
   void Present(const Machine& machine, bool now) override;
   void Sound(int frequency_hz, double clock_ticks) override;
   bool ColourDisplay() override { return profile_.colours; }
@@ -95,6 +96,7 @@ class TerminalHost : public Host {
   bool repaint_ = false;
   bool behind_ = false;    // the terminal does not yet show the last screen in full
   bool stopping_ = false;  // a stop ended the run: output no longer waits
+  bool stalled_ = false;   // the terminal took nothing for kPatience: output no longer waits
   std::optional<int> pending_stop_;
   bool input_gone_ = false;  // the terminal hung up or its input ended
   Clock::time_point last_frame_{};

@@ -1,0 +1,201 @@
+// The built program on a sample board, ended by each signal whose default action would end it,
+// at each screen where it waits and during the pass; and a terminal that stops taking output
+// (a frozen remote session), which must neither stop the pass nor keep a stop waiting.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <fstream>
+#include <tuple>
+
+#include "board_builder.hpp"
+#include "file_bytes.hpp"
+#include "scratch_folder.hpp"
+#include "terminal_session.hpp"
+#include "user_records.hpp"
+
+namespace veltra::proof {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::size_t kRecord = 512;  // the sample board's record length
+constexpr std::int64_t kSmallBoard = 300;
+// Large enough that the pass is still running a tenth of a second after it starts.
+constexpr std::int64_t kLargeBoard = kSanitized ? 60'000 : 200'000;
+
+enum class Screen { kLevelList, kProtocolList, kMenu, kPass };
+
+const char* ScreenName(Screen screen) {
+  switch (screen) {
+    case Screen::kLevelList:
+      return "LevelList";
+    case Screen::kProtocolList:
+      return "ProtocolList";
+    case Screen::kMenu:
+      return "Menu";
+    case Screen::kPass:
+      return "Pass";
+  }
+  return "";
+}
+
+class OnTheBoard {
+ protected:
+  void WriteBoard(std::int64_t users) {
+    user_file_ = WriteSampleBoard(folder_.path(), users);
+    pristine_ = testing::ReadFileBytes(user_file_);
+  }
+  // The file holds the file before with a leading run of the picked records rewritten.
+  void ExpectLeadingRunRewritten() const {
+    std::string after = testing::ReadFileBytes(user_file_);
+    std::int64_t last = testing::LastRewritten(pristine_, after, kRecord);
+    EXPECT_TRUE(testing::RewrittenThrough(pristine_, after, kRecord, SampleSelection(), last));
+  }
+
+  testing::TemporaryFolder folder_{testing::FolderPlace::kMemoryIfPossible};
+  std::filesystem::path user_file_;
+  std::string pristine_;
+};
+
+// Takes the session to a screen and leaves it waiting there (or, for the pass, in it).
+::testing::AssertionResult Reach(TerminalSession& session, Screen screen) {
+  testing::PtyTerminal& terminal = session.terminal();
+  switch (screen) {
+    case Screen::kLevelList:
+      if (terminal.WaitForText(8, "Please tag security levels to modify", 10000ms)) break;
+      return ::testing::AssertionFailure() << "no level list";
+    case Screen::kProtocolList:
+      if (!terminal.WaitForText(8, "Please tag security levels to modify", 10000ms)) {
+        return ::testing::AssertionFailure() << "no level list";
+      }
+      terminal.Send("\x1b[B \r");
+      if (terminal.WaitForText(8, "Please tag protocols to modify", 5000ms)) break;
+      return ::testing::AssertionFailure() << "no protocol list";
+    case Screen::kMenu:
+      return session.ReachMenu();
+    case Screen::kPass:
+      return session.ReachMenu();
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// The protocol byte of record `record` as the file holds it now.
+std::uint8_t ProtocolByte(const std::filesystem::path& file, std::int64_t record) {
+  std::ifstream in(file, std::ios::binary);
+  in.seekg(static_cast<std::streamoff>(record * kRecord + testing::board_layout::kUserProtocol));
+  return static_cast<std::uint8_t>(in.get());
+}
+
+class EndingSignalAtEachScreen : public OnTheBoard,
+                                 public ::testing::TestWithParam<std::tuple<int, Screen>> {};
+
+TEST_P(EndingSignalAtEachScreen, RestoresTheTerminalAndEndsWithTheSignalsStatus) {
+  auto [signal_number, screen] = GetParam();
+  WriteBoard(screen == Screen::kPass ? kLargeBoard : kSmallBoard);
+  TerminalSession session(folder_.path());
+  ASSERT_TRUE(Reach(session, screen));
+  if (screen == Screen::kPass) {
+    // Once the pass has rewritten its first record, it is in the middle of the file.
+    std::int64_t first = testing::PickedRecords(pristine_, kRecord, SampleSelection()).front();
+    std::uint8_t before = ProtocolByte(user_file_, first);
+    session.StartPass();
+    auto deadline = Clock::now() + 10s;
+    while (ProtocolByte(user_file_, first) == before && Clock::now() < deadline) {
+    }
+  }
+  session.terminal().Signal(signal_number);
+  // During the pass the record in hand is finished first.
+  EXPECT_EQ(session.terminal().WaitForExit(10000ms), (testing::ExitStatus{128 + signal_number, 0}));
+  EXPECT_TRUE(session.terminal().LeftAsFound());
+  if (screen == Screen::kPass) {
+    ExpectLeadingRunRewritten();
+  } else {
+    EXPECT_EQ(testing::ReadFileBytes(user_file_), pristine_);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EverySignal, EndingSignalAtEachScreen,
+    ::testing::Combine(::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2,
+                                         SIGALRM, SIGPIPE, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF),
+                       ::testing::Values(Screen::kLevelList, Screen::kProtocolList, Screen::kMenu,
+                                         Screen::kPass)),
+    [](const ::testing::TestParamInfo<std::tuple<int, Screen>>& info) {
+      return std::string(sigabbrev_np(std::get<0>(info.param))) + "_" +
+             ScreenName(std::get<1>(info.param));
+    });
+
+class StalledTerminalPass : public OnTheBoard, public ::testing::TestWithParam<int> {
+ protected:
+  void SetUp() override {
+    WriteBoard(kLargeBoard);
+    picked_ = testing::PickedRecords(pristine_, kRecord, SampleSelection());
+  }
+  // From the menu on, nothing the program writes is read: Ctrl-L repaints, each on its own,
+  // fill the terminal up first.
+  void StallAtTheMenu(TerminalSession& session) {
+    ASSERT_TRUE(session.ReachMenu());
+    for (int i = 0; i < 100; ++i) {
+      session.terminal().Send("\x0c");
+      session.terminal().WaitForExitWithoutReading(2ms);
+    }
+  }
+
+  std::vector<std::int64_t> picked_;
+};
+
+// What the program does with the terminal shows without reading its output: the modes are
+// back as found once the run is over and the host has given the terminal back.
+bool ModesBackWithoutReading(TerminalSession& session, testing::Milliseconds timeout) {
+  auto deadline = Clock::now() + timeout;
+  while (!session.terminal().ModesAsFound()) {
+    if (Clock::now() >= deadline) return false;
+    session.terminal().WaitForExitWithoutReading(5ms);
+  }
+  return true;
+}
+
+TEST_F(StalledTerminalPass, ThePassRunsToItsEnd) {
+  TerminalSession session(folder_.path());
+  StallAtTheMenu(session);
+  session.StartPass();
+  std::uint8_t before = ProtocolByte(user_file_, picked_.back());
+  auto deadline = Clock::now() + 30s;
+  while (ProtocolByte(user_file_, picked_.back()) == before && Clock::now() < deadline) {
+    session.terminal().WaitForExitWithoutReading(10ms);
+  }
+  EXPECT_TRUE(ModesBackWithoutReading(session, 30000ms));
+  EXPECT_TRUE(testing::RewrittenThrough(pristine_, testing::ReadFileBytes(user_file_), kRecord,
+                                        SampleSelection(), picked_.back()));
+  EXPECT_EQ(session.terminal().WaitForExit(10000ms), (testing::ExitStatus{0, 0}));
+}
+
+TEST_P(StalledTerminalPass, AStopSignalEndsThePassAtTheNextRecord) {
+  int signal_number = GetParam();
+  {
+    TerminalSession session(folder_.path());
+    StallAtTheMenu(session);
+    std::uint8_t before = ProtocolByte(user_file_, picked_.front());
+    session.StartPass();
+    auto deadline = Clock::now() + 10s;
+    while (ProtocolByte(user_file_, picked_.front()) == before && Clock::now() < deadline) {
+    }
+    session.terminal().Signal(signal_number);
+    // The record in hand is finished, the terminal given back, though nothing is read.
+    EXPECT_TRUE(ModesBackWithoutReading(session, 5000ms)) << signal_number;
+    EXPECT_EQ(session.terminal().WaitForExit(10000ms),
+              (testing::ExitStatus{128 + signal_number, 0}))
+        << signal_number;
+  }
+  ExpectLeadingRunRewritten();
+}
+
+INSTANTIATE_TEST_SUITE_P(StopSignals, StalledTerminalPass,
+                         ::testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::string(sigabbrev_np(info.param));
+                         });
+
+}  // namespace
+}  // namespace veltra::proof
