@@ -19,7 +19,7 @@ void CheckProtocolTable(const veltra::RunState& run) {
     if (entry.letter.empty()) continue;  // left as StartUp made it: externals not read
     if (entry.letter.size() != 1) Fail("protocol letter not one character");
     char letter = entry.letter[0];
-    bool offered = letter >= '0' && letter <= 'Z';
+    bool offered = veltra::MenuOffersLetter(letter);
     if (letter != ' ' && !offered) Fail("external protocol letter the menu cannot offer");
     if (letter == ' ' && !entry.name.empty()) Fail("unassigned slot keeps a name");
   }

@@ -40,11 +40,6 @@ constexpr int ExternalNameField(int k) {
   return 640 + 13 * k;
 }
 
-// Only letters from the digit zero to the capital Z can be chosen in the replacement menu.
-bool OfferedLetter(char letter) {
-  return letter >= '0' && letter <= 'Z';
-}
-
 void ReadExternalProtocols(Program& program) {
   RecordAccess& access = program.access;
   for (int k = 1; k <= kExternalSlots; ++k) {
@@ -52,7 +47,7 @@ void ReadExternalProtocols(Program& program) {
     char letter = access.record_buffer[kExternalLetters + k - 1];
     if (name.empty()) letter = ' ';
     ProtocolEntry& entry = program.run.protocol_table[kFirstExternalEntry - 1 + k];
-    if (OfferedLetter(letter)) {
+    if (MenuOffersLetter(letter)) {
       entry.letter = std::string(1, letter);
       entry.name = std::move(name);
     } else {

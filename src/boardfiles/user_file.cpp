@@ -3,6 +3,7 @@
 #include "boardfiles/field_decoders.hpp"
 #include "boardfiles/record_access.hpp"
 #include "boardfiles/record_access_ahead.hpp"
+#include "dosfile/device_error_guard.hpp"
 #include "dosfile/file_identity.hpp"
 #include "dosfile/handle_io.hpp"
 #include "errors/error_trap.hpp"
@@ -170,9 +171,9 @@ void WriteProtocolCode(Program& program, std::int64_t n, std::uint8_t protocol_c
   PositionRecord(program, n);
   if (program.change_log) {
     program.change_log->BeforeWrite(
-        program, {n, access.record_position + kProtocolCodeOffset,
-                  static_cast<std::uint8_t>(access.record_buffer[kProtocolCodeOffset]),
-                  protocol_code});
+        program,
+        {n, access.record_position + kProtocolCodeOffset,
+         static_cast<std::uint8_t>(access.record_buffer[kProtocolCodeOffset]), protocol_code});
   }
   access.record_buffer[kProtocolCodeOffset] = static_cast<char>(protocol_code);
   // Only the protocol byte goes back: the file keeps whatever another process changed in the
@@ -181,7 +182,7 @@ void WriteProtocolCode(Program& program, std::int64_t n, std::uint8_t protocol_c
                     std::span<char>(access.record_buffer.data() + kProtocolCodeOffset, 1));
   if (access.result_code > 0) ReportFileError(program);
   if (access.transfer_count != 1) {
-    access.result_code = 256 + platform::dos_error::kWriteFault;
+    access.result_code = RefusedResult(platform::dos_error::kWriteFault);
     ReportFileError(program);
   }
 }

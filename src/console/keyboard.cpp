@@ -4,6 +4,7 @@
 #include <string>
 
 #include "frame/text_services.hpp"
+#include "platform/ascii.hpp"
 
 namespace veltra {
 
@@ -28,7 +29,7 @@ void PromptKey(Program& program) {
       break;
     }
     if (!screen.accepted_letters.empty()) {
-      screen.key_pressed = UpperCase(screen.key_pressed);
+      screen.key_pressed = ascii::ToUpper(screen.key_pressed);
       if (screen.accepted_letters.find(screen.key_pressed) == std::string::npos) continue;
       screen.accepted_letters.clear();
     }

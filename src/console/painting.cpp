@@ -60,10 +60,6 @@ void ClearRows(Program& program, int first_row, int last_row) {
   }
 }
 
-int MakeAttribute(int foreground, int background) {
-  return TextAttribute(foreground, background);
-}
-
 int DetectAdapter(Program& program) {
   return program.machine.host().ColourDisplay() ? 0x80 : 0;
 }
@@ -96,7 +92,7 @@ void SetColours(Program& program, int fore_colour, int back_colour) {
   program.screen.fore_colour = fore_colour;
   program.screen.back_colour = back_colour;
   program.console.SetTextColours(fore_colour, back_colour);
-  program.screen.current_attribute = MakeAttribute(fore_colour, back_colour);
+  program.screen.current_attribute = TextAttribute(fore_colour, back_colour);
 }
 
 }  // namespace veltra

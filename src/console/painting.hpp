@@ -31,8 +31,6 @@ void SetColours(Program& program, int fore_colour, int back_colour);
 inline void SetColours(Program& program, ColourPair pair) {
   SetColours(program, pair.fore, pair.back);
 }
-// Text-mode attribute of a pair; foregrounds 16-31 set the blink bit.
-int MakeAttribute(int foreground, int background);
 // 0 for a display without colours (the monochrome mapping), otherwise non-zero.
 int DetectAdapter(Program& program);
 

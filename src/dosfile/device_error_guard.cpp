@@ -16,7 +16,7 @@ void DeviceErrorGuard::OnDeviceError(std::uint8_t device_error_code) {
 }
 
 int DeviceErrorGuard::ResultOf(platform::DosError error) const {
-  if (error != platform::dos_error::kNone) return kDosRefused + (error & 0xFF);
+  if (error != platform::dos_error::kNone) return RefusedResult(error);
   return recorded_;
 }
 

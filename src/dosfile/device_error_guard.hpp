@@ -14,6 +14,11 @@ namespace veltra {
 // DOS nevertheless reported as successful.
 inline constexpr int kDosRefused = 256;
 
+// The result code of a request DOS refused with `error`.
+constexpr int RefusedResult(platform::DosError error) {
+  return kDosRefused + (error & 0xFF);
+}
+
 class DeviceErrorGuard : public platform::CriticalErrorHandler {
  public:
   // Installs the guard on the DOS, keeping the handler that was in force.

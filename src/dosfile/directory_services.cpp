@@ -11,7 +11,7 @@ namespace veltra {
 namespace {
 
 constexpr std::string_view kPathVariable = "PATH=";
-constexpr int kNotFound = kDosRefused + platform::dos_error::kFileNotFound;
+constexpr int kNotFound = RefusedResult(platform::dos_error::kFileNotFound);
 
 // The value of the variable named exactly PATH; MYPATH= and the like are other variables.
 std::optional<std::string> SearchPathValue(platform::Dos& dos) {

@@ -24,7 +24,7 @@ inline constexpr int kRemoveDirectory = 4;
 void DosVersion(platform::Dos& dos, int& version);
 
 // Closes a handle; `result` is 0 or the plain DOS error code (6 for a handle that is not
-// open), not 256 + code. Runs without the device-error guard.
+// open), not a refused result (256 + code). Runs without the device-error guard.
 void CloseHandle(platform::Dos& dos, std::uint16_t handle, int& result);
 
 // The number of directory entries matching `specification` (wildcards allowed), directories,

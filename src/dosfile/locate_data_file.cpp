@@ -5,6 +5,7 @@
 #include "dosfile/directory_services.hpp"
 #include "dosfile/search_path.hpp"
 #include "errors/error_trap.hpp"
+#include "platform/ascii.hpp"
 
 namespace veltra {
 
@@ -22,7 +23,7 @@ bool BeginsWithDriveRoot(std::string_view directory) {
 
 std::string DataFileCandidate(std::string_view directory, int drive, std::string_view bare_name) {
   if (!IsDosStyleDirectory(directory)) return JoinDirectory(directory, bare_name);
-  std::string dos_directory = UpperCase(directory);
+  std::string dos_directory = ascii::ToUpper(directory);
   if (!BeginsWithDriveRoot(dos_directory)) {
     dos_directory = std::string(1, static_cast<char>('@' + drive)) + ":\\" + dos_directory;
   }

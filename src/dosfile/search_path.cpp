@@ -1,15 +1,13 @@
 #include "dosfile/search_path.hpp"
 
+#include "platform/ascii.hpp"
+
 namespace veltra {
 
 namespace {
 
-bool IsLetter(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
 bool HasDrive(std::string_view directory) {
-  return directory.size() >= 2 && IsLetter(directory[0]) && directory[1] == ':';
+  return directory.size() >= 2 && ascii::IsLetter(directory[0]) && directory[1] == ':';
 }
 
 }  // namespace
@@ -19,7 +17,7 @@ std::vector<std::string> SplitSearchPath(std::string_view path_value, char separ
   std::size_t begin = 0;
   while (begin <= path_value.size()) {
     std::size_t search_from = begin;
-    if (path_value.size() - begin >= 3 && IsLetter(path_value[begin]) &&
+    if (path_value.size() - begin >= 3 && ascii::IsLetter(path_value[begin]) &&
         path_value[begin + 1] == ':' && path_value[begin + 2] == '\\') {
       search_from = begin + 2;
     }

@@ -30,8 +30,6 @@ class Console {
   void Write(std::string_view text, bool line_break = false);
   // Foreground 0-31 (16-31 blinking), background 0-7, for text written afterwards.
   void SetTextColours(int foreground, int background);
-  int foreground() const { return foreground_; }
-  int background() const { return background_; }
   std::uint8_t attribute() const;
 
  private:

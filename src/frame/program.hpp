@@ -45,6 +45,12 @@ struct ProtocolEntry {
   bool tagged = false;
 };
 
+// The letters the replacement menu offers a protocol under: from the digit zero to the
+// capital Z. A slot whose letter lies outside is shown as unassigned.
+constexpr bool MenuOffersLetter(char letter) {
+  return letter >= '0' && letter <= 'Z';
+}
+
 inline constexpr int kProtocolEntries = 21;
 inline constexpr int kLevelSlots = 101;
 

@@ -2,6 +2,7 @@
 
 #include "frame/options.hpp"
 #include "frame/text_services.hpp"
+#include "platform/ascii.hpp"
 #include "platform/journal_host.hpp"
 
 namespace veltra {
@@ -69,10 +70,10 @@ std::string DescribedHostPath(Program& program, const std::string& dos_name) {
   std::string text =
       Printable(host.path.empty() ? dos_name : platform::AbsoluteHostPath(host.path));
   if (!host.drive_root.empty() && dos_name.size() >= 2 && dos_name[1] == ':') {
-    text += " (drive " + UpperCase(dos_name.substr(0, 2)) + " taken as " +
+    text += " (drive " + ascii::ToUpper(dos_name.substr(0, 2)) + " taken as " +
             Printable(host.drive_root) +
             ", the nearest folder above the current one that holds the path; VELTRA_DRIVE_" +
-            UpperCase(dos_name.substr(0, 1)) + " names another)";
+            ascii::ToUpper(dos_name.substr(0, 1)) + " names another)";
   } else if (!host.drive_root.empty()) {
     text += " (the drive's root taken as " + Printable(host.drive_root) + ")";
   }

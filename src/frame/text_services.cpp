@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "platform/ascii.hpp"
 #include "platform/failure.hpp"
 
 namespace veltra {
@@ -77,14 +78,6 @@ std::int32_t RoundToLong(double value) {
     throw PlatformFailure{platform::kOverflow};
   }
   return static_cast<std::int32_t>(rounded);
-}
-
-std::string UpperCase(std::string_view text) {
-  std::string result(text);
-  for (char& c : result) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return result;
 }
 
 std::string StripTrailingBlanks(std::string_view text) {

@@ -19,8 +19,6 @@ double TextToNumber(std::string_view text);
 // 16-bit (or 32-bit) signed range is an overflow failure.
 std::int16_t RoundToInteger(double value);
 std::int32_t RoundToLong(double value);
-// ASCII letters only.
-std::string UpperCase(std::string_view text);
 std::string StripTrailingBlanks(std::string_view text);
 std::string LeftPart(std::string_view text, std::size_t count);
 std::string RightPart(std::string_view text, std::size_t count);

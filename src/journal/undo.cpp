@@ -5,6 +5,7 @@
 #include "boardfiles/record_access.hpp"
 #include "boardfiles/user_file.hpp"
 #include "dosfile/commit_file.hpp"
+#include "dosfile/device_error_guard.hpp"
 #include "dosfile/handle_io.hpp"
 #include "errors/error_trap.hpp"
 #include "journal/pass_journal.hpp"
@@ -43,7 +44,7 @@ void WriteByteAt(Program& program, std::int64_t offset, char byte) {
                 count, access.result_code);
   if (access.result_code > 0) ReportFileError(program);
   if (count != 1) {
-    access.result_code = 256 + platform::dos_error::kWriteFault;
+    access.result_code = RefusedResult(platform::dos_error::kWriteFault);
     ReportFileError(program);
   }
 }

@@ -1,5 +1,5 @@
 // The batch host on POSIX: the stop signals come through the signal channel, read at most
-// once a millisecond while the pass runs.
+// once a millisecond however often the program looks.
 #include <chrono>
 #include <ctime>
 #include <optional>

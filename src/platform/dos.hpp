@@ -116,7 +116,7 @@ class Dos {
   // A move to `offset` from the start of the file and a read or write there, as one request:
   // it fails as the move or the transfer would, and leaves the position after the bytes
   // moved. This default makes the two requests; a host that can transfer at a position in one
-  // call does so instead, which saves a call per record on a pass over a file.
+  // call does so instead, which saves a call per transfer on a file read or written piece by piece.
   virtual DosError ReadAt(std::uint16_t handle, std::int64_t offset, std::span<char> buffer,
                           std::size_t& transferred) {
     std::int64_t position = 0;

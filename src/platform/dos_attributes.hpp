@@ -10,7 +10,7 @@
 namespace veltra::platform {
 
 // Read-only: nobody may write the file. The permission bits decide even for root, who could
-// write anyway, so that a board file made read-only behaves as on DOS whoever runs the program.
+// write anyway, so that a file made read-only behaves as on DOS whoever runs the program.
 bool IsReadOnlyOnHost(const std::string& host_path, const struct stat& info);
 
 // Directory, read-only as above, hidden for a name beginning with a dot, system for anything

@@ -9,7 +9,7 @@
 namespace veltra::platform {
 
 // The file position of a handle on a regular file, kept here rather than in the kernel so
-// that reads and writes go by pread and pwrite and a pass from record to record needs no
+// that reads and writes go by pread and pwrite and a walk through the file needs no
 // lseek. `reached` is the furthest position the host has accepted, by a seek or a transfer:
 // a seek back to any place up to it cannot fail, so it needs no lseek to be checked either.
 struct FilePosition {

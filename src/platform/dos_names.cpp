@@ -2,21 +2,18 @@
 
 #include <algorithm>
 
+#include "platform/ascii.hpp"
 #include "platform/dos.hpp"
 
 namespace veltra::platform {
 
 namespace {
 
-char UpperAscii(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 // One field of a name (the part before or after the last dot) against a field of a pattern.
 // A * matches any run of characters; a ? matches one, or nothing once the field has ended
 // (the blank padding of a short 8.3 name). Only a * offers a choice, so on a mismatch the
 // match goes back to the last * and lets it take one character more: the time stays in
-// proportion to the two lengths multiplied, however many * a name from a board file holds.
+// proportion to the two lengths multiplied, however many * a name holds.
 bool MatchesField(std::string_view pattern, std::string_view field) {
   constexpr std::size_t kNone = std::string_view::npos;
   std::size_t p = 0;
@@ -28,7 +25,7 @@ bool MatchesField(std::string_view pattern, std::string_view field) {
       star = p++;
       star_field = f;
     } else if (p < pattern.size() && f < field.size() &&
-               (pattern[p] == '?' || UpperAscii(pattern[p]) == UpperAscii(field[f]))) {
+               (pattern[p] == '?' || ascii::ToUpper(pattern[p]) == ascii::ToUpper(field[f]))) {
       ++p;
       ++f;
     } else if (p < pattern.size() && f == field.size() && pattern[p] == '?') {
@@ -60,7 +57,7 @@ Fields SplitAtLastDot(std::string_view name) {
 
 bool SameDosName(std::string_view a, std::string_view b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                    [](char x, char y) { return UpperAscii(x) == UpperAscii(y); });
+                    [](char x, char y) { return ascii::ToUpper(x) == ascii::ToUpper(y); });
 }
 
 bool HasWildcards(std::string_view pattern) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "platform/ascii.hpp"
 #include "platform/dos_names.hpp"
 
 namespace veltra::platform {
@@ -14,14 +15,6 @@ namespace {
 
 bool IsSeparator(char c) {
   return c == '\\' || c == '/';
-}
-
-bool IsLetter(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
-char UpperLetter(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
 std::string Join(const std::string& directory, std::string_view entry) {
@@ -51,8 +44,8 @@ bool IsDirectory(const std::string& path) {
 
 DosName ParseDosName(std::string_view name) {
   DosName parsed;
-  if (name.size() >= 2 && IsLetter(name[0]) && name[1] == ':') {
-    parsed.drive = UpperLetter(name[0]);
+  if (name.size() >= 2 && ascii::IsLetter(name[0]) && name[1] == ':') {
+    parsed.drive = ascii::ToUpper(name[0]);
     name.remove_prefix(2);
   }
   if (!name.empty() && IsSeparator(name.front())) {

@@ -1,7 +1,7 @@
 // Mapping the names the program gives DOS onto host paths.
 //
 // Both \ and / separate. A name with a drive letter and a separator after it (such as
-// C:\WILDCAT\ALLUSERS.DAT, as the board files store them) or one that begins with \ starts at the
+// C:\WILDCAT\ALLUSERS.DAT) or one that begins with \ starts at the
 // root of a drive; a name that begins with / is a host path and is taken as it is; any other
 // name starts at the current directory of its drive. Each component is looked up exactly and,
 // failing that, with the case of its letters ignored, so ALLUSERS.DAT finds allusers.dat.

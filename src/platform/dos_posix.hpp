@@ -1,8 +1,8 @@
 // The DOS services over POSIX. Names are mapped as dos_paths.hpp describes; drive C: is the
 // current drive. A drive's root is the host directory named by VELTRA_DRIVE_<letter> in the
 // environment, or else the nearest ancestor of the current directory under which the rest of
-// the name exists (so a board kept under an emulator's drive folder is found when the program
-// starts in the board's directory), else "/". The drives that can be selected are C: and the
+// the name exists (so files kept under an emulator's drive folder are found when the program
+// starts in a folder among them), else "/". The drives that can be selected are C: and the
 // letters with a VELTRA_DRIVE_ variable.
 //
 // The current directory is this object's own: changing it does not move the process's.

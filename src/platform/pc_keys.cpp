@@ -1,5 +1,7 @@
 #include "platform/pc_keys.hpp"
 
+#include "platform/ascii.hpp"
+
 #include <string_view>
 
 namespace veltra::platform::pc_key {
@@ -54,11 +56,8 @@ std::optional<KeyStroke> ForCharacter(unsigned char character) {
     default:
       break;
   }
-  if (character >= 'a' && character <= 'z') {
-    return KeyStroke{character, *LetterScan(static_cast<char>(character - 'a' + 'A'))};
-  }
-  if (character >= 'A' && character <= 'Z') {
-    return KeyStroke{character, *LetterScan(static_cast<char>(character))};
+  if (ascii::IsLetter(character)) {
+    return KeyStroke{character, *LetterScan(ascii::ToUpper(static_cast<char>(character)))};
   }
   if (character >= 1 && character <= 26) {
     return KeyStroke{character, *LetterScan(static_cast<char>('A' + character - 1))};

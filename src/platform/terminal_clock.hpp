@@ -1,5 +1,5 @@
 // A monotonic clock that is cheap to read, for the frame cap and the look for signals, which
-// the update pass reaches once per record. Two forms, one chosen by the build.
+// a busy program may ask for thousands of times a second. Two forms, one chosen by the build.
 #pragma once
 
 #include <chrono>

@@ -211,8 +211,8 @@ void TerminalHost::RaisePendingStop() {
 }
 
 void TerminalHost::CheckStop() {
-  // Called once per user record during the pass: the signal descriptor is read at most once
-  // a millisecond, so that the check costs a clock read and not a system call per record.
+  // A busy program calls this very often: the signal descriptor is read at most once a
+  // millisecond, so that a check costs a clock read and not a system call.
   Clock::time_point now = CoarseNow();
   if (!pending_stop_ && now - last_stop_check_ < kStopCheckInterval) return;
   last_stop_check_ = now;

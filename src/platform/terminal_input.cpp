@@ -18,7 +18,7 @@ struct SymbolKeys {
 };
 
 // Extended keys as the enhanced keyboard BIOS reports them, alone and with Ctrl held. The
-// keypad's ENTER has its own scan code there, E0h, which the lists do not take for ENTER.
+// keypad's ENTER has its own scan code there, E0h, distinct from the main ENTER key's 1Ch.
 constexpr SymbolKeys kSymbolKeys[] = {
     {TERMKEY_SYM_UP, pc_key::kUp, {0, 0x8D}},
     {TERMKEY_SYM_DOWN, pc_key::kDown, {0, 0x91}},

@@ -27,8 +27,8 @@ std::string SelectAttribute(std::uint8_t attribute, ColourOutput colours) {
     AppendNumber(out, 40 + kAnsiOfPc[background]);
   } else {
     if (foreground >= 8) out += ";1";
-    // As on a monochrome adapter only a light grey background shows as reverse video, so the
-    // lists' highlight bar (70h) stands out from their other rows (1Eh, bright).
+    // As on a monochrome adapter only a light grey background shows as reverse video, so
+    // black on light grey (70h) stands out from bright text on a colour (1Eh).
     if (background == 7) out += ";7";
     // A monochrome adapter shows black on black as nothing at all.
     if (foreground == 0 && background == 0) out += ";8";

@@ -4,6 +4,7 @@
 
 #include "frame/options.hpp"
 #include "frame/text_services.hpp"
+#include "platform/ascii.hpp"
 
 namespace veltra {
 
@@ -49,7 +50,8 @@ void TagLevels(RunState& run, std::string_view levels) {
       if (!matches.empty()) break;
       for (int j = 0; j <= run.last_level; ++j) {
         std::string name = LevelName(run.level_list[static_cast<std::size_t>(j)]);
-        if (fold ? UpperCase(name) == UpperCase(item) : name == item) matches.push_back(j);
+        if (fold ? ascii::ToUpper(name) == ascii::ToUpper(item) : name == item)
+          matches.push_back(j);
       }
     }
     if (matches.empty()) {
@@ -66,7 +68,7 @@ void TagLevels(RunState& run, std::string_view levels) {
 void TagProtocols(RunState& run, std::string_view protocols) {
   for (auto& entry : run.protocol_table) entry.tagged = false;
   for (std::string_view item : Items(protocols, "--protocols")) {
-    std::string letter = UpperCase(item);
+    std::string letter = ascii::ToUpper(item);
     bool found = false;
     for (int i = 0; i <= run.last_protocol; ++i) {
       ProtocolEntry& entry = run.protocol_table[static_cast<std::size_t>(i)];
@@ -84,7 +86,7 @@ void TagProtocols(RunState& run, std::string_view protocols) {
 
 // The entry the replacement menu would give the letter, 0 when it offers none.
 int OfferedReplacement(const RunState& run, std::string_view replacement) {
-  std::string letter = UpperCase(Trim(replacement));
+  std::string letter = ascii::ToUpper(Trim(replacement));
   if (letter.size() != 1) return 0;
   for (int i = 1; i <= run.last_protocol; ++i) {
     const std::string& offered = run.protocol_table[static_cast<std::size_t>(i)].letter;

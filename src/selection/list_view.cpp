@@ -86,7 +86,7 @@ void DrawListBox(Program& program, int top, int left, int height, int width) {
 }
 
 int ListRowAttribute(bool highlighted) {
-  return highlighted ? MakeAttribute(0, 7) : MakeAttribute(14, 1);
+  return highlighted ? TextAttribute(0, 7) : TextAttribute(14, 1);
 }
 
 }  // namespace veltra

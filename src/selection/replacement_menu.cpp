@@ -36,10 +36,10 @@ void SelectPromptColour(Program& program) {
 
 void PaintMenuEntry(Program& program, int index, int row, int column) {
   ProtocolEntry& entry = program.run.protocol_table[static_cast<std::size_t>(index)];
-  if (entry.letter.empty()) entry.letter = " ";
-  if (static_cast<unsigned char>(entry.letter[0]) > 90) entry.letter = " ";
+  // A letter past Z is blanked; one below the digit zero stays, unoffered.
+  if (entry.letter.empty() || static_cast<unsigned char>(entry.letter[0]) > 'Z') entry.letter = " ";
   std::string text;
-  if (static_cast<unsigned char>(entry.letter[0]) > 47) {
+  if (MenuOffersLetter(entry.letter[0])) {
     text = "[" + entry.letter + "] - " + entry.name;
     program.screen.accepted_letters += entry.letter;
   } else {

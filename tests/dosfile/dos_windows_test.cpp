@@ -8,6 +8,7 @@
 #include <set>
 
 #include "dos_folder.hpp"
+#include "dosfile/device_error_guard.hpp"
 #include "dosfile/directory_services.hpp"
 #include "dosfile/handle_io.hpp"
 #include "file_bytes.hpp"
@@ -57,10 +58,10 @@ TEST_F(DosWindowsTest, FileErrorsGiveTheDosCodes) {
       {"GONE\\ALLUSERS.DAT", kReadWrite, 259},
       {"LOCKED.DAT", kReadWrite, 261},
       {"LOCKED.DAT", kReadDenyNone, 0},
-      {"HELD.DAT", kReadDenyNone, 256 + 32},  // sharing violation
-      {"HELD.DAT", kReadWrite, 256 + 32},
-      {"READERS.DAT", kReadDenyNone, 0},      // the holder lets others read
-      {"READERS.DAT", kReadWrite, 256 + 32},  // but not write
+      {"HELD.DAT", kReadDenyNone, RefusedResult(32)},  // sharing violation
+      {"HELD.DAT", kReadWrite, RefusedResult(32)},
+      {"READERS.DAT", kReadDenyNone, 0},               // the holder lets others read
+      {"READERS.DAT", kReadWrite, RefusedResult(32)},  // but not write
   };
   for (const Case& c : cases) EXPECT_EQ(OpenResult(dos, c.name, c.mode), c.result) << c.name;
 }

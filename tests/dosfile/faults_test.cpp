@@ -54,7 +54,7 @@ TEST_F(FileRoutineFaults, OpenAndCloseReportTheFailedRequest) {
        [](FaultyDos& f) {
          f.DeviceErrorNth(Operation::kOpen, 1, kDriveNotReady, AfterDeviceError::kRequestFails);
        },
-       256 + dos_error::kFailOnCriticalError},
+       RefusedResult(dos_error::kFailOnCriticalError)},
       {"device error DOS called a success",
        [](FaultyDos& f) { f.DeviceErrorNth(Operation::kOpen, 1, kDriveNotReady); }, kDriveNotReady},
   };
@@ -128,7 +128,7 @@ TEST_F(FileRoutineFaults, TransferBlockLeavesTheCountOnFailure) {
        [](FaultyDos& f) {
          f.DeviceErrorNth(Operation::kWrite, 1, kDriveNotReady, AfterDeviceError::kRequestFails);
        },
-       kTransferWrite, 32, 256 + dos_error::kFailOnCriticalError, kRecord},
+       kTransferWrite, 32, RefusedResult(dos_error::kFailOnCriticalError), kRecord},
       {"short write", [](FaultyDos& f) { f.ShortTransferNth(Operation::kWrite, 1, 5); },
        kTransferWrite, 32, 0, 5},
       {"short read", [](FaultyDos& f) { f.ShortTransferNth(Operation::kRead, 1, 3); },
@@ -264,8 +264,11 @@ TEST_F(FileRoutineFaults, PositionedTransfersAndByteRules) {
     int result;
   };
   const Read reads[] = {
-      {16, 24, 0}, {16, 25, 256 + dos_error::kReadFault}, {40, 1, 256 + dos_error::kReadFault},
-      {41, 16, 0}, {32, 16, 256 + dos_error::kReadFault},
+      {16, 24, 0},
+      {16, 25, RefusedResult(dos_error::kReadFault)},
+      {40, 1, RefusedResult(dos_error::kReadFault)},
+      {41, 16, 0},
+      {32, 16, RefusedResult(dos_error::kReadFault)},
   };
   for (const Read& read : reads) {
     std::string block(read.count, ' ');
@@ -280,7 +283,7 @@ TEST_F(FileRoutineFaults, PositionedTransfersAndByteRules) {
   std::string one = "w";
   std::size_t count = 1;
   TransferBlock(faulty, handle, kTransferWrite, 70, one, count, result);
-  EXPECT_EQ(result, 256 + dos_error::kFailOnCriticalError);
+  EXPECT_EQ(result, RefusedResult(dos_error::kFailOnCriticalError));
   count = 1;
   TransferBlock(faulty, handle, kTransferWrite, 71, one, count, result);
   EXPECT_EQ(result, 0);

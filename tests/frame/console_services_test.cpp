@@ -60,7 +60,6 @@ TEST(TextServices, TextToNumberTakesTheLeadingNumericPart) {
 }
 
 TEST(TextServices, TextHelpers) {
-  EXPECT_EQ(UpperCase("az\x84zq"), "AZ\x84ZQ");
   EXPECT_EQ(StripTrailingBlanks("Normal    "), "Normal");
   EXPECT_EQ(StripTrailingBlanks(" a "), " a");
   EXPECT_EQ(RightPart("   123", 4), " 123");

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "dosfile/device_error_guard.hpp"
 #include "file_bytes.hpp"
 #include "mixed_board.hpp"
 
@@ -138,15 +139,16 @@ struct ReadFault {
 
 TEST(Faults, AReadFailingInThePassStopsItThere) {
   const ReadFault cases[] = {
-      {"refused on record 1", 1, RefusedAt(dos_error::kReadFault), 256 + dos_error::kReadFault},
+      {"refused on record 1", 1, RefusedAt(dos_error::kReadFault),
+       RefusedResult(dos_error::kReadFault)},
       {"refused on record 6", 6, RefusedAt(dos_error::kAccessDenied),
-       256 + dos_error::kAccessDenied},
+       RefusedResult(dos_error::kAccessDenied)},
       {"refused on the last record", kMixedUsers, RefusedAt(dos_error::kGeneralFailure),
-       256 + dos_error::kGeneralFailure},
+       RefusedResult(dos_error::kGeneralFailure)},
       // The guard tells DOS to fail the request, which DOS answers with error 83.
       {"device error on record 4, request failed", 4,
        DeviceErrorAt(device_error::kDriveNotReady, AfterDeviceError::kRequestFails),
-       256 + dos_error::kFailOnCriticalError},
+       RefusedResult(dos_error::kFailOnCriticalError)},
       // A request that DOS still calls a success gives the recorded device error code.
       {"device error on record 7, request carried out", 7, DeviceErrorAt(device_error::kCrcError),
        device_error::kCrcError},
@@ -229,7 +231,7 @@ TEST(Faults, AWriteFailingInThePassLeavesTheEarlierRecordsRewrittenAndTheLaterOn
       {"device error on the third, request failed", 3,
        DeviceError(Operation::kWrite, device_error::kWriteProtected,
                    AfterDeviceError::kRequestFails),
-       256 + dos_error::kFailOnCriticalError, false},
+       RefusedResult(dos_error::kFailOnCriticalError), false},
       {"device error on the fifth, request carried out", 5,
        DeviceError(Operation::kWrite, device_error::kDriveNotReady), device_error::kDriveNotReady,
        true},

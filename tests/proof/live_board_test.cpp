@@ -15,6 +15,7 @@
 #include <fstream>
 #include <functional>
 
+#include "dosfile/device_error_guard.hpp"
 #include "frame/run_summary.hpp"
 #include "mixed_board.hpp"
 #include "platform/owned_descriptor.hpp"
@@ -376,12 +377,12 @@ TEST(LiveBoard, AFailingSecondLookOrNameCheckEndsTheRunInTheFileErrorReport) {
          run.faulty.FailNth(Operation::kRead, RecheckRead(board, 2),
                             platform::dos_error::kReadFault);
        },
-       256 + platform::dos_error::kReadFault, 1},
+       RefusedResult(platform::dos_error::kReadFault), 1},
       {"the name check before the completion line refused",
        [](BoardRun& run, const Board&) {
          run.faulty.FailNth(Operation::kNamesOpenFile, 1, platform::dos_error::kAccessDenied);
        },
-       256 + platform::dos_error::kAccessDenied, 6},
+       RefusedResult(platform::dos_error::kAccessDenied), 6},
   };
   Board board = MixedBoard();
   for (const RecheckFault& c : cases) {
