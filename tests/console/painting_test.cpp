@@ -37,7 +37,7 @@ TEST(ColourScheme, LogicalPairsMapOntoTheDisplay) {
   }
 }
 
-TEST(ColourScheme, MakeAttribute) {
+TEST(ColourScheme, TextAttribute) {
   const std::tuple<int, int, int> cases[] = {{14, 1, 0x1E}, {0, 7, 0x70},  {30, 1, 0x9E},
                                              {11, 1, 0x1B}, {16, 0, 0x80}, {15, 7, 0x7F}};
   for (const auto& [fore, back, attribute] : cases) {
