@@ -1,11 +1,14 @@
 // veltra.exe of the Windows build under Wine, in a pseudo-terminal: Wine's console shows the
 // console cells on the terminal with escape sequences and makes key events of what is typed,
-// so the Windows console host is driven end to end with real keys.
+// so the Windows console host is driven end to end with real keys. (The keypad's ENTER cannot
+// be sent this way: Wine reads ESC O M as Alt-O and M. The console key tests of the Windows
+// build check its scan code.)
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "board_builder.hpp"
 #include "file_bytes.hpp"
@@ -18,7 +21,6 @@ namespace {
 namespace layout = board_layout;
 
 constexpr const char* kDown = "\x1b[B";
-constexpr const char* kKeypadEnter = "\x1bOM";
 
 // Wine maps drive Z: to the host's root.
 std::string WindowsPath(const std::filesystem::path& host_path) {
@@ -77,9 +79,6 @@ class WineConsoleRun : public ::testing::Test {
     SendKey(terminal, kDown);
     SendKey(terminal, " ");
     ASSERT_TRUE(terminal.WaitForText(12, "(\u2666)-Normal", 3000ms));
-    // The keypad's ENTER is not the lists' ENTER.
-    SendKey(terminal, kKeypadEnter);
-    EXPECT_TRUE(terminal.WaitForText(8, "Please tag security levels to modify", 500ms));
     SendKey(terminal, "\r");
     ASSERT_TRUE(terminal.WaitForText(8, "Please tag protocols to modify", 3000ms));
     SendKey(terminal, kDown);
@@ -144,6 +143,101 @@ TEST_F(WineConsoleRun, CtrlCBeforeThePassEndsWithNothingChanged) {
   ASSERT_TRUE(status.has_value());
   EXPECT_EQ(status->code, 130);
   EXPECT_TRUE(UserFileUnchanged());
+}
+
+TEST_F(WineConsoleRun, ListKeysMoveAsOnAPc) {
+  // Twenty levels, L01 to L20: more than the list's box shows at once.
+  Board board;
+  board.name = "WINE BOARD";
+  for (int n = 1; n <= 20; ++n) {
+    board.AddLevel(static_cast<std::uint16_t>(n), (n < 10 ? "L0" : "L") + std::to_string(n));
+  }
+  board.AddUser({.name = "JOHN DOE", .level = "L01", .protocol = 2});
+  board.user_folder = WindowsPath(folder_.path()) + "\\";
+  board.WriteTo(folder_.path());
+  before_ = ReadFileBytes(user_file_);
+
+  PtyTerminal terminal = Start();
+  ASSERT_TRUE(terminal.WaitForText(8, "Please tag security levels to modify", 30000ms));
+  struct Step {
+    const char* what;
+    std::vector<const char*> keys;
+    const char* shown;
+  } const steps[] = {
+      {"Ctrl-End", {"\x1b[1;5F"}, "(\u2666)-L20"},
+      {"Home", {"\x1b[H"}, "(\u2666)-L01"},
+      {"End", {"\x1b[F"}, "( )-L20"},
+      {"Ctrl-Home", {"\x1b[1;5H"}, "( )-L01"},
+      {"PgDn", {"\x1b[6~"}, "(\u2666)-L09"},
+      {"Ctrl-PgUp", {"\x1b[5;5~"}, "(\u2666)-L01"},
+      {"Ctrl-PgDn", {"\x1b[6;5~"}, "( )-L09"},
+      {"PgUp", {"\x1b[5~"}, "( )-L01"},
+      {"Down Down", {"\x1b[B", "\x1b[B"}, "(\u2666)-L03"},
+      {"Up", {"\x1b[A"}, "(\u2666)-L01"},  // as the terminal host moves
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    for (const char* key : step.keys) SendKey(terminal, key);
+    SendKey(terminal, " ");
+    EXPECT_NE(WholeScreen(terminal).find(step.shown), std::string::npos) << WholeScreen(terminal);
+  }
+  terminal.Send("\x03");
+  auto status = terminal.WaitForExit(20000ms);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(status->code, 130);
+  EXPECT_TRUE(UserFileUnchanged());
+}
+
+TEST_F(WineConsoleRun, CtrlCAfterTheCompletionLineOnlyEndsThePause) {
+  PtyTerminal terminal = Start();
+  ChooseUpToTheMenu(terminal);
+  terminal.Send("z");
+  ASSERT_TRUE(terminal.WaitUntil(
+      [&] { return WholeScreen(terminal).find("Operation is complete") != std::string::npos; },
+      20000ms));
+  terminal.Send("\x03");
+  auto status = terminal.WaitForExit(20000ms);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(status->code, 0);
+  EXPECT_FALSE(UserFileUnchanged());
+}
+
+TEST_F(WineConsoleRun, CtrlCDuringThePassFinishesTheRecordInHand) {
+  // Enough matching users that the pass is still running when Ctrl-C comes.
+  Board board;
+  board.name = "WINE BOARD";
+  board.AddLevel(20, "Normal").AddLevel(10, "New User").AddLevel(99, "Sysop");
+  constexpr int kUsers = 200000;
+  for (int i = 0; i < kUsers; ++i)
+    board.AddUser({.name = "USER", .level = "Normal", .protocol = 2});
+  board.user_folder = WindowsPath(folder_.path()) + "\\";
+  board.WriteTo(folder_.path());
+  before_ = ReadFileBytes(user_file_);
+
+  PtyTerminal terminal = Start();
+  ChooseUpToTheMenu(terminal);
+  terminal.Send("z");
+  ASSERT_TRUE(terminal.WaitForText(8, "Operating on User Records", 20000ms));
+  terminal.Send("\x03");
+  auto status = terminal.WaitForExit(30000ms);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(status->code, 130) << WholeScreen(terminal);
+  // Every record before the one in hand was changed, none after it, and none by halves.
+  std::string after = ReadFileBytes(user_file_);
+  ASSERT_EQ(after.size(), before_.size());
+  const std::size_t record = board.record_length;
+  int changed = 0;
+  bool ended = false;
+  for (int n = 1; n <= kUsers; ++n) {
+    std::size_t at = static_cast<std::size_t>(n) * record;
+    bool is_changed = after[at + layout::kUserProtocol] == 9;
+    if (is_changed) ++changed;
+    if (is_changed && ended) ADD_FAILURE() << "record " << n << " changed after the stop";
+    if (!is_changed) ended = true;
+    ASSERT_EQ(after.compare(at, layout::kUserProtocol, before_, at, layout::kUserProtocol), 0);
+  }
+  EXPECT_GT(changed, 0);
+  EXPECT_LT(changed, kUsers);
 }
 
 }  // namespace
