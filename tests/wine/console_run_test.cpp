@@ -240,5 +240,44 @@ TEST_F(WineConsoleRun, CtrlCDuringThePassFinishesTheRecordInHand) {
   EXPECT_LT(changed, kUsers);
 }
 
+TEST_F(WineConsoleRun, BatchRunJournalAndUndo) {
+  // A batch run, without the console screens: the Normal users with Xmodem (JOHN DOE) get
+  // Zmodem, the change is journalled in the test's folder, and --undo puts the byte back.
+  std::string journal = WindowsPath(folder_.path()) + "\\run.vjournal";
+  {
+    SpawnOptions options;
+    options.directory = folder_.path().string();
+    options.arguments = {(build_ / "veltra.exe").string(),
+                         "--levels",
+                         "Normal",
+                         "--protocols",
+                         "X",
+                         "--to",
+                         "Z",
+                         "--journal",
+                         journal};
+    PtyTerminal batch((build_ / "run-under-wine").string(), options);
+    auto status = batch.WaitForExit(30000ms);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(status->code, 0) << WholeScreen(batch);
+    EXPECT_NE(WholeScreen(batch).find("veltra: 1 record changed"), std::string::npos)
+        << WholeScreen(batch);
+  }
+  std::string after = ReadFileBytes(user_file_);
+  const std::size_t record = board_.record_length;
+  EXPECT_EQ(after[1 * record + layout::kUserProtocol], 9);
+  EXPECT_EQ(after[2 * record + layout::kUserProtocol], 4);
+  {
+    SpawnOptions options;
+    options.directory = folder_.path().string();
+    options.arguments = {(build_ / "veltra.exe").string(), "--undo", journal, "--no-journal"};
+    PtyTerminal undo((build_ / "run-under-wine").string(), options);
+    auto status = undo.WaitForExit(30000ms);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(status->code, 0) << WholeScreen(undo);
+  }
+  EXPECT_TRUE(UserFileUnchanged());
+}
+
 }  // namespace
 }  // namespace veltra::testing
