@@ -13,6 +13,7 @@
 
 #include "board_run.hpp"
 #include "boardfiles/record_access_ahead.hpp"
+#include "dosfile/device_error_guard.hpp"
 #include "mixed_board.hpp"
 #include "user_records.hpp"
 
@@ -108,7 +109,7 @@ TEST(ReadAhead, ABadSpotIsReportedOnItsOwnRecordWhicheverBlockHoldsIt) {
     SCOPED_TRACE(spot.what);
     BoardRun run;
     std::int64_t offset = static_cast<std::int64_t>(RecordStart(spot.record)) + 3;
-    int code = 256 + dos_error::kReadFault;
+    int code = RefusedResult(dos_error::kReadFault);
     if (spot.device_error) {
       run.faulty.DeviceErrorCovering(Operation::kRead, "ALLUSERS.DAT", offset,
                                      device_error::kCrcError);

@@ -22,7 +22,10 @@ using veltra::screens::Picture;
 
 constexpr std::string_view kUsage =
     "usage: veltra-screens FOLDER\n"
-    "       veltra-screens --check FOLDER [README]\n";
+    "       veltra-screens --check FOLDER [README]\n"
+    "Writes FOLDER/<screen>.txt, the program's screens on the sample board as text; with\n"
+    "--check, exits 1 when a file (or the README's copy of it) differs from what the program\n"
+    "shows now.\n";
 
 void Write(const fs::path& folder, const Picture& picture) {
   std::ofstream out(folder / (picture.name + ".txt"), std::ios::binary);
@@ -50,6 +53,10 @@ bool Current(const fs::path& folder, const fs::path& readme, const Picture& pict
 
 int main(int argc, char** argv) {
   try {
+    if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
+      std::cout << kUsage;
+      return 0;
+    }
     bool check = argc >= 2 && std::string_view(argv[1]) == "--check";
     int first = check ? 2 : 1;
     int operands = argc - first;
@@ -58,6 +65,10 @@ int main(int argc, char** argv) {
       return 2;
     }
     fs::path folder = argv[first];
+    if (!folder.empty() && folder.string().front() == '-') {
+      std::cerr << "veltra-screens: unknown option " << folder.string() << "\n" << kUsage;
+      return 2;
+    }
     fs::path readme = operands == 2 ? fs::path(argv[first + 1]) : fs::path();
     bool all_current = true;
     if (!check) fs::create_directories(folder);
