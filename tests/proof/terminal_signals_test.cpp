@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstring>
 #include <fstream>
+#include <iostream>
 #include <tuple>
 
 #include "board_builder.hpp"
@@ -159,12 +160,15 @@ bool ModesBackWithoutReading(TerminalSession& session, testing::Milliseconds tim
 TEST_F(StalledTerminalPass, ThePassRunsToItsEnd) {
   TerminalSession session(folder_.path());
   StallAtTheMenu(session);
-  session.StartPass();
   std::uint8_t before = ProtocolByte(user_file_, picked_.back());
-  auto deadline = Clock::now() + 30s;
+  Clock::time_point started = session.StartPass();
+  auto deadline = started + 30s;
   while (ProtocolByte(user_file_, picked_.back()) == before && Clock::now() < deadline) {
-    session.terminal().WaitForExitWithoutReading(10ms);
+    session.terminal().WaitForExitWithoutReading(1ms);
   }
+  std::cout << "pass of " << kLargeBoard << " records on a stalled terminal: "
+            << std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count()
+            << " ms to the last record\n";
   EXPECT_TRUE(ModesBackWithoutReading(session, 30000ms));
   EXPECT_TRUE(testing::RewrittenThrough(pristine_, testing::ReadFileBytes(user_file_), kRecord,
                                         SampleSelection(), picked_.back()));
