@@ -41,9 +41,13 @@ std::string CodesetInName(const std::string& locale_name) {
 }
 
 std::string LocaleCodeset() {
-  if (locale_t locale = ::newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0))) {
-    std::string codeset = ::nl_langinfo_l(CODESET, locale);
-    ::freelocale(locale);
+  // The environment's locale is taken for a moment and the program's own put back, so that
+  // nothing else in the program reads or writes text by the locale. (newlocale would not touch
+  // the program's locale at all, but glibc's loses memory in it when LOCPATH is set.)
+  std::string own = ::setlocale(LC_CTYPE, nullptr);
+  if (::setlocale(LC_CTYPE, "") != nullptr) {
+    std::string codeset = ::nl_langinfo(CODESET);
+    ::setlocale(LC_CTYPE, own.c_str());
     return codeset;
   }
   // A locale that is named but not installed: go by its name, as far as it says.
