@@ -1,8 +1,5 @@
 #include "bench_board.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <fstream>
 #include <stdexcept>
 #include <string>
@@ -13,8 +10,7 @@
 #include "boardfiles/security_levels.hpp"
 #include "boardfiles/user_file.hpp"
 #include "frame/main_sequence.hpp"
-#include "platform/dos_posix.hpp"
-#include "platform/owned_descriptor.hpp"
+#include "platform/host_dos.hpp"
 #include "platform/scripted.hpp"
 
 namespace veltra::bench {
@@ -48,7 +44,7 @@ bool Decisions::Picks(const char* record) const {
 Decisions DecisionsOf(const std::filesystem::path& folder) {
   platform::ScriptedHost host;
   platform::Machine machine(host);
-  platform::DosPosix dos({}, folder.string());
+  platform::HostDos dos({}, folder.string());
   Program program(machine, dos);
   PrepareRun(program);
   Decisions decisions;
@@ -110,14 +106,6 @@ void PrepareRun(Program& program) {
   }
   for (int k : kTaggedProtocols) run.protocol_table[static_cast<std::size_t>(k)].tagged = true;
   run.replacement_index = kReplacement;
-}
-
-void CopyBoardFile(const std::filesystem::path& from, const std::filesystem::path& to) {
-  std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
-  // On a disk the copy's own pages would otherwise be flushed by the commit at the end of
-  // whichever loop runs on it, and be timed with it.
-  platform::OwnedDescriptor copy(::open(to.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!copy || ::fsync(copy.get()) != 0) throw std::runtime_error("cannot flush " + to.string());
 }
 
 }  // namespace veltra::bench

@@ -1,0 +1,136 @@
+// The measured loops on Windows: the program's update pass on the DOS services over Win32,
+// and the bare loop of the same ReadFile and WriteFile calls.
+#include <array>
+#include <chrono>
+#include <memory>
+#include <stdexcept>
+
+#include "bench_board.hpp"
+#include "boardfiles/user_file.hpp"
+#include "console/painting.hpp"
+#include "errors/program_end.hpp"
+#include "frame/main_sequence.hpp"
+#include "measured_loops.hpp"
+#include "platform/batch_host.hpp"
+#include "platform/dos_windows.hpp"
+#include "platform/owned_handle_windows.hpp"
+#include "platform/win32_windows.hpp"
+#include "selection/update_pass.hpp"
+
+namespace veltra::bench {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point started) {
+  return std::chrono::duration<double>(Clock::now() - started).count();
+}
+
+// The real DOS layer, noting when the commit of the user file has returned: the end of the
+// pass's work on the file, as the bare loop's clock stops after its FlushFileBuffers.
+class CommitClockDos : public platform::DosWindows {
+ public:
+  explicit CommitClockDos(const std::filesystem::path& folder) : DosWindows({}, folder.string()) {}
+
+  platform::DosError Commit(std::uint16_t handle) override {
+    platform::DosError error = DosWindows::Commit(handle);
+    committed_at = Clock::now();
+    return error;
+  }
+
+  Clock::time_point committed_at{};
+};
+
+platform::OwnedHandle OpenOrThrow(const std::filesystem::path& file, DWORD access) {
+  platform::OwnedHandle handle(::CreateFileW(file.wstring().c_str(), access,
+                                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!handle) throw std::runtime_error("cannot open " + file.string());
+  return handle;
+}
+
+OVERLAPPED At(std::int64_t offset) {
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFF);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  return at;
+}
+
+}  // namespace
+
+LoopResult RunProgramPass(const std::filesystem::path& folder, bool journal) {
+  // The batch host: nothing is drawn, so the figures leave the console out, on both sides.
+  std::unique_ptr<platform::Host> host = platform::OpenBatchHost();
+  platform::Machine machine(*host);
+  CommitClockDos dos(folder);
+  Program program(machine, dos);
+  PrepareRun(program);
+  program.options.keep_journal = journal;
+  program.options.journal_file = JournalFile(folder).string();
+  OpenTitleScreen(program);
+  ClearRows(program, 7, 23);
+
+  LoopResult result;
+  Clock::time_point started = Clock::now();
+  try {
+    RunUpdatePass(program);
+  } catch (const ProgramEnd& end) {
+    if (end.exit_status != 0) throw std::runtime_error("the pass ended in an error report");
+  }
+  if (dos.committed_at == Clock::time_point{}) throw std::runtime_error("no commit");
+  result.seconds = std::chrono::duration<double>(dos.committed_at - started).count();
+  std::string row;
+  for (int column = 1; column <= 80; ++column) {
+    row += static_cast<char>(machine.CharacterAt(12, column));
+  }
+  std::size_t at = row.find(" - ");
+  result.records_updated = at == std::string::npos ? -1 : std::stoll(row.substr(at + 3));
+  return result;
+}
+
+LoopResult RunBareLoop(const std::filesystem::path& folder,
+                       const std::filesystem::path& user_file) {
+  Decisions decisions = DecisionsOf(folder);
+  platform::OwnedHandle file = OpenOrThrow(user_file, GENERIC_READ | GENERIC_WRITE);
+  std::array<char, kRecordLength> record{};
+  const char replacement = static_cast<char>(kReplacement);
+
+  LoopResult result;
+  Clock::time_point started = Clock::now();
+  for (std::int64_t offset = kRecordLength;; offset += kRecordLength) {
+    DWORD got = 0;
+    OVERLAPPED read_at = At(offset);
+    if (!::ReadFile(file.get(), record.data(), kRecordLength, &got, &read_at) ||
+        got != kRecordLength) {
+      break;
+    }
+    if (!decisions.Picks(record.data())) continue;
+    DWORD written = 0;
+    OVERLAPPED write_at = At(offset + kProtocolCodeOffset);
+    if (!::WriteFile(file.get(), &replacement, 1, &written, &write_at) || written != 1) {
+      throw std::runtime_error("write failed");
+    }
+    ++result.records_updated;
+  }
+  if (!::FlushFileBuffers(file.get())) throw std::runtime_error("FlushFileBuffers failed");
+  result.seconds = SecondsSince(started);
+  return result;
+}
+
+LoopResult RunSequentialRead(const std::filesystem::path& user_file) {
+  platform::OwnedHandle file = OpenOrThrow(user_file, GENERIC_READ);
+  constexpr std::size_t kBuffer = 128 * 1024;
+  auto buffer = std::make_unique<char[]>(kBuffer);
+  LoopResult result;
+  Clock::time_point started = Clock::now();
+  for (DWORD got = 1; got != 0;) {
+    if (!::ReadFile(file.get(), buffer.get(), kBuffer, &got, nullptr)) {
+      throw std::runtime_error("read failed");
+    }
+  }
+  result.seconds = SecondsSince(started);
+  return result;
+}
+
+}  // namespace veltra::bench
