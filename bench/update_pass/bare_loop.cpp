@@ -29,8 +29,8 @@ double SecondsSince(std::chrono::steady_clock::time_point started) {
 
 }  // namespace
 
-LoopResult RunBareLoop(const std::filesystem::path& folder,
-                       const std::filesystem::path& user_file) {
+LoopResult RunBareLoop(const std::filesystem::path& folder, const std::filesystem::path& user_file,
+                       bool second_look) {
   Decisions decisions = DecisionsOf(folder);
   platform::OwnedDescriptor file = OpenOrThrow(user_file, O_RDWR);
   std::array<char, kRecordLength> record{};
@@ -41,6 +41,15 @@ LoopResult RunBareLoop(const std::filesystem::path& folder,
   for (off_t offset = kRecordLength;; offset += kRecordLength) {
     if (::pread(file.get(), record.data(), record.size(), offset) != kRecordLength) break;
     if (!decisions.Picks(record.data())) continue;
+    if (second_look) {
+      // As the pass does before each write: the record from its protocol byte to its end read
+      // again, to see that it is still whole and its byte unchanged.
+      ssize_t tail = kRecordLength - kProtocolCodeOffset;
+      if (::pread(file.get(), record.data() + kProtocolCodeOffset, static_cast<std::size_t>(tail),
+                  offset + kProtocolCodeOffset) != tail) {
+        break;
+      }
+    }
     if (::pwrite(file.get(), &replacement, 1, offset + kProtocolCodeOffset) != 1) {
       throw std::runtime_error("write failed");
     }

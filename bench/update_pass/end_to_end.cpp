@@ -86,8 +86,21 @@ class ProgramInTerminal {
   // Keys for a list that drops type-ahead: each goes in once the program waits for it.
   void Key(std::string_view key) {
     Send(key);
-    std::this_thread::sleep_for(120ms);
+    std::this_thread::sleep_for(250ms);
     Drain();
+  }
+  // ENTER, sent again if the list was not yet waiting and dropped it: until row `row` shows
+  // `text`.
+  void Enter(int row, std::string_view text) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      Send("\r");
+      try {
+        WaitFor(row, text, 3s);
+        return;
+      } catch (const std::runtime_error&) {
+      }
+    }
+    WaitFor(row, text, 1ms);
   }
   void Send(std::string_view bytes) {
     if (::write(master_.get(), bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
@@ -136,17 +149,22 @@ class ProgramInTerminal {
 EndToEndResult RunEndToEnd(const std::filesystem::path& folder, bool journal) {
   ProgramInTerminal program(folder, journal);
   program.WaitFor(8, "Please tag security levels to modify");
+  std::this_thread::sleep_for(500ms);
+  program.Drain();
   // The sorted levels: New User, Normal and Archive are entries 1, 2 and 7.
-  for (const char* key : {kDown, " ", kDown, " ", kDown, kDown, kDown, kDown, kDown, " ", "\r"}) {
+  for (const char* key : {kDown, " ", kDown, " ", kDown, kDown, kDown, kDown, kDown, " "}) {
     program.Key(key);
   }
-  program.WaitFor(8, "Please tag protocols to modify");
+  program.Enter(8, "Please tag protocols to modify");
+  std::this_thread::sleep_for(500ms);
+  program.Drain();
   // UNKNOWN is tagged already; Xmodem, Ymodem and HS/Link are entries 2, 4 and 11.
   for (const char* key : {kDown, kDown, " ", kDown, kDown, " ", kDown, kDown, kDown, kDown, kDown,
-                          kDown, kDown, " ", "\r"}) {
+                          kDown, kDown, " "}) {
     program.Key(key);
   }
-  program.WaitFor(10, "Choose a replacement protocol:");
+  program.Enter(10, "Choose a replacement protocol:");
+  std::this_thread::sleep_for(300ms);
   program.Drain();
   std::size_t seen = program.bytes();
 

@@ -83,9 +83,10 @@ ChildResult RunChild(const std::string& kind, const fs::path& folder, const fs::
 }
 
 int ChildMain(const std::string& kind, const fs::path& folder, const fs::path& file, bool journal) {
-  LoopResult result = kind == "pass"   ? veltra::bench::RunProgramPass(folder, journal)
-                      : kind == "bare" ? veltra::bench::RunBareLoop(folder, file)
-                                       : veltra::bench::RunSequentialRead(file);
+  LoopResult result = kind == "pass"    ? veltra::bench::RunProgramPass(folder, journal)
+                      : kind == "bare"  ? veltra::bench::RunBareLoop(folder, file)
+                      : kind == "bare2" ? veltra::bench::RunBareLoop(folder, file, true)
+                                        : veltra::bench::RunSequentialRead(file);
   std::printf("%.6f %lld %zu\n", result.seconds, static_cast<long long>(result.records_updated),
               result.terminal_bytes);
   return 0;
@@ -119,25 +120,29 @@ void Measure(const Settings& settings, const fs::path& base, std::int64_t record
   fs::path board = base / "board";
   fs::path master = base / "master.dat";
   fs::path bare_copy = base / "bare.dat";
+  fs::path second_copy = base / "bare2.dat";
   veltra::bench::WriteBenchBoard(board, records, picked_percent);
   fs::rename(board / "ALLUSERS.DAT", master);
 
-  std::vector<double> pass_seconds, bare_seconds, cat_seconds, to_bare, to_cat;
+  std::vector<double> pass_seconds, bare_seconds, cat_seconds, to_bare, to_cat, to_second;
   std::vector<std::size_t> terminal_bytes;
   long pass_rss = 0, bare_rss = 0, cat_rss = 0;
   std::int64_t updated = 0;
   for (int round = 0; round < settings.rounds; ++round) {
     veltra::bench::CopyBoardFile(master, board / "ALLUSERS.DAT");
     veltra::bench::CopyBoardFile(master, bare_copy);
+    veltra::bench::CopyBoardFile(master, second_copy);
     // Warm caches for all three: the first read of a fresh copy costs several times the next
     // (on tmpfs too), and would burden whichever loop came first to each file.
     veltra::bench::RunSequentialRead(board / "ALLUSERS.DAT");
     veltra::bench::RunSequentialRead(bare_copy);
+    veltra::bench::RunSequentialRead(second_copy);
     ChildResult cat = RunChild("cat", board, board / "ALLUSERS.DAT", false);
     ChildResult bare = RunChild("bare", board, bare_copy, false);
+    ChildResult second = RunChild("bare2", board, second_copy, false);
     std::filesystem::remove(veltra::bench::JournalFile(board));
     ChildResult pass = RunChild("pass", board, board / "ALLUSERS.DAT", settings.journal);
-    if (!SameBytes(bare_copy, board / "ALLUSERS.DAT") ||
+    if (!SameBytes(bare_copy, board / "ALLUSERS.DAT") || !SameBytes(second_copy, bare_copy) ||
         bare.loop.records_updated != pass.loop.records_updated) {
       throw std::runtime_error("the pass and the bare loop left different files");
     }
@@ -147,16 +152,18 @@ void Measure(const Settings& settings, const fs::path& base, std::int64_t record
     cat_seconds.push_back(cat.loop.seconds);
     to_bare.push_back(pass.loop.seconds / bare.loop.seconds);
     to_cat.push_back(pass.loop.seconds / cat.loop.seconds);
+    to_second.push_back(pass.loop.seconds / second.loop.seconds);
     terminal_bytes.push_back(pass.loop.terminal_bytes);
     pass_rss = std::max(pass_rss, pass.max_rss_kb);
     bare_rss = std::max(bare_rss, bare.max_rss_kb);
     cat_rss = std::max(cat_rss, cat.max_rss_kb);
   }
-  std::printf("%9lld  %3d%%  %8lld  %8.3f  %8.3f  %8.3f  %6.2f  %6.2f  %6.1f  %6.1f  %6.1f  %8zu\n",
-              static_cast<long long>(records), picked_percent, static_cast<long long>(updated),
-              Median(pass_seconds), Median(bare_seconds), Median(cat_seconds), Median(to_bare),
-              Median(to_cat), pass_rss / 1024.0, bare_rss / 1024.0, cat_rss / 1024.0,
-              Median(terminal_bytes));
+  std::printf(
+      "%9lld  %3d%%  %8lld  %8.3f  %8.3f  %8.3f  %6.2f  %6.2f  %6.2f  %6.1f  %6.1f  %6.1f  %8zu\n",
+      static_cast<long long>(records), picked_percent, static_cast<long long>(updated),
+      Median(pass_seconds), Median(bare_seconds), Median(cat_seconds), Median(to_bare),
+      Median(to_cat), Median(to_second), pass_rss / 1024.0, bare_rss / 1024.0, cat_rss / 1024.0,
+      Median(terminal_bytes));
   std::fflush(stdout);
   fs::remove_all(base);
 }
@@ -180,7 +187,23 @@ void MeasureEndToEnd(const Settings& settings, const fs::path& base) {
         veltra::bench::CopyBoardFile(master, board / "ALLUSERS.DAT");
         veltra::bench::RunSequentialRead(board / "ALLUSERS.DAT");
         std::filesystem::remove(veltra::bench::JournalFile(board));
-        veltra::bench::EndToEndResult run = veltra::bench::RunEndToEnd(board, settings.journal);
+        // The keys go in as an operator types them; on a loaded machine one may come before
+        // the list waits for it and be dropped, which shows in the count: the run is made
+        // again.
+        const std::int64_t expected = records / 100 * picked_percent;
+        veltra::bench::EndToEndResult run;
+        for (int attempt = 0;; ++attempt) {
+          try {
+            run = veltra::bench::RunEndToEnd(board, settings.journal);
+          } catch (const std::runtime_error&) {
+            if (attempt == 3) throw;
+            run.records_updated = -1;
+          }
+          if (run.records_updated == expected) break;
+          if (attempt == 3) throw std::runtime_error("the program picked other records");
+          veltra::bench::CopyBoardFile(master, board / "ALLUSERS.DAT");
+          std::filesystem::remove(veltra::bench::JournalFile(board));
+        }
         seconds.push_back(run.seconds);
         bytes.push_back(run.terminal_bytes);
         updated = run.records_updated;
@@ -243,7 +266,7 @@ int main(int argc, char** argv) {
     std::printf("user files of 1024-byte records in %s; journal %s; medians of %d rounds\n",
                 settings.where.c_str(), settings.journal ? "on" : "off", settings.rounds);
     std::printf(
-        "  records  pick   updated    pass s    bare s     cat s  p/bare   p/cat  pass MB "
+        "  records  pick   updated    pass s    bare s     cat s  p/bare   p/cat  p/look  pass MB "
         "bare MB  cat MB  term bytes\n");
     for (std::int64_t records : settings.sizes) {
       for (int picked_percent : settings.picked_percents) {

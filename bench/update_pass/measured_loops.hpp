@@ -25,8 +25,10 @@ inline std::filesystem::path JournalFile(const std::filesystem::path& folder) {
 
 // The same reads (pread of each record) and one-byte writes (pwrite of the protocol byte of
 // each record the pass rewrites) on `user_file`, then fsync, with nothing else around them;
-// the board in `folder` decides which records those are.
-LoopResult RunBareLoop(const std::filesystem::path& folder, const std::filesystem::path& user_file);
+// the board in `folder` decides which records those are. With `second_look`, each write comes
+// after a read of the record's tail, as the pass's own look again before it writes.
+LoopResult RunBareLoop(const std::filesystem::path& folder, const std::filesystem::path& user_file,
+                       bool second_look = false);
 
 // Reads `user_file` from start to end as cat does, in 128 KiB reads, doing nothing with the
 // bytes: what reading the file costs at the least.
