@@ -19,6 +19,7 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -191,19 +192,22 @@ void MeasureEndToEnd(const Settings& settings, const fs::path& base) {
         // the list waits for it and be dropped, which shows in the count: the run is made
         // again.
         const std::int64_t expected = records / 100 * picked_percent;
-        veltra::bench::EndToEndResult run;
-        for (int attempt = 0;; ++attempt) {
+        auto one_run = [&]() -> std::optional<veltra::bench::EndToEndResult> {
           try {
-            run = veltra::bench::RunEndToEnd(board, settings.journal);
+            return veltra::bench::RunEndToEnd(board, settings.journal);
           } catch (const std::runtime_error&) {
-            if (attempt == 3) throw;
-            run.records_updated = -1;
+            return std::nullopt;
           }
-          if (run.records_updated == expected) break;
-          if (attempt == 3) throw std::runtime_error("the program picked other records");
+        };
+        std::optional<veltra::bench::EndToEndResult> made = one_run();
+        for (int attempt = 1; !made || made->records_updated != expected; ++attempt) {
+          if (attempt == 4) throw std::runtime_error("the end-to-end run failed four times");
           veltra::bench::CopyBoardFile(master, board / "ALLUSERS.DAT");
+          veltra::bench::RunSequentialRead(board / "ALLUSERS.DAT");
           std::filesystem::remove(veltra::bench::JournalFile(board));
+          made = one_run();
         }
+        const veltra::bench::EndToEndResult& run = *made;
         seconds.push_back(run.seconds);
         bytes.push_back(run.terminal_bytes);
         updated = run.records_updated;
@@ -248,7 +252,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
       std::string argument = argv[i];
       if (argument == "--dir" && i + 1 < argc) {
-        settings.where = argv[++i];
+        settings.where = fs::absolute(argv[++i]);
       } else if (argument == "--no-journal") {
         settings.journal = false;
       } else if (argument == "--rounds" && i + 1 < argc) {
