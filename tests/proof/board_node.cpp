@@ -6,7 +6,9 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <stdexcept>
+#include <string>
 
 namespace veltra::proof {
 
@@ -66,6 +68,32 @@ void BoardNode::Stop() {
   ::kill(pid_, SIGTERM);
   ::waitpid(pid_, nullptr, 0);
   pid_ = -1;
+}
+
+namespace {
+
+// The state letter of a process, from /proc: 'T' once a stop signal has stopped it.
+char ProcessState(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  std::size_t name_end = line.rfind(')');
+  return name_end == std::string::npos || name_end + 2 >= line.size() ? '?' : line[name_end + 2];
+}
+
+}  // namespace
+
+HeldStill::HeldStill(pid_t pid) : pid_(pid) {
+  if (::kill(pid_, SIGSTOP) != 0) throw std::runtime_error("SIGSTOP");
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (ProcessState(pid_) != 'T') {
+    if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("never stopped");
+    ::usleep(100);
+  }
+}
+
+HeldStill::~HeldStill() {
+  ::kill(pid_, SIGCONT);
 }
 
 bool AwaitByte(int fd, std::int64_t offset, std::uint8_t value,

@@ -33,6 +33,20 @@ class BoardNode {
   int ready_ = -1;
 };
 
+// For a node's work: the program under test held still (SIGSTOP, and waited for until it has
+// stopped) for as long as the object lives, then let go on (SIGCONT). A fault made meanwhile
+// lies where the node chose, however busy the machine is.
+class HeldStill {
+ public:
+  explicit HeldStill(pid_t pid);
+  ~HeldStill();
+  HeldStill(const HeldStill&) = delete;
+  HeldStill& operator=(const HeldStill&) = delete;
+
+ private:
+  pid_t pid_;
+};
+
 // For a node's work: polls the byte at `offset` of the file until it holds `value`; false when
 // the deadline passes first.
 bool AwaitByte(int fd, std::int64_t offset, std::uint8_t value,

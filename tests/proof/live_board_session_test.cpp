@@ -114,9 +114,10 @@ struct Truncation {
   std::size_t kept_of_record;  // bytes of the cut record that stay
 };
 
-// Once the pass has rewritten the picked record a quarter of the way in, the node cuts the file
-// inside the picked record half way: the pass ends there with a report, the file as the node
-// left it, every picked record before the cut rewritten and none after.
+// Once the pass has rewritten the picked record a tenth of the way in, the node holds the
+// program still and cuts the file inside a picked record half way between the pass and the
+// end: the pass ends there with a report, the file as the node left it, every picked record
+// before the cut rewritten and none after.
 TEST_F(LiveBoardSession, AUserFileCutDuringThePassIsNotGrownAndTheRunEndsInAReport) {
   const Truncation cases[] = {
       {512, 200},
@@ -126,12 +127,11 @@ TEST_F(LiveBoardSession, AUserFileCutDuringThePassIsNotGrownAndTheRunEndsInARepo
   for (const Truncation& c : cases) {
     SCOPED_TRACE("record length " + std::to_string(c.record_length));
     WriteBoard(c.record_length);
-    const std::int64_t watched = PickedAt(0.25);
-    const std::int64_t cut_record = PickedAt(0.5);
-    const std::size_t cut =
-        static_cast<std::size_t>(cut_record) * c.record_length + c.kept_of_record;
+    const std::int64_t watched = PickedAt(0.1);
+    const fs::path cut_at = folder_.path() / "cut-record.txt";
     TerminalSession session(folder_.path());
     ASSERT_TRUE(session.ReachMenu());
+    const pid_t program = session.terminal().pid();
     BoardNode node([&](int ready) {
       platform::OwnedDescriptor file = OpenForNode(user_file_);
       Ready(ready);
@@ -139,15 +139,25 @@ TEST_F(LiveBoardSession, AUserFileCutDuringThePassIsNotGrownAndTheRunEndsInARepo
                      Deadline())) {
         throw std::runtime_error("the pass never reached the record");
       }
-      if (::ftruncate(file.get(), static_cast<off_t>(cut)) != 0) throw std::runtime_error("cut");
+      HeldStill still(program);
+      std::size_t done = static_cast<std::size_t>(RewrittenCount(file.get()));
+      std::int64_t record = picked_[done + (picked_.size() - done) / 2];
+      off_t cut =
+          static_cast<off_t>(record * c.record_length) + static_cast<off_t>(c.kept_of_record);
+      if (::ftruncate(file.get(), cut) != 0) throw std::runtime_error("cut");
+      std::ofstream(cut_at) << record;
     });
     ASSERT_TRUE(node.AwaitReady(5000ms));
     session.StartPass();
+    ASSERT_EQ(node.Wait(60000ms), 0);
+    std::int64_t cut_record = 0;
+    std::ifstream(cut_at) >> cut_record;
+    const std::size_t cut =
+        static_cast<std::size_t>(cut_record) * c.record_length + c.kept_of_record;
     std::string shrank =
         "ALLUSERS.DAT shrank during the pass: " + std::to_string(PickedBefore(cut_record)) +
         " records updated";
     EXPECT_EQ(EndReport(session.terminal(), shrank), (testing::ExitStatus{1, 0}));
-    EXPECT_EQ(node.Wait(5000ms), 0);
     std::string after = testing::ReadFileBytes(user_file_);
     EXPECT_EQ(after.size(), cut);
     EXPECT_TRUE(RewrittenThrough(before_.substr(0, cut), after, c.record_length, SampleSelection(),
@@ -156,9 +166,10 @@ TEST_F(LiveBoardSession, AUserFileCutDuringThePassIsNotGrownAndTheRunEndsInARepo
   }
 }
 
-// Once the pass has rewritten the picked record a third of the way in, the node renames its
-// own copy of the file over ALLUSERS.DAT. The program stops writing at its next check and
-// says how many updates went to the old file; the new file is as the node made it.
+// Once the pass has rewritten the picked record a third of the way in, the node holds the
+// program still and renames its own copy of the file over ALLUSERS.DAT. The program stops writing
+// at its next check and says how many updates went to the old file; the new file is as the node
+// made it.
 TEST_F(LiveBoardSession, AUserFileReplacedByARenameStopsTheWritesAndTheRunEndsInAReport) {
   WriteBoard();
   const std::int64_t watched = PickedAt(0.33);
@@ -170,6 +181,7 @@ TEST_F(LiveBoardSession, AUserFileReplacedByARenameStopsTheWritesAndTheRunEndsIn
   const fs::path at_rename = folder_.path() / "at-rename.txt";
   TerminalSession session(folder_.path());
   ASSERT_TRUE(session.ReachMenu());
+  const pid_t program = session.terminal().pid();
   BoardNode node([&](int ready) {
     platform::OwnedDescriptor file = OpenForNode(user_file_);
     Ready(ready);
@@ -177,6 +189,7 @@ TEST_F(LiveBoardSession, AUserFileReplacedByARenameStopsTheWritesAndTheRunEndsIn
                    Deadline())) {
       throw std::runtime_error("the pass never reached the record");
     }
+    HeldStill still(program);
     fs::rename(saved, user_file_);
     // How far the pass had come in the old file when it lost its name.
     std::ofstream(at_rename) << RewrittenCount(file.get());
@@ -208,6 +221,7 @@ TEST_F(LiveBoardSession, AUserFileReplacedByARenameStopsTheWritesAndTheRunEndsIn
   EXPECT_GE(reported, after_rename);
   EXPECT_LE(reported, kRewritesBetweenNameChecks);
   EXPECT_LT(in_old, picked_.back());
+  EXPECT_GE(after_rename, 0);
   std::cout << before_rename << " updates when renamed over; writes stopped after record " << in_old
             << "; " << after_rename << " updates after the rename, " << reported << " reported\n";
 }
