@@ -69,5 +69,20 @@ TEST(ManualPageTitle, NamesTheProgramVersion) {
       << title;
 }
 
+// The page explains every number a report can show, and says where to look further.
+TEST(ManualPageDiagnostics, ExplainEveryReportedNumber) {
+  std::string page = ReadFileBytes(built::kManualPage);
+  for (const char* section : {".SH DIAGNOSTICS", ".SH \"SEE ALSO\"", ".SH AUTHORS"}) {
+    EXPECT_NE(page.find(section), std::string::npos) << section;
+  }
+  std::size_t from = page.find(".SH DIAGNOSTICS");
+  std::string diagnostics = page.substr(from, page.find(".SH ", from + 1) - from);
+  EXPECT_NE(diagnostics.find("ECode error:"), std::string::npos);
+  for (const char* number : {"258", "259", "260", "261", "262", "285", "286", "287", "288", "339",
+                             "5", "6", "7", "9", "57", "70", "71", "72"}) {
+    EXPECT_NE(diagnostics.find(".B " + std::string(number) + "\n"), std::string::npos) << number;
+  }
+}
+
 }  // namespace
 }  // namespace veltra::testing
