@@ -168,12 +168,17 @@ void CommitOnStop(Program& program) {
   ErrorTrap(program);
 }
 
+// "1 record", "2 records".
+std::string Counted(std::int64_t n, const char* one, const char* many) {
+  return PlainNumberText(n) + (n == 1 ? one : many);
+}
+
 // Another node cut the user file: the records past the cut are gone, and writing one would
 // grow the file again with zero-filled records.
 [[noreturn]] void EndShrunkPass(Program& program, PassCounts& counts) {
   EndPassWithReport(program, counts,
-                    "ALLUSERS.DAT shrank during the pass: " + PlainNumberText(counts.updated) +
-                        " records updated");
+                    "ALLUSERS.DAT shrank during the pass: " +
+                        Counted(counts.updated, " record", " records") + " updated");
 }
 
 // The updates since the last check went to a file that no longer has the name: the board
@@ -182,8 +187,8 @@ void ConfirmUserFileNamed(Program& program, PassCounts& counts) {
   if (!UserFileStillNamed(program)) {
     EndPassWithReport(program, counts,
                       "ALLUSERS.DAT was moved or replaced: up to " +
-                          PlainNumberText(counts.since_name_checked) +
-                          " updates went to the old file");
+                          Counted(counts.since_name_checked, " update", " updates") +
+                          " went to the old file");
   }
   counts.since_name_checked = 0;
 }
@@ -215,8 +220,8 @@ void RewriteRecord(Program& program, std::int64_t record_number, std::uint8_t de
 }
 
 std::string ChangedMeanwhileLine(std::int64_t records) {
-  return PlainNumberText(records) + (records == 1 ? " record" : " records") +
-         " changed meanwhile by another node " + (records == 1 ? "was" : "were") + " left alone";
+  return Counted(records, " record", " records") + " changed meanwhile by another node " +
+         (records == 1 ? "was" : "were") + " left alone";
 }
 
 }  // namespace

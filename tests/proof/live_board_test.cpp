@@ -75,7 +75,8 @@ void PutByte(const fs::path& file, std::size_t offset, std::uint8_t value) {
 }
 
 std::string ShrankLine(int updated) {
-  return "ALLUSERS.DAT shrank during the pass: " + std::to_string(updated) + " records updated";
+  return "ALLUSERS.DAT shrank during the pass: " + std::to_string(updated) +
+         (updated == 1 ? " record" : " records") + " updated";
 }
 
 // The mixed board with another record length: its users without the filler bytes, which are
@@ -105,6 +106,7 @@ TEST(LiveBoard, AUserFileCutDuringThePassIsNeverWrittenPastItsEnd) {
       {"cut just before a record's protocol byte", kMixedRecord, 3, false,
        RecordStart(5) + kProtocol, 2},
       {"cut at the start of a record", kMixedRecord, 3, false, RecordStart(5), 2},
+      {"cut at the start of the second picked record", kMixedRecord, 2, false, RecordStart(3), 1},
       {"cut to the header", kMixedRecord, 1, false, kMixedRecord, 0},
       {"cut among the records still to be read", kMixedRecord, 2, true, RecordStart(8) + 100, 4},
       // Records of 412 bytes end with the protocol byte: a cut before it leaves nothing to
@@ -170,7 +172,7 @@ const ReplaceCase kReplacements[] = {
 
 std::string ReplacedLine(int updates) {
   return "ALLUSERS.DAT was moved or replaced: up to " + std::to_string(updates) +
-         " updates went to the old file";
+         (updates == 1 ? " update" : " updates") + " went to the old file";
 }
 
 // On a small board the check before the completion line finds the replacement.
@@ -201,6 +203,14 @@ TEST(LiveBoard, AUserFileReplacedDuringThePassIsReportedBeforeTheCompletionLine)
               static_cast<ssize_t>(old_bytes.size()));
     EXPECT_TRUE(RewrittenThrough(run.before, old_bytes, kMixedRecord, MixedSelection(), 10));
   }
+}
+
+TEST(LiveBoard, TheReplacementReportCountsOneUpdateAsOne) {
+  BoardRun run;
+  run.faulty.BeforeNth(Operation::kWrite, 1, [&] { RenameCopyOver(run.user_file); });
+  TypeMixedSelection(run);
+  EXPECT_EQ(run.Run(AllPickedBoard(1)), 1);
+  EXPECT_EQ(Trimmed(run.scripted.Row(20)), ReplacedLine(1));
 }
 
 // On a large one writing stops at the next regular check, long before the end.
