@@ -28,14 +28,9 @@ void CheckProtocolTable(const veltra::RunState& run) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const veltra::fuzz::ProcessFolder& folder = veltra::fuzz::SharedFolder();
-  folder.WriteFile("MAKEWILD.DAT", std::string_view(reinterpret_cast<const char*>(data), size));
-
-  veltra::testing::BoardRun run(folder.path());
-  veltra::fuzz::RunReader(run, veltra::ReadBoardConfiguration);
+  veltra::testing::BoardRun run(veltra::fuzz::SharedFolder().path());
+  veltra::fuzz::RunReaderOn(run, "MAKEWILD.DAT", data, size, veltra::ReadBoardConfiguration);
   const veltra::Program& program = run.scripted.program;
-
-  if (program.access.file_handle != 0) Fail("MAKEWILD.DAT left open");
   if (program.run.board_name.size() > 30) Fail("board name longer than its field");
   if (!program.run.user_file_path.empty() &&
       !std::string_view(program.run.user_file_path).ends_with("ALLUSERS.DAT")) {

@@ -3,17 +3,26 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <string>
 
 #include "file_bytes.hpp"
 
 namespace veltra::fuzz {
 
-void ProcessFolder::WriteFile(std::string_view name, std::string_view bytes) const {
+namespace {
+
+void WriteOrFail(const std::filesystem::path& file, std::string_view bytes) {
   try {
-    testing::WriteFileBytes(path() / name, bytes);
+    testing::WriteFileBytes(file, bytes);
   } catch (const std::exception&) {
     Fail("cannot write a board file into the scratch folder");
   }
+}
+
+}  // namespace
+
+void ProcessFolder::WriteFile(std::string_view name, std::string_view bytes) const {
+  WriteOrFail(path() / name, bytes);
 }
 
 const ProcessFolder& SharedFolder() {
@@ -21,9 +30,12 @@ const ProcessFolder& SharedFolder() {
   return folder;
 }
 
-void RunReader(testing::BoardRun& run, void (*reader)(Program&)) {
+void RunReaderOn(testing::BoardRun& run, const char* name, const std::uint8_t* data,
+                 std::size_t size, void (*reader)(Program&)) {
+  WriteOrFail(run.File(name), std::string_view(reinterpret_cast<const char*>(data), size));
   run.StartUp();
   run.RunTrapped(reader);
+  if (run.access().file_handle != 0) Fail("a board file left open");
 }
 
 void Fail(const char* what) {

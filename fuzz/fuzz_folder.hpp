@@ -1,6 +1,8 @@
 // The scratch folder of one fuzzing process, and how a fuzz target runs a board-file reader.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string_view>
 
@@ -26,11 +28,13 @@ class ProcessFolder {
 // than the run itself.
 const ProcessFolder& SharedFolder();
 
-// Runs a board-file reader on a program started in the shared folder, as the program's entry
-// would: a platform failure goes to the error trap, and the end of the run that follows is
-// caught. Whatever else escapes is a fault of the reader and ends the process for the fuzzer
-// to report.
-void RunReader(testing::BoardRun& run, void (*reader)(Program&));
+// Writes the fuzzer's bytes as the board file `name` into the run's folder (the shared one)
+// and runs a board-file reader on it as the program's entry would: a platform failure goes
+// to the error trap, and the end of the run that follows is caught. Whatever else escapes is
+// a fault of the reader and ends the process for the fuzzer to report, as does the file left
+// open.
+void RunReaderOn(testing::BoardRun& run, const char* name, const std::uint8_t* data,
+                 std::size_t size, void (*reader)(Program&));
 
 // Ends the process so that the fuzzer reports the input, saying which property failed.
 [[noreturn]] void Fail(const char* what);

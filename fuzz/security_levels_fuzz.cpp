@@ -9,14 +9,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using veltra::fuzz::Fail;
-  const veltra::fuzz::ProcessFolder& folder = veltra::fuzz::SharedFolder();
-  folder.WriteFile("SECLEVEL.DAT", std::string_view(reinterpret_cast<const char*>(data), size));
-
-  veltra::testing::BoardRun run(folder.path());
-  veltra::fuzz::RunReader(run, veltra::ReadSecurityLevels);
+  veltra::testing::BoardRun run(veltra::fuzz::SharedFolder().path());
+  veltra::fuzz::RunReaderOn(run, "SECLEVEL.DAT", data, size, veltra::ReadSecurityLevels);
   const veltra::Program& program = run.scripted.program;
-
-  if (program.access.file_handle != 0) Fail("SECLEVEL.DAT left open");
   const veltra::RunState& state = program.run;
   if (state.last_level < -1 || state.last_level > 99) Fail("last_level out of range");
   // Each record of 587 bytes or more is a level, up to 100 of them.

@@ -32,6 +32,7 @@ using testing::kPassOpen;
 using testing::MixedBoard;
 using testing::MixedSelection;
 using testing::Operation;
+using testing::ReadsBefore;
 using testing::RewrittenThrough;
 using testing::Trimmed;
 using testing::TypeMixedSelection;
@@ -55,13 +56,7 @@ std::size_t RecordStart(std::int64_t n, std::size_t record_length = kMixedRecord
 // The read, counted over the whole run, in which the pass looks again at the n-th picked record
 // just before writing it: the last read before that write, found by a run without faults.
 int RecheckRead(const Board& board, int n) {
-  BoardRun probe;
-  int reads = -1;
-  probe.faulty.BeforeNth(Operation::kWrite, n,
-                         [&] { reads = probe.faulty.Calls(Operation::kRead); });
-  TypeMixedSelection(probe);
-  probe.Run(board);
-  return reads;
+  return ReadsBefore(board, Operation::kWrite, n);
 }
 
 void CutTo(const fs::path& file, std::size_t length) {

@@ -68,11 +68,10 @@ std::string FileErrorLine(const BoardRun& run, int result_code) {
          ", Element: " + std::to_string(run.scripted.program.failure.element_index);
 }
 
-int ReadsBeforeUserFile(const Board& board) {
+int ReadsBefore(const Board& board, Operation operation, int n) {
   BoardRun probe;
   int reads = -1;
-  probe.faulty.BeforeNth(Operation::kOpen, kPassOpen,
-                         [&] { reads = probe.faulty.Calls(Operation::kRead); });
+  probe.faulty.BeforeNth(operation, n, [&] { reads = probe.faulty.Calls(Operation::kRead); });
   TypeMixedSelection(probe);
   probe.Run(board);
   return reads;

@@ -30,8 +30,13 @@ std::string FileErrorLine(const BoardRun& run, int result_code);
 // the lists come first.
 inline constexpr int kPassOpen = 4;
 
-// The reads the program makes before the pass opens the user file, found by a run without
-// faults.
-int ReadsBeforeUserFile(const Board& board);
+// The reads the program makes, on the board and with the mixed selection, before the n-th
+// call of an operation, found by a run without faults.
+int ReadsBefore(const Board& board, Operation operation, int n);
+
+// The reads before the pass opens the user file.
+inline int ReadsBeforeUserFile(const Board& board) {
+  return ReadsBefore(board, Operation::kOpen, kPassOpen);
+}
 
 }  // namespace veltra::testing
