@@ -12,6 +12,7 @@
 
 #include "frame/console_services.hpp"
 #include "platform/dos.hpp"
+#include "platform/journal_host.hpp"
 #include "platform/machine.hpp"
 
 namespace veltra {
@@ -116,6 +117,9 @@ struct RunOptions {
   // code keeps none unless it asks.
   bool keep_journal = false;
   std::string journal_file;  // --journal FILE; empty: a new file in the state folder
+  // Makes the journal's file (tests put a faulty one in); empty: a new file on the disk.
+  std::function<std::unique_ptr<platform::AppendFile>(const std::string& path, int& error)>
+      create_journal_file;
   // Told of each record the pass changes (batch mode's --verbose).
   std::function<void(const ChangedRecord&)> on_change;
 };

@@ -40,6 +40,8 @@ std::string Choices(const Program& program) {
 std::string ErrorLine(Program& program) {
   const RunOutcome& outcome = program.outcome;
   std::string line = "error: " + Printable(program.run.context_message);
+  // The journal's own trouble names the journal and its reason.
+  if (!outcome.journal_problem.empty()) return line + "\nveltra: " + outcome.journal_problem;
   std::string file = outcome.open_file_name;
   if (program.run.context_message.starts_with("Unable to locate")) file.clear();
   if (!file.empty()) line += " - " + DescribedHostPath(program, file);
@@ -49,7 +51,6 @@ std::string ErrorLine(Program& program) {
   } else if (program.failure.failure_code != 0) {
     line += " (shown as TRACEBACK " + std::to_string(program.failure.failure_code) + ")";
   }
-  if (!outcome.journal_problem.empty()) line += "\nveltra: " + outcome.journal_problem;
   return line;
 }
 
@@ -99,7 +100,9 @@ std::string RunSummary(Program& program, int exit_status) {
              : "; nothing was changed"));
   } else if (outcome.settled_status == 1) {
     lines.push_back(ErrorLine(program));
-    if (outcome.pass_started && !program.options.dry_run) {
+    if (!outcome.pass_started || program.options.dry_run) {
+      lines.push_back("nothing was changed");
+    } else {
       lines.push_back(
           Count(outcome.records_changed, "record was", "records were") +
           " changed before the error" +

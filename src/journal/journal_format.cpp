@@ -45,18 +45,23 @@ std::string HexWord(std::uint32_t value) {
   return text;
 }
 
+// A list as its count, a colon and the items separated by commas, so that an empty item
+// keeps its place: "3:New%20User,,Sysop".
 std::string JoinList(const std::vector<std::string>& items) {
-  std::string joined;
-  for (const std::string& item : items) {
-    if (!joined.empty()) joined += ',';
-    joined += EscapeValue(item);
+  std::string joined = std::to_string(items.size()) + ":";
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) joined += ',';
+    joined += EscapeValue(items[i]);
   }
   return joined;
 }
 
 std::vector<std::string> SplitList(std::string_view text) {
   std::vector<std::string> items;
-  while (!text.empty()) {
+  std::size_t colon = text.find(':');
+  if (colon == std::string_view::npos || colon == 0) return items;
+  text.remove_prefix(colon + 1);
+  for (;;) {
     std::size_t comma = text.find(',');
     items.push_back(UnescapeValue(text.substr(0, comma)));
     if (comma == std::string_view::npos) break;
@@ -181,6 +186,9 @@ std::optional<ReadJournal> ParseJournal(std::string_view bytes, std::string& pro
   header.time = UnescapeValue(values["time"]);
   header.levels = SplitList(values["levels"]);
   header.protocols = SplitList(values["protocols"]);
+  // An empty list is "0:", which reads as one empty item.
+  if (values["levels"].starts_with("0:")) header.levels.clear();
+  if (values["protocols"].starts_with("0:")) header.protocols.clear();
   header.replacement = UnescapeValue(values["replacement"]);
   header.undoes = UnescapeValue(values["undoes"]);
   if (!ParseNumber(values["size"], header.size) ||

@@ -5,14 +5,15 @@
 //
 //   VELTRA JOURNAL 1
 //   kind run                          ("undo" for the journal an undo writes)
-//   user-file /srv/bbs/ALLUSERS.DAT   (bytes below 21h, above 7Eh, "%" and "," as %HH)
+//   user-file /srv/bbs/ALLUSERS.DAT   (each value: bytes up to 20h, from 7Fh, "%" and ","
+//                                      as %HH)
 //   size 1049600
 //   record-length 1024
 //   device 2049
 //   inode 1234567
 //   time 2026-12-23T17:05:09Z
-//   levels New User,Normal
-//   protocols ?,X
+//   levels 2:New%20User,Normal       (the count, then the items)
+//   protocols 2:?,X
 //   replacement Z Zmodem
 //   undoes /home/op/.local/state/veltra/...   (undo journals only)
 //   checksum 1a2b3c4d

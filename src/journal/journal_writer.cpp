@@ -46,9 +46,11 @@ int JournalWriter::Finish() {
 }
 
 std::unique_ptr<JournalWriter> CreateJournal(const std::string& path, const JournalHeader& header,
-                                             std::string& problem) {
+                                             std::string& problem,
+                                             const JournalFileMaker& make_file) {
   int error = 0;
-  std::unique_ptr<platform::AppendFile> file = platform::CreateAppendFile(path, error);
+  std::unique_ptr<platform::AppendFile> file =
+      make_file ? make_file(path, error) : platform::CreateAppendFile(path, error);
   if (!file) {
     problem = "cannot create the journal " + path + ": " + platform::HostErrorText(error);
     return nullptr;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -43,8 +44,14 @@ class JournalWriter {
   bool unsynced_ = false;
 };
 
-// Creates a new journal file at `path`; nullptr with `problem` set when it cannot be made.
+// Makes the file of a new journal; nullptr with the host error number set when it cannot.
+using JournalFileMaker =
+    std::function<std::unique_ptr<platform::AppendFile>(const std::string& path, int& error)>;
+
+// Creates a new journal file at `path` (with `make_file`, or on the disk when it is empty);
+// nullptr with `problem` set when it cannot be made or its header written.
 std::unique_ptr<JournalWriter> CreateJournal(const std::string& path, const JournalHeader& header,
-                                             std::string& problem);
+                                             std::string& problem,
+                                             const JournalFileMaker& make_file = {});
 
 }  // namespace veltra::journal

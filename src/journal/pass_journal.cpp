@@ -115,7 +115,8 @@ void StartJournal(Program& program, const journal::JournalHeader& header) {
   std::string path = program.options.journal_file;
   if (path.empty()) path = DefaultJournalPath(program, problem);
   if (path.empty()) JournalFailed(program, problem, true);
-  std::unique_ptr<journal::JournalWriter> writer = journal::CreateJournal(path, header, problem);
+  std::unique_ptr<journal::JournalWriter> writer =
+      journal::CreateJournal(path, header, problem, program.options.create_journal_file);
   if (!writer) JournalFailed(program, problem, true);
   program.outcome.journal_path = path;
   program.change_log = std::make_shared<PassJournal>(std::move(writer));

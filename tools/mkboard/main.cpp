@@ -13,9 +13,11 @@
 namespace {
 
 constexpr std::string_view kUsage =
-    "usage: veltra-mkboard [--users N] [--seed S] [--record-length L] FOLDER\n"
-    "Writes a sample board into FOLDER (created when missing). MAKEWILD.DAT stores FOLDER,\n"
-    "made absolute, as the user-file directory, so it must be 59 characters or fewer.\n";
+    "usage: veltra-mkboard [--users N] [--seed S] [--record-length L] [--absolute] FOLDER\n"
+    "Writes a sample board into FOLDER (created when missing). MAKEWILD.DAT stores .\\ as\n"
+    "the user-file folder, so the board, copied anywhere, stands alone: the program finds\n"
+    "ALLUSERS.DAT beside MAKEWILD.DAT when started in the board's folder. --absolute stores\n"
+    "FOLDER made absolute instead (59 characters or fewer).\n";
 
 std::int64_t NumberArgument(std::string_view option, const char* text, std::int64_t low,
                             std::int64_t high) {
@@ -34,6 +36,7 @@ int main(int argc, char** argv) {
   try {
     veltra::testing::SampleOptions options;
     std::filesystem::path folder;
+    bool absolute = false;
     for (int i = 1; i < argc; ++i) {
       std::string_view argument = argv[i];
       bool has_value = i + 1 < argc;
@@ -48,6 +51,8 @@ int main(int argc, char** argv) {
       } else if (argument == "--record-length" && has_value) {
         options.record_length =
             static_cast<std::uint16_t>(NumberArgument(argument, argv[++i], 412, 32767));
+      } else if (argument == "--absolute") {
+        absolute = true;
       } else if (!argument.starts_with("-") && folder.empty()) {
         folder = argument;
       } else {
@@ -61,12 +66,16 @@ int main(int argc, char** argv) {
     }
     std::filesystem::create_directories(folder);
     folder = std::filesystem::absolute(folder).lexically_normal();
-    std::string stored = folder.string();
-    if (!stored.ends_with('/')) stored += '/';
+    std::string stored = ".\\";
+    if (absolute) {
+      stored = folder.string();
+      if (!stored.ends_with('/')) stored += '/';
+    }
     veltra::testing::Board board = veltra::testing::SampleBoard(options);
     board.user_folder = stored;
     board.WriteTo(folder);
-    std::cout << "sample board with " << options.users << " users written to " << stored << "\n";
+    std::cout << "sample board with " << options.users << " users written to " << folder.string()
+              << " (user-file folder " << stored << ")\n";
     return 0;
   } catch (const std::exception& failure) {
     std::cerr << "veltra-mkboard: " << failure.what() << "\n";
