@@ -1,0 +1,423 @@
+// The built program's journal and undo, judged from outside: batch and interactive runs on
+// sample boards, kills at random moments of the pass, state folders that cannot take a journal.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <iostream>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "board_builder.hpp"
+#include "board_run.hpp"
+#include "built_programs.hpp"
+#include "file_bytes.hpp"
+#include "journal/journal_format.hpp"
+#include "platform/pc_keys.hpp"
+#include "process_run.hpp"
+#include "scratch_folder.hpp"
+#include "terminal_session.hpp"
+
+namespace veltra::proof {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr std::size_t kRecord = 512;  // the sample board's record length
+
+// The arguments of a batch run of the terminal session's selection.
+std::vector<std::string> SampleBatch(const fs::path& board) {
+  return {"--board", board.string(), "--levels", "New User,Normal", "--protocols",
+          "S",       "--to",         "Z"};
+}
+
+std::vector<std::string> StateEnvironment(const fs::path& state) {
+  return {"PATH=/nonexistent", "XDG_STATE_HOME=" + state.string()};
+}
+
+testing::ProcessRun Veltra(const std::vector<std::string>& arguments, const fs::path& state) {
+  return testing::RunProcess(testing::built::kVeltra, arguments, "/", StateEnvironment(state));
+}
+
+std::vector<fs::path> Journals(const fs::path& state) {
+  std::vector<fs::path> found;
+  if (!fs::exists(state / "veltra")) return found;
+  for (const auto& entry : fs::directory_iterator(state / "veltra")) found.push_back(entry.path());
+  return found;
+}
+
+journal::ReadJournal ReadJournalFile(const fs::path& path) {
+  std::string problem;
+  auto read = journal::ParseJournal(testing::ReadFileBytes(path), problem);
+  EXPECT_TRUE(read) << path << ": " << problem;
+  return read.value_or(journal::ReadJournal{});
+}
+
+// The changes a run made, as its journal must hold them.
+std::vector<journal::ByteChange> ChangesBetween(const std::string& before,
+                                                const std::string& after) {
+  std::vector<journal::ByteChange> changes;
+  for (std::size_t at = 0; at < before.size() && at < after.size(); ++at) {
+    if (before[at] == after[at]) continue;
+    changes.push_back({static_cast<std::int64_t>(at / kRecord), static_cast<std::int64_t>(at),
+                       static_cast<std::uint8_t>(before[at]),
+                       static_cast<std::uint8_t>(after[at])});
+  }
+  return changes;
+}
+
+class JournalWholeRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    user_file_ = WriteSampleBoard(board_, 2000);
+    pristine_ = testing::ReadFileBytes(user_file_);
+  }
+
+  testing::TemporaryFolder folder_;
+  fs::path board_ = folder_.path() / "board";
+  // Where the terminal session keeps its journals too.
+  fs::path state_ = board_ / "state";
+  fs::path user_file_;
+  std::string pristine_;
+};
+
+// A batch run and an interactive one: the journal holds exactly the bytes changed, the summary
+// names the file and the journal, and `--undo` (the newest journal of the board's user file)
+// gives back the file as it was; undoing that undo gives back the file after the run.
+TEST_F(JournalWholeRun, EachRunIsJournaledAndUndoneByteForByte) {
+  for (bool interactive : {false, true}) {
+    SCOPED_TRACE(interactive ? "interactive" : "batch");
+    fs::remove_all(state_);
+    testing::WriteFileBytes(user_file_, pristine_);
+    std::string summary;
+    if (interactive) {
+      TerminalSession session(board_);
+      ASSERT_TRUE(session.ReachMenu());
+      session.StartPass();
+      auto status = session.terminal().WaitForExit(20000ms);
+      ASSERT_EQ(status, (testing::ExitStatus{0, 0}));
+      // The summary's long lines wrap at the screen's edge: the rows are read as one text.
+      for (int row = 1; row <= 25; ++row) {
+        std::string text = session.terminal().screen().RowText(row);
+        text.resize(80, ' ');
+        summary += text;
+      }
+    } else {
+      testing::ProcessRun run = Veltra(SampleBatch(board_), state_);
+      ASSERT_EQ(run.exit_code, 0) << run.err;
+      EXPECT_EQ(run.err, "");
+      summary = run.out;
+    }
+    std::string after = testing::ReadFileBytes(user_file_);
+    std::vector<journal::ByteChange> changed = ChangesBetween(pristine_, after);
+    ASSERT_FALSE(changed.empty());
+    std::vector<fs::path> journals = Journals(state_);
+    ASSERT_EQ(journals.size(), 1u);
+    journal::ReadJournal read = ReadJournalFile(journals[0]);
+    EXPECT_EQ(read.changes, changed);
+    EXPECT_EQ(read.torn_bytes, 0u);
+    EXPECT_NE(summary.find("veltra: user file " + fs::canonical(user_file_).string()),
+              std::string::npos)
+        << summary;
+    EXPECT_NE(summary.find("veltra: " + std::to_string(changed.size()) + " records changed"),
+              std::string::npos)
+        << summary;
+    EXPECT_NE(summary.find("veltra: journal " + journals[0].string()), std::string::npos)
+        << summary;
+
+    testing::ProcessRun undo = Veltra({"--board", board_.string(), "--undo"}, state_);
+    EXPECT_EQ(undo.exit_code, 0) << undo.err;
+    EXPECT_NE(undo.out.find("veltra: undid " + journals[0].string() + ": " +
+                            std::to_string(changed.size()) + " restored, 0 changed since"),
+              std::string::npos)
+        << undo.out;
+    EXPECT_TRUE(testing::ReadFileBytes(user_file_) == pristine_);
+
+    testing::ProcessRun redo = Veltra({"--board", board_.string(), "--undo"}, state_);
+    EXPECT_EQ(redo.exit_code, 0) << redo.err;
+    EXPECT_TRUE(testing::ReadFileBytes(user_file_) == after);
+  }
+}
+
+// Tags the rows of a list (ascending), then ENTER, as the operator would.
+void TagRows(testing::BoardRun& run, const std::vector<int>& rows) {
+  int at = 0;
+  for (int row : rows) {
+    for (; at < row; ++at) run.scripted.host.Type(platform::pc_key::kDown);
+    run.scripted.host.Type(platform::pc_key::kSpace);
+  }
+  run.scripted.host.Type(platform::pc_key::kEnter);
+}
+
+// Interactive and batch runs with the same choices change the same bytes, for a table of
+// choices on a board whose external protocols fill some slots and leave others without a
+// letter.
+TEST(JournalSelections, InteractiveAndBatchChangeTheSameBytes) {
+  testing::Board board;
+  board.version = "3.55";
+  board.AddLevel(10, "Normal").AddLevel(20, "Sysop").AddLevel(5, "Twit");
+  board.externals[0] = {'H', "HSLink"};
+  board.externals[2] = {'B', "BiModem"};
+  const int protocols[] = {0, 1, 2, 9, 11, 13, 12, 25, 4};
+  const char* levels[] = {"Normal", "Sysop", "Twit"};
+  int n = 0;
+  for (int protocol : protocols) {
+    for (const char* level : levels) {
+      board.AddUser({.name = "USER " + std::to_string(++n),
+                     .level = level,
+                     .protocol = static_cast<std::uint8_t>(protocol)});
+    }
+  }
+  struct Choice {
+    std::vector<int> level_rows;  // rows of the level list, sorted by number: Twit, Normal, Sysop
+    std::vector<int> protocol_rows;  // rows of the protocol list tagged (0 UNKNOWN)
+    char replacement;
+    const char* levels;
+    const char* protocols;
+  };
+  const Choice choices[] = {
+      {{1}, {0}, 'z', "Normal", "?"},
+      {{1, 2}, {0, 2}, 'Z', "10,Sysop", "?,X"},
+      {{0, 1, 2}, {0, 11}, 'h', "twit,normal,sysop", "?,H"},
+      {{1}, {1, 2, 9, 13}, 'B', "Normal", "X,S,z,b"},
+      {{2}, {9}, 'x', "20", "Z"},
+  };
+  for (const Choice& choice : choices) {
+    SCOPED_TRACE(std::string(choice.levels) + " / " + choice.protocols + " -> " +
+                 choice.replacement);
+    testing::BoardRun interactive;
+    TagRows(interactive, choice.level_rows);
+    // UNKNOWN starts tagged: typing on its row takes the tag off again.
+    std::vector<int> rows = choice.protocol_rows;
+    if (!rows.empty() && rows.front() == 0) {
+      rows.erase(rows.begin());
+    } else {
+      rows.insert(rows.begin(), 0);
+    }
+    TagRows(interactive, rows);
+    interactive.Choose(choice.replacement);
+    ASSERT_EQ(interactive.Run(board), 0);
+
+    testing::TemporaryFolder batch_folder;
+    fs::path batch_file = board.WriteTo(batch_folder.path());
+    testing::ProcessRun batch =
+        Veltra({"--board", batch_folder.path().string(), "--levels", choice.levels, "--protocols",
+                choice.protocols, "--to", std::string(1, choice.replacement), "--no-journal"},
+               batch_folder.path() / "state");
+    ASSERT_EQ(batch.exit_code, 0) << batch.err;
+    EXPECT_FALSE(interactive.After() == interactive.before);
+    EXPECT_TRUE(testing::ReadFileBytes(batch_file) == interactive.After());
+    EXPECT_NE(batch.out.find("veltra: no journal kept (--no-journal)"), std::string::npos)
+        << batch.out;
+  }
+}
+
+// A batch run that cannot keep its journal changes nothing and says why.
+TEST_F(JournalWholeRun, AStateFolderThatCannotTakeTheJournalRefusesTheRun) {
+  struct Place {
+    const char* what;
+    void (*arrange)(const fs::path& state);
+    const char* reason;
+  };
+  const Place places[] = {
+      {"a file where the folder should be",
+       [](const fs::path& state) { testing::WriteFileBytes(state, "not a folder"); },
+       "Not a directory"},
+      {"a read-only state folder",
+       [](const fs::path& state) {
+         fs::create_directories(state / "veltra");
+         fs::permissions(state / "veltra", fs::perms::owner_read | fs::perms::owner_exec);
+       },
+       "Permission denied"},
+  };
+  for (const Place& place : places) {
+    SCOPED_TRACE(place.what);
+    if (std::string(place.reason) == "Permission denied" && ::geteuid() == 0) {
+      std::cout << "skipped " << place.what << ": root writes into a read-only folder\n";
+      continue;
+    }
+    fs::remove_all(state_);
+    place.arrange(state_);
+    struct stat before {};
+    ASSERT_EQ(::stat(user_file_.c_str(), &before), 0);
+    testing::ProcessRun run = Veltra(SampleBatch(board_), state_);
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_NE(run.err.find("veltra: error: Unable to write the journal - nothing was changed\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find(place.reason), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("veltra: nothing was changed\n"), std::string::npos) << run.err;
+    EXPECT_TRUE(testing::ReadFileBytes(user_file_) == pristine_);
+    struct stat after {};
+    ASSERT_EQ(::stat(user_file_.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    fs::permissions(state_, fs::perms::owner_all, fs::perm_options::add);
+    if (fs::is_directory(state_ / "veltra")) {
+      fs::permissions(state_ / "veltra", fs::perms::owner_all, fs::perm_options::add);
+    }
+  }
+}
+
+// A copy of a sample board is a board of its own: a run in the copy leaves the original alone.
+TEST_F(JournalWholeRun, ACopiedSampleBoardStandsAlone) {
+  fs::path copy = folder_.path() / "copy";
+  fs::copy(board_, copy);
+  testing::ProcessRun run = Veltra(SampleBatch(copy), state_);
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_TRUE(testing::ReadFileBytes(user_file_) == pristine_);
+  EXPECT_FALSE(testing::ReadFileBytes(copy / "ALLUSERS.DAT") == pristine_);
+  EXPECT_NE(run.out.find("veltra: user file " + fs::canonical(copy / "ALLUSERS.DAT").string()),
+            std::string::npos)
+      << run.out;
+}
+
+// The dry run of the built program: nothing written, the count the real run then changes.
+TEST_F(JournalWholeRun, ADryRunCountsWhatTheRunThenChanges) {
+  struct stat before {};
+  ASSERT_EQ(::stat(user_file_.c_str(), &before), 0);
+  std::vector<std::string> dry = SampleBatch(board_);
+  dry.push_back("--dry-run");
+  testing::ProcessRun looked = Veltra(dry, state_);
+  ASSERT_EQ(looked.exit_code, 0) << looked.err;
+  struct stat after {};
+  ASSERT_EQ(::stat(user_file_.c_str(), &after), 0);
+  EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+  EXPECT_TRUE(testing::ReadFileBytes(user_file_) == pristine_);
+  EXPECT_TRUE(Journals(state_).empty());
+  testing::ProcessRun real = Veltra(SampleBatch(board_), state_);
+  ASSERT_EQ(real.exit_code, 0) << real.err;
+  std::size_t changed = ChangesBetween(pristine_, testing::ReadFileBytes(user_file_)).size();
+  EXPECT_NE(
+      looked.out.find("veltra: dry run: " + std::to_string(changed) + " records would change"),
+      std::string::npos)
+      << looked.out;
+}
+
+// A process of its own, killed at a chosen moment.
+class KilledRun {
+ public:
+  KilledRun(const std::vector<std::string>& arguments,
+            const std::vector<std::string>& environment) {
+    std::vector<std::string> texts = {testing::built::kVeltra};
+    texts.insert(texts.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& text : texts) argv.push_back(text.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> variables = environment;
+    std::vector<char*> envp;
+    for (std::string& text : variables) envp.push_back(text.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    ::posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    ::posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (::posix_spawn(&pid_, texts[0].c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) {
+      pid_ = -1;
+    }
+    ::posix_spawn_file_actions_destroy(&actions);
+  }
+  ~KilledRun() { Kill(); }
+  KilledRun(const KilledRun&) = delete;
+  KilledRun& operator=(const KilledRun&) = delete;
+
+  // Kills the process (if it still runs) and waits for it; its exit code, or -1 when killed.
+  int Kill() {
+    if (pid_ < 0) return exit_code_;
+    ::kill(pid_, SIGKILL);
+    int status = 0;
+    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+    pid_ = -1;
+    exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return exit_code_;
+  }
+  bool started() const { return pid_ >= 0; }
+
+ private:
+  pid_t pid_ = -1;
+  int exit_code_ = -1;
+};
+
+// Kill -9 at 100 random moments of a batch pass over a large board: each time the journal the
+// run left is enough for `--undo` to give back the file as it was, byte for byte.
+TEST(KilledPass, UndoGivesBackTheFileAfterAKillAtAnyMoment) {
+  constexpr std::int64_t kUsers = kSanitized ? 20'000 : 60'000;
+  testing::TemporaryFolder folder(testing::FolderPlace::kMemoryIfPossible);
+  fs::path board = folder.path() / "board";
+  fs::path state = folder.path() / "state";
+  fs::path user_file = WriteSampleBoard(board, kUsers);
+  const std::string pristine = testing::ReadFileBytes(user_file);
+
+  Clock::time_point started = Clock::now();
+  testing::ProcessRun whole = Veltra(SampleBatch(board), state);
+  Clock::duration pass = Clock::now() - started;
+  ASSERT_EQ(whole.exit_code, 0) << whole.err;
+  const std::size_t all_changes =
+      ChangesBetween(pristine, testing::ReadFileBytes(user_file)).size();
+
+  std::random_device device;
+  std::uint32_t seed = device();
+  RecordProperty("seed", static_cast<int>(seed & 0x7FFFFFFF));
+  std::mt19937 generator(seed);
+  std::uniform_real_distribution<double> within(0.0, 1.0);
+  std::cout << "batch pass of " << kUsers
+            << " records: " << std::chrono::duration_cast<std::chrono::milliseconds>(pass).count()
+            << " ms; delays from seed " << seed << "\n";
+  int inside = 0;
+  for (int kill = 1; kill <= 100; ++kill) {
+    auto delay = std::chrono::duration_cast<Clock::duration>(pass * within(generator));
+    SCOPED_TRACE(
+        "kill " + std::to_string(kill) + " at " +
+        std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(delay).count()) +
+        " us");
+    testing::WriteFileBytes(user_file, pristine);
+    fs::path journal = state / ("kill-" + std::to_string(kill) + ".vjournal");
+    std::vector<std::string> arguments = SampleBatch(board);
+    arguments.insert(arguments.end(), {"--journal", journal.string()});
+    {
+      KilledRun run(arguments, StateEnvironment(state));
+      ASSERT_TRUE(run.started());
+      std::this_thread::sleep_for(delay);
+      run.Kill();
+    }
+    std::size_t changed = ChangesBetween(pristine, testing::ReadFileBytes(user_file)).size();
+    if (changed > 0 && changed < all_changes) ++inside;
+    if (changed == 0 && !fs::exists(journal)) continue;  // killed before the pass began
+    testing::ProcessRun undo =
+        Veltra({"--board", board.string(), "--undo", journal.string(), "--no-journal"}, state);
+    if (changed > 0) {
+      ASSERT_EQ(undo.exit_code, 0) << undo.err;
+    }
+    ASSERT_TRUE(testing::ReadFileBytes(user_file) == pristine)
+        << changed << " bytes changed when killed; undo said: " << undo.out << undo.err;
+    fs::remove(journal);
+  }
+  std::cout << inside << " of 100 kills came inside the pass\n";
+  EXPECT_GT(inside, 10);
+}
+
+// Ctrl-C while the cancel shows ends its pause; the run was cancelled, which is a normal end.
+TEST_F(JournalWholeRun, AStopDuringTheCancelPauseEndsNormally) {
+  TerminalSession session(board_);
+  ASSERT_TRUE(session.ReachMenu());
+  session.terminal().Send("\x1b");
+  ASSERT_TRUE(session.terminal().WaitForText(12, "Operation cancelled at SysOp's request", 5000ms));
+  session.terminal().Signal(SIGINT);
+  EXPECT_EQ(session.terminal().WaitForExit(5000ms), (testing::ExitStatus{0, 0}));
+  EXPECT_TRUE(testing::ReadFileBytes(user_file_) == pristine_);
+}
+
+}  // namespace
+}  // namespace veltra::proof
