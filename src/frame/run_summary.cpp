@@ -1,5 +1,6 @@
 #include "frame/run_summary.hpp"
 
+#include "frame/main_sequence.hpp"
 #include "frame/options.hpp"
 #include "frame/text_services.hpp"
 #include "platform/ascii.hpp"
@@ -39,7 +40,13 @@ std::string Choices(const Program& program) {
 
 std::string ErrorLine(Program& program) {
   const RunOutcome& outcome = program.outcome;
-  std::string line = "error: " + Printable(program.run.context_message);
+  const RunState& run = program.run;
+  // The screen cuts a long path from the left; here it is whole.
+  std::string message =
+      !run.user_file_path.empty() && run.context_message == UnableToLocate(run.user_file_path)
+          ? "Unable to locate " + run.user_file_path
+          : run.context_message;
+  std::string line = "error: " + Printable(message);
   // The journal's own trouble names the journal and its reason.
   if (!outcome.journal_problem.empty()) return line + "\nveltra: " + outcome.journal_problem;
   std::string file = outcome.open_file_name;

@@ -113,6 +113,7 @@ TEST_F(BoardStartTest, AnEmptyBoardNameLeavesRowSixBlank) {
 
 TEST_F(BoardStartTest, EachWayABoardFailsNamesWhatTheRunWasDoing) {
   const std::string folder = testing::TemporaryFolder().path().string();  // gone by now
+  const std::string kLongFolder = "C:\\" + std::string(50, 'D') + "\\";
   const struct {
     const char* what;
     std::function<void(Board&, testing::FaultyDos&)> spoil;
@@ -132,6 +133,11 @@ TEST_F(BoardStartTest, EachWayABoardFailsNamesWhatTheRunWasDoing) {
       {"user-file folder without its separator",
        [](Board& b, auto&) { b.user_folder = "C:\\WILDCAT"; },
        "Unable to locate C:\\WILDCATALLUSERS.DAT", ">>PLEASE WRITE DOWN THE ERROR INFORMATION<<"},
+      // The frame holds 76 characters: the folders give way from the left, the file's name
+      // stays.
+      {"long user-file folder missing", [&](Board& b, auto&) { b.user_folder = kLongFolder; },
+       "Unable to locate ..." + (kLongFolder + "ALLUSERS.DAT").substr(kLongFolder.size() + 12 - 56),
+       ">>PLEASE WRITE DOWN THE ERROR INFORMATION<<"},
       {"no security-level file", [](Board& b, auto&) { b.levels_raw.omit = true; },
        "Unable to locate SECLEVEL.DAT", ">>PLEASE WRITE DOWN THE ERROR INFORMATION<<"},
       {"no user file", [](Board& b, auto&) { b.users_raw.omit = true; },

@@ -341,6 +341,25 @@ TEST(RunSummary, NamesTheFileAndTheReasonOfAnError) {
   EXPECT_NE(summary.find("(shown as ECode error 261)"), std::string::npos) << summary;
 }
 
+// The screen cuts a long path from the left; the summary has all of it.
+TEST(RunSummary, GivesTheWholePathOfAUserFileNotFound) {
+  BoardRun run;
+  Board board = MixedBoard();
+  std::string folder = run.folder().string() + "/" + std::string(40, 'd') + "/";
+  board.user_folder = folder;
+  run.Write(board);
+  int status = run.Run();
+  EXPECT_EQ(status, 1);
+  EXPECT_TRUE(Trimmed(run.scripted.Row(20)).starts_with("Unable to locate ..."))
+      << run.scripted.Row(20);
+  std::string summary = RunSummary(run.program(), status);
+  EXPECT_NE(summary.find("veltra: user file " + folder + "ALLUSERS.DAT\n"), std::string::npos)
+      << summary;
+  EXPECT_NE(summary.find("veltra: error: Unable to locate " + folder + "ALLUSERS.DAT"),
+            std::string::npos)
+      << summary;
+}
+
 TEST(RunSummary, AStopSaysTheLastRecordWritten) {
   BoardRun run;
   run.scripted.host.StopAfterChecks(3, 15);

@@ -307,8 +307,9 @@ TEST_F(JournalWholeRun, ADryRunCountsWhatTheRunThenChanges) {
 // A process of its own, killed at a chosen moment.
 class KilledRun {
  public:
-  KilledRun(const std::vector<std::string>& arguments,
-            const std::vector<std::string>& environment) {
+  // Standard error goes to `error_file` when one is named.
+  KilledRun(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
+            const std::string& error_file = {}) {
     std::vector<std::string> texts = {testing::built::kVeltra};
     texts.insert(texts.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
@@ -322,7 +323,9 @@ class KilledRun {
     ::posix_spawn_file_actions_init(&actions);
     ::posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     ::posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    ::posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    ::posix_spawn_file_actions_addopen(&actions, 2,
+                                       error_file.empty() ? "/dev/null" : error_file.c_str(),
+                                       O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (::posix_spawn(&pid_, texts[0].c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) {
       pid_ = -1;
     }
@@ -333,9 +336,9 @@ class KilledRun {
   KilledRun& operator=(const KilledRun&) = delete;
 
   // Kills the process (if it still runs) and waits for it; its exit code, or -1 when killed.
-  int Kill() {
+  int Kill(int signal_number = SIGKILL) {
     if (pid_ < 0) return exit_code_;
-    ::kill(pid_, SIGKILL);
+    ::kill(pid_, signal_number);
     int status = 0;
     while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
     }
@@ -406,6 +409,52 @@ TEST(KilledPass, UndoGivesBackTheFileAfterAKillAtAnyMoment) {
   }
   std::cout << inside << " of 100 kills came inside the pass\n";
   EXPECT_GT(inside, 10);
+}
+
+// SIGTERM during a batch pass ends it at a record boundary, status 143: the file holds a leading
+// run of the picked records rewritten, the summary on standard error names the last of them, and
+// the journal holds exactly those changes.
+TEST(StoppedBatchPass, EndsAtARecordBoundaryAndSaysWhere) {
+  constexpr std::int64_t kUsers = kSanitized ? 20'000 : 60'000;
+  testing::TemporaryFolder folder(testing::FolderPlace::kMemoryIfPossible);
+  fs::path board = folder.path() / "board";
+  fs::path state = folder.path() / "state";
+  fs::path user_file = WriteSampleBoard(board, kUsers);
+  const std::string pristine = testing::ReadFileBytes(user_file);
+  Clock::time_point started = Clock::now();
+  ASSERT_EQ(Veltra(SampleBatch(board), state).exit_code, 0);
+  Clock::duration pass = Clock::now() - started;
+  const std::vector<std::int64_t> picked =
+      testing::PickedRecords(pristine, kRecord, SampleSelection());
+  int inside = 0;
+  for (double share : {0.3, 0.5, 0.7}) {
+    SCOPED_TRACE(share);
+    testing::WriteFileBytes(user_file, pristine);
+    fs::path journal = state / "stopped.vjournal";
+    fs::remove(journal);
+    fs::path errors = folder.path() / "stderr.txt";
+    std::vector<std::string> arguments = SampleBatch(board);
+    arguments.insert(arguments.end(), {"--journal", journal.string()});
+    int code = 0;
+    {
+      KilledRun run(arguments, StateEnvironment(state), errors.string());
+      std::this_thread::sleep_for(std::chrono::duration_cast<Clock::duration>(pass * share));
+      code = run.Kill(SIGTERM);
+    }
+    std::string after = testing::ReadFileBytes(user_file);
+    std::int64_t last = testing::LastRewritten(pristine, after, kRecord);
+    EXPECT_TRUE(testing::RewrittenThrough(pristine, after, kRecord, SampleSelection(), last));
+    if (code == 0) continue;  // the pass had ended before the signal came
+    EXPECT_EQ(code, 128 + SIGTERM);
+    if (last > picked.front() && last < picked.back()) ++inside;
+    std::string summary = testing::ReadFileBytes(errors);
+    EXPECT_NE(summary.find("veltra: stopped by signal 15; the last record written was " +
+                           std::to_string(last) + ", "),
+              std::string::npos)
+        << summary;
+    EXPECT_EQ(ReadJournalFile(journal).changes, ChangesBetween(pristine, after));
+  }
+  EXPECT_GT(inside, 0);
 }
 
 // Ctrl-C while the cancel shows ends its pause; the run was cancelled, which is a normal end.
