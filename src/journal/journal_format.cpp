@@ -1,5 +1,6 @@
 #include "journal/journal_format.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <map>
@@ -20,10 +21,6 @@ std::uint32_t Checksum(std::string_view bytes, std::uint32_t seed = 2166136261u)
     hash *= 16777619u;
   }
   return hash;
-}
-
-void PutLittle(std::string& out, std::uint64_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
 }
 
 std::uint64_t GetLittle(std::string_view in, std::size_t at, int bytes) {
@@ -134,15 +131,21 @@ EncodedHeader EncodeHeader(const JournalHeader& header) {
   return {text, seed};
 }
 
-std::string EncodeEntry(const ByteChange& change, std::uint32_t sequence, std::uint32_t seed) {
-  std::string entry(kEntryMagic, sizeof kEntryMagic);
-  PutLittle(entry, static_cast<std::uint64_t>(change.record_number), 8);
-  PutLittle(entry, static_cast<std::uint64_t>(change.offset), 8);
-  entry += static_cast<char>(change.old_byte);
-  entry += static_cast<char>(change.new_byte);
-  PutLittle(entry, 0, 2);
-  PutLittle(entry, sequence, 4);
-  PutLittle(entry, Checksum(entry, seed), 4);
+EncodedEntry EncodeEntry(const ByteChange& change, std::uint32_t sequence, std::uint32_t seed) {
+  // Built in place: the pass encodes an entry for every record it changes.
+  EncodedEntry entry{};
+  auto put = [&entry](std::size_t at, std::uint64_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) {
+      entry[at + static_cast<std::size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    }
+  };
+  std::copy(std::begin(kEntryMagic), std::end(kEntryMagic), entry.begin());
+  put(4, static_cast<std::uint64_t>(change.record_number), 8);
+  put(12, static_cast<std::uint64_t>(change.offset), 8);
+  entry[20] = static_cast<char>(change.old_byte);
+  entry[21] = static_cast<char>(change.new_byte);
+  put(24, sequence, 4);
+  put(28, Checksum(std::string_view(entry.data(), 28), seed), 4);
   return entry;
 }
 

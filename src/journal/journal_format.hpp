@@ -22,6 +22,7 @@
 // old byte, new byte, two zero bytes, sequence number from 1 (4), checksum (4) of bytes 0-27.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -61,7 +62,8 @@ struct EncodedHeader {
 };
 EncodedHeader EncodeHeader(const JournalHeader& header);
 // Entry number `sequence` (from 1).
-std::string EncodeEntry(const ByteChange& change, std::uint32_t sequence, std::uint32_t seed);
+using EncodedEntry = std::array<char, kEntryBytes>;
+EncodedEntry EncodeEntry(const ByteChange& change, std::uint32_t sequence, std::uint32_t seed);
 
 struct ReadJournal {
   JournalHeader header;

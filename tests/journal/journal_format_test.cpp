@@ -31,7 +31,10 @@ std::string Journal(const JournalHeader& header, const std::vector<ByteChange>& 
   EncodedHeader encoded = EncodeHeader(header);
   std::string bytes = encoded.text;
   std::uint32_t sequence = 1;
-  for (const ByteChange& change : changes) bytes += EncodeEntry(change, sequence++, encoded.seed);
+  for (const ByteChange& change : changes) {
+    EncodedEntry entry = EncodeEntry(change, sequence++, encoded.seed);
+    bytes.append(entry.data(), entry.size());
+  }
   return bytes;
 }
 
