@@ -89,8 +89,8 @@ LoopResult RunProgramPass(const std::filesystem::path& folder, bool journal) {
   return result;
 }
 
-LoopResult RunBareLoop(const std::filesystem::path& folder,
-                       const std::filesystem::path& user_file) {
+LoopResult RunBareLoop(const std::filesystem::path& folder, const std::filesystem::path& user_file,
+                       bool second_look) {
   Decisions decisions = DecisionsOf(folder);
   platform::OwnedHandle file = OpenOrThrow(user_file, GENERIC_READ | GENERIC_WRITE);
   std::array<char, kRecordLength> record{};
@@ -106,6 +106,16 @@ LoopResult RunBareLoop(const std::filesystem::path& folder,
       break;
     }
     if (!decisions.Picks(record.data())) continue;
+    if (second_look) {
+      // As the pass does before each write: the record from its protocol byte to its end read
+      // again, to see that it is still whole and its byte unchanged.
+      DWORD tail = kRecordLength - kProtocolCodeOffset;
+      OVERLAPPED tail_at = At(offset + kProtocolCodeOffset);
+      if (!::ReadFile(file.get(), record.data() + kProtocolCodeOffset, tail, &got, &tail_at) ||
+          got != tail) {
+        break;
+      }
+    }
     DWORD written = 0;
     OVERLAPPED write_at = At(offset + kProtocolCodeOffset);
     if (!::WriteFile(file.get(), &replacement, 1, &written, &write_at) || written != 1) {

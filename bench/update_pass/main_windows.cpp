@@ -2,7 +2,8 @@
 // services over Win32 over user files of 10 000 and 100 000 records of 1 024 bytes (or the
 // counts given), of which 10 and 98 in a hundred are rewritten, side by side with a bare loop
 // of the same positioned ReadFile and one-byte WriteFile calls over a copy of the same file,
-// then FlushFileBuffers, and with a plain sequential read of the file. The pass keeps its
+// then FlushFileBuffers, the same loop reading each record's tail again before its write (as
+// the pass looks again), and a plain sequential read of the file. The pass keeps its
 // journal, as a run does. Every round runs the loops on fresh copies of one file; the figures
 // are the medians of the rounds. Both sides run in this one process (Windows has no fork), and
 // the pass runs on the batch host, so that no console output is timed on either side.
@@ -46,7 +47,8 @@ int main(int argc, char** argv) {
     std::printf("user files of 1024-byte records in %s; journal kept; medians of %d rounds\n",
                 base.string().c_str(), rounds);
     std::printf(
-        "  records picked  updated  pass s   bare s  read s  pass/bare  pass rec/s  bare rec/s\n");
+        "  records picked  updated  pass s   bare s  look s  read s  pass/bare  pass/look  pass "
+        "rec/s\n");
     for (std::int64_t records : sizes) {
       for (int picked_percent : {10, 98}) {
         fs::path board = base / "board";
@@ -54,7 +56,7 @@ int main(int argc, char** argv) {
         fs::path master = base / "master.dat";
         fs::path bare_copy = base / "bare.dat";
         fs::copy_file(board / "ALLUSERS.DAT", master);
-        std::vector<double> pass, bare, read, ratio;
+        std::vector<double> pass, bare, look, read, ratio, look_ratio;
         std::int64_t updated = 0;
         for (int round = 0; round < rounds; ++round) {
           veltra::bench::CopyBoardFile(master, board / "ALLUSERS.DAT");
@@ -65,20 +67,25 @@ int main(int argc, char** argv) {
           read.push_back(veltra::bench::RunSequentialRead(bare_copy).seconds);
           veltra::bench::LoopResult program = veltra::bench::RunProgramPass(board, true);
           veltra::bench::LoopResult loop = veltra::bench::RunBareLoop(board, bare_copy);
+          veltra::bench::CopyBoardFile(master, bare_copy);
+          veltra::bench::RunSequentialRead(bare_copy);
+          veltra::bench::LoopResult looking = veltra::bench::RunBareLoop(board, bare_copy, true);
           if (program.records_updated != loop.records_updated) {
             throw std::runtime_error("the pass and the bare loop changed different counts");
           }
           updated = program.records_updated;
           pass.push_back(program.seconds);
           bare.push_back(loop.seconds);
+          look.push_back(looking.seconds);
           ratio.push_back(program.seconds / loop.seconds);
+          look_ratio.push_back(program.seconds / looking.seconds);
         }
         double pass_s = Median(pass);
         double bare_s = Median(bare);
-        std::printf("%9lld  %3d%%  %7lld  %7.3f  %7.3f  %6.3f  %9.2f  %10.0f  %10.0f\n",
+        std::printf("%9lld  %3d%%  %7lld  %7.3f  %7.3f  %6.3f  %6.3f  %9.2f  %9.2f  %10.0f\n",
                     static_cast<long long>(records), picked_percent,
-                    static_cast<long long>(updated), pass_s, bare_s, Median(read), Median(ratio),
-                    records / pass_s, records / bare_s);
+                    static_cast<long long>(updated), pass_s, bare_s, Median(look), Median(read),
+                    Median(ratio), Median(look_ratio), records / pass_s);
         std::fflush(stdout);
         fs::remove_all(base);
       }
