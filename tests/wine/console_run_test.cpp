@@ -41,7 +41,6 @@ class WineConsoleRun : public ::testing::Test {
  protected:
   void SetUp() override {
     build_ = VELTRA_WINDOWS_BUILD;
-    if (build_.empty()) GTEST_SKIP() << "no Windows build to run (VELTRA_WINDOWS_BUILD)";
     board_.name = "WINE BOARD";
     board_.AddLevel(20, "Normal").AddLevel(10, "New User").AddLevel(99, "Sysop");
     board_.AddUser({.name = "JOHN DOE", .level = "Normal", .protocol = 2})
