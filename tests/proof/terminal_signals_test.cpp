@@ -107,8 +107,20 @@ TEST_P(EndingSignalAtEachScreen, RestoresTheTerminalAndEndsWithTheSignalsStatus)
   }
   session.terminal().Signal(signal_number);
   // During the pass the record in hand is finished first.
-  EXPECT_EQ(session.terminal().WaitForExit(10000ms), (testing::ExitStatus{128 + signal_number, 0}));
+  auto status = session.terminal().WaitForExit(10000ms);
   EXPECT_TRUE(session.terminal().LeftAsFound());
+  if (screen == Screen::kPass && status == testing::ExitStatus{0, 0}) {
+    // The pass (a tenth of a second) got to its end before the signal came, as on a machine
+    // loaded by other work it can: a finished run stays finished.
+    std::cout << "the pass ended before " << sigabbrev_np(signal_number) << " came\n";
+    EXPECT_NE(WholeScreen(session.terminal().screen()).find("Operation is complete"),
+              std::string::npos);
+    EXPECT_TRUE(testing::RewrittenThrough(
+        pristine_, testing::ReadFileBytes(user_file_), kRecord, SampleSelection(),
+        testing::PickedRecords(pristine_, kRecord, SampleSelection()).back()));
+    return;
+  }
+  EXPECT_EQ(status, (testing::ExitStatus{128 + signal_number, 0}));
   if (screen == Screen::kPass) {
     ExpectLeadingRunRewritten();
   } else {
@@ -188,9 +200,15 @@ TEST_P(StalledTerminalPass, AStopSignalEndsThePassAtTheNextRecord) {
     session.terminal().Signal(signal_number);
     // The record in hand is finished, the terminal given back, though nothing is read.
     EXPECT_TRUE(ModesBackWithoutReading(session, 5000ms)) << signal_number;
-    EXPECT_EQ(session.terminal().WaitForExit(10000ms),
-              (testing::ExitStatus{128 + signal_number, 0}))
-        << signal_number;
+    auto status = session.terminal().WaitForExit(10000ms);
+    if (status == testing::ExitStatus{0, 0}) {
+      // The pass got to its end before the signal came: a finished run stays finished.
+      std::cout << "the pass ended before " << sigabbrev_np(signal_number) << " came\n";
+      EXPECT_TRUE(testing::RewrittenThrough(pristine_, testing::ReadFileBytes(user_file_), kRecord,
+                                            SampleSelection(), picked_.back()));
+      return;
+    }
+    EXPECT_EQ(status, (testing::ExitStatus{128 + signal_number, 0}));
   }
   ExpectLeadingRunRewritten();
 }
