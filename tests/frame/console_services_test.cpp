@@ -154,5 +154,27 @@ TEST_F(ConsoleTest, DirectVideoWrites) {
   EXPECT_EQ(machine.CharacterAt(1, 1, 0), 'A');
 }
 
+// A text that starts before video memory or runs past its end keeps the characters that fall
+// inside it, and changes no byte outside.
+TEST_F(ConsoleTest, DirectVideoWritesAreCutToVideoMemory) {
+  WriteCells(machine, "abc", 0, 1, 0, 0x1E);  // column 0: the first character lies before it
+  EXPECT_EQ(ScreenText(machine, 1, 1, 2), "bc");
+  EXPECT_EQ(machine.AttributeAt(1, 1), 0x1E);
+  WriteChars(machine, "0123456789", 0, -1, 1);  // rows -1 and 0: all of it before
+  EXPECT_EQ(ScreenText(machine, 1, 1, 2), "bc");
+
+  auto& video = machine.video();
+  const std::size_t end = video.size();
+  // Page 3, row 25, 45 columns past the last: the cells 16376 to 16382, then the end.
+  WriteCells(machine, "0123456789", 3, 25, 80 + 45, 0x4F);
+  EXPECT_EQ(video[end - 8], '0');
+  EXPECT_EQ(video[end - 2], '3');
+  EXPECT_EQ(video[end - 1], 0x4F);
+  auto before = video;
+  WriteCells(machine, "far", 3, 27, 1, 0x1E);  // past the last byte of page 3
+  WriteChars(machine, "far", 0, 200, 1);
+  EXPECT_EQ(video, before);
+}
+
 }  // namespace
 }  // namespace veltra
