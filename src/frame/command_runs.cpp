@@ -37,7 +37,8 @@ RunOptions OptionsOf(const CommandLine& command) {
   RunOptions options;
   options.dry_run = command.dry_run;
   options.keep_journal = !command.no_journal;
-  options.journal_file = command.journal_file.value_or("");
+  // Absolute, so that the summary names a journal that --undo finds from anywhere.
+  if (command.journal_file) options.journal_file = platform::AbsoluteHostPath(*command.journal_file);
   return options;
 }
 

@@ -14,7 +14,7 @@
 //   time 2026-12-23T17:05:09Z
 //   levels 2:New%20User,Normal       (the count, then the items)
 //   protocols 2:?,X
-//   replacement Z Zmodem
+//   replacement Z%20Zmodem
 //   undoes /home/op/.local/state/veltra/...   (undo journals only)
 //   checksum 1a2b3c4d
 //
