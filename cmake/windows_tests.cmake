@@ -15,9 +15,10 @@ foreach(target gtest gtest_main gmock gmock_main)
   endif()
 endforeach()
 
-# Suites that drive a POSIX terminal or start POSIX programs; the Windows console and the
-# programs under Wine have their own tests (tests/wine, run from the POSIX build).
-set(VELTRA_POSIX_ONLY_SUITES e2e terminal proof options wine)
+# Suites that drive a POSIX terminal or start POSIX programs, and the journal suite, which sets
+# file times and reads file status the POSIX way; the Windows console, the programs and the
+# journal under Wine have their own tests (tests/wine, run from the POSIX build).
+set(VELTRA_POSIX_ONLY_SUITES e2e terminal proof options wine journal)
 
 if(CMAKE_CROSSCOMPILING)
   add_test(NAME WinePrefix COMMAND ${VELTRA_WINE_RUN} wineboot --init)

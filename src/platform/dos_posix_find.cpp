@@ -9,35 +9,17 @@
 #include "platform/dos_attributes.hpp"
 #include "platform/dos_names.hpp"
 #include "platform/dos_posix.hpp"
+#include "platform/dos_search.hpp"
 
 namespace veltra::platform {
 
 namespace {
-
-struct FoundEntry {
-  std::string name;
-  std::uint8_t attributes;
-};
-
-// The matches of one search, collected at find first; find next hands them out in turn.
-struct SearchCursor : FindCursor {
-  std::vector<FoundEntry> entries;
-  std::size_t next = 0;
-};
 
 std::optional<FoundEntry> Describe(const std::string& directory, const std::string& name) {
   std::string path = directory == "/" ? "/" + name : directory + "/" + name;
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) return std::nullopt;  // a dangling link
   return FoundEntry{name, HostAttributes(path, name, info)};
-}
-
-DosError TakeNext(SearchCursor& cursor, FindState& state) {
-  if (cursor.next >= cursor.entries.size()) return dos_error::kNoMoreFiles;
-  const FoundEntry& entry = cursor.entries[cursor.next++];
-  state.found_name = entry.name;
-  state.found_attributes = entry.attributes;
-  return dos_error::kNone;
 }
 
 }  // namespace
@@ -72,18 +54,12 @@ DosError DosPosix::FindFirst(std::string_view spec, std::uint8_t attributes, Fin
       std::string name = entry->d_name;
       if (name != "." && name != ".." && MatchesDosPattern(pattern, name)) consider(name);
     }
-    std::sort(cursor->entries.begin(), cursor->entries.end(),
-              [](const FoundEntry& a, const FoundEntry& b) { return a.name < b.name; });
   }
-  if (cursor->entries.empty()) return dos_error::kFileNotFound;
-  state.cursor = cursor;
-  return TakeNext(*cursor, state);
+  return StartSearch(std::move(cursor), state);
 }
 
 DosError DosPosix::FindNext(FindState& state) {
-  auto cursor = std::dynamic_pointer_cast<SearchCursor>(state.cursor);
-  if (!cursor) return dos_error::kNoMoreFiles;
-  return TakeNext(*cursor, state);
+  return ContinueSearch(state);
 }
 
 }  // namespace veltra::platform

@@ -95,50 +95,61 @@ DosError DosWindows::Close(std::uint16_t handle) {
   return error == 0 ? dos_error::kNone : Fail(error);
 }
 
-DosError DosWindows::Read(std::uint16_t handle, std::span<char> buffer, std::size_t& transferred) {
-  OpenFile* file = Find(handle);
-  if (file == nullptr) return dos_error::kInvalidHandle;
+namespace {
+
+// Moves a whole buffer in as many calls as it takes: `call(data, size, at)` is one ReadFile or
+// WriteFile, at the kept position of a disk file (`at`) or at the device's own (nullptr). A
+// call that ends early (the end of the file, a full disk) ends the move with what was done,
+// which DOS reports as a short count; gives the Win32 error of a call that failed otherwise.
+template <typename Data, typename Call, typename EndsEarly>
+std::optional<DWORD> MoveWhole(std::span<Data> buffer, std::int64_t& position, bool disk,
+                               std::size_t& transferred, Call call, EndsEarly ends_early) {
   std::size_t done = 0;
   while (done < buffer.size()) {
     DWORD asked = static_cast<DWORD>(std::min(buffer.size() - done, kLargestCall));
     DWORD count = 0;
-    OVERLAPPED at = At(file->at);
-    if (!::ReadFile(file->handle.get(), buffer.data() + done, asked, &count,
-                    file->disk ? &at : nullptr)) {
+    OVERLAPPED at = At(position);
+    if (!call(buffer.data() + done, asked, &count, disk ? &at : nullptr)) {
       DWORD error = ::GetLastError();
-      // A positioned read at or past the end says so instead of reading nothing.
-      if (error == ERROR_HANDLE_EOF || error == ERROR_BROKEN_PIPE) break;
-      return Fail(error);
+      if (ends_early(error)) break;
+      return error;
     }
     if (count == 0) break;
     done += count;
-    file->at += count;
+    position += count;
   }
   transferred = done;
-  return dos_error::kNone;
+  return std::nullopt;
+}
+
+}  // namespace
+
+DosError DosWindows::Read(std::uint16_t handle, std::span<char> buffer, std::size_t& transferred) {
+  OpenFile* file = Find(handle);
+  if (file == nullptr) return dos_error::kInvalidHandle;
+  HANDLE host = file->handle.get();
+  auto failed = MoveWhole(
+      buffer, file->at, file->disk, transferred,
+      [host](char* data, DWORD size, DWORD* count, OVERLAPPED* at) {
+        return ::ReadFile(host, data, size, count, at);
+      },
+      // A positioned read at or past the end says so instead of reading nothing.
+      [](DWORD error) { return error == ERROR_HANDLE_EOF || error == ERROR_BROKEN_PIPE; });
+  return failed ? Fail(*failed) : dos_error::kNone;
 }
 
 DosError DosWindows::Write(std::uint16_t handle, std::span<const char> buffer,
                            std::size_t& transferred) {
   OpenFile* file = Find(handle);
   if (file == nullptr) return dos_error::kInvalidHandle;
-  std::size_t done = 0;
-  while (done < buffer.size()) {
-    DWORD asked = static_cast<DWORD>(std::min(buffer.size() - done, kLargestCall));
-    DWORD count = 0;
-    OVERLAPPED at = At(file->at);
-    if (!::WriteFile(file->handle.get(), buffer.data() + done, asked, &count,
-                     file->disk ? &at : nullptr)) {
-      DWORD error = ::GetLastError();
-      if (IsDiskFull(error)) break;
-      return Fail(error);
-    }
-    if (count == 0) break;
-    done += count;
-    file->at += count;
-  }
-  transferred = done;
-  return dos_error::kNone;
+  HANDLE host = file->handle.get();
+  auto failed = MoveWhole(
+      buffer, file->at, file->disk, transferred,
+      [host](const char* data, DWORD size, DWORD* count, OVERLAPPED* at) {
+        return ::WriteFile(host, data, size, count, at);
+      },
+      IsDiskFull);
+  return failed ? Fail(*failed) : dos_error::kNone;
 }
 
 DosError DosWindows::Seek(std::uint16_t handle, std::int64_t offset, SeekMethod method,

@@ -4,6 +4,7 @@
 
 #include "platform/dos_errors_windows.hpp"
 #include "platform/dos_names.hpp"
+#include "platform/dos_search.hpp"
 #include "platform/dos_windows.hpp"
 #include "platform/wide_text_windows.hpp"
 #include "platform/win32_windows.hpp"
@@ -11,17 +12,6 @@
 namespace veltra::platform {
 
 namespace {
-
-struct FoundEntry {
-  std::string name;
-  std::uint8_t attributes;
-};
-
-// The matches of one search, collected at find first; find next hands them out in turn.
-struct SearchCursor : FindCursor {
-  std::vector<FoundEntry> entries;
-  std::size_t next = 0;
-};
 
 struct FindCloser {
   void operator()(HANDLE search) const { ::FindClose(search); }
@@ -35,14 +25,6 @@ constexpr DWORD kDosAttributeBits = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HID
 FoundEntry Describe(const WIN32_FIND_DATAW& found) {
   return FoundEntry{DosFromWide(found.cFileName),
                     static_cast<std::uint8_t>(found.dwFileAttributes & kDosAttributeBits)};
-}
-
-DosError TakeNext(SearchCursor& cursor, FindState& state) {
-  if (cursor.next >= cursor.entries.size()) return dos_error::kNoMoreFiles;
-  const FoundEntry& entry = cursor.entries[cursor.next++];
-  state.found_name = entry.name;
-  state.found_attributes = entry.attributes;
-  return dos_error::kNone;
 }
 
 bool IsDirectoryPath(const std::wstring& path) {
@@ -87,17 +69,11 @@ DosError DosWindows::FindFirst(std::string_view spec, std::uint8_t attributes, F
   } while (::FindNextFileW(search.get(), &found));
   DWORD ended = ::GetLastError();
   if (ended != ERROR_NO_MORE_FILES) return Fail(ended);
-  std::sort(cursor->entries.begin(), cursor->entries.end(),
-            [](const FoundEntry& a, const FoundEntry& b) { return a.name < b.name; });
-  if (cursor->entries.empty()) return dos_error::kFileNotFound;
-  state.cursor = cursor;
-  return TakeNext(*cursor, state);
+  return StartSearch(std::move(cursor), state);
 }
 
 DosError DosWindows::FindNext(FindState& state) {
-  auto cursor = std::dynamic_pointer_cast<SearchCursor>(state.cursor);
-  if (!cursor) return dos_error::kNoMoreFiles;
-  return TakeNext(*cursor, state);
+  return ContinueSearch(state);
 }
 
 }  // namespace veltra::platform
