@@ -31,6 +31,17 @@ std::string ProtocolText(const Program& program, int entry) {
   return Printable(protocol.letter + " " + StripTrailingBlanks(protocol.name));
 }
 
+// Without a screen the summary is all the operator sees: a run that ended before the board
+// files were found still says why.
+std::string SummaryWithoutConsole(Program& program, int status) {
+  std::string summary = RunSummary(program, status);
+  if (!summary.empty() || status == 0) return summary;
+  if (status > 128 && !program.outcome.settled_status) {
+    return "veltra: stopped by signal " + std::to_string(status - 128) + "; nothing was changed\n";
+  }
+  return "veltra: error: " + Printable(program.run.context_message) + "\n";
+}
+
 }  // namespace
 
 RunOptions OptionsOf(const CommandLine& command) {
@@ -38,7 +49,8 @@ RunOptions OptionsOf(const CommandLine& command) {
   options.dry_run = command.dry_run;
   options.keep_journal = !command.no_journal;
   // Absolute, so that the summary names a journal that --undo finds from anywhere.
-  if (command.journal_file) options.journal_file = platform::AbsoluteHostPath(*command.journal_file);
+  if (command.journal_file)
+    options.journal_file = platform::AbsoluteHostPath(*command.journal_file);
   return options;
 }
 
@@ -64,7 +76,7 @@ int RunBatch(Program& program, const CommandLine& command, std::FILE* out, std::
     Print(err, UsageErrorText(refused.complaint));
     return kUsageErrorStatus;
   }
-  Print(status == 0 ? out : err, RunSummary(program, status));
+  Print(status == 0 ? out : err, SummaryWithoutConsole(program, status));
   return status;
 }
 
@@ -106,7 +118,7 @@ int RunUndo(Program& program, const CommandLine& command, std::FILE* out, std::F
                    " never written by the run, " + std::to_string(counts.beyond_end) +
                    " beyond the end of the file\n");
   }
-  Print(status == 0 ? out : err, RunSummary(program, status));
+  Print(status == 0 ? out : err, SummaryWithoutConsole(program, status));
   return status;
 }
 

@@ -203,6 +203,21 @@ INSTANTIATE_TEST_SUITE_P(Answers, CommandLine, ::testing::ValuesIn(kCases), [](c
   return name;
 });
 
+// Without a terminal the message is all the operator gets: a run that finds no board says so.
+TEST(CommandLineWithoutABoard, SaysWhyOnStandardError) {
+  TemporaryFolder folder;
+  std::string here = folder.path().string();
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"--levels", "a", "--protocols", "b", "--to", "c"},
+        std::vector<std::string>{"--undo"}}) {
+    ProcessRun run = RunProcess(built::kVeltra, arguments, here,
+                                {"PATH=" + here, "XDG_STATE_HOME=" + here + "/state"});
+    EXPECT_EQ(run.exit_code, 1) << arguments[0];
+    EXPECT_EQ(run.out, "") << arguments[0];
+    EXPECT_EQ(run.err, "veltra: error: Unable to locate MAKEWILD.DAT\n") << arguments[0];
+  }
+}
+
 TEST(CommandLineVersion, IsOneLineWithTheBuild) {
   const std::string program = built::kVeltra;
   TemporaryFolder folder;
