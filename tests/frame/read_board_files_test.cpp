@@ -7,15 +7,9 @@
 #include "frame/main_sequence.hpp"
 #include "platform/pc_keys.hpp"
 
-namespace veltra {
+// In the harness's namespace: its board, fixture and screen helpers need no qualification.
+namespace veltra::testing {
 namespace {
-
-using testing::Board;
-using testing::BoardRun;
-using testing::BoardStageTest;
-using testing::Operation;
-using testing::ScriptedProgram;
-using testing::Trimmed;
 
 // The attribute byte a logical colour pair gets on the colour display of these tests.
 int MappedAttribute(ColourPair pair) {
@@ -177,4 +171,4 @@ TEST_F(BoardStartTest, EachWayABoardFailsNamesWhatTheRunWasDoing) {
 }
 
 }  // namespace
-}  // namespace veltra
+}  // namespace veltra::testing
