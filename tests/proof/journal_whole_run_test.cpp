@@ -438,13 +438,19 @@ TEST(StoppedBatchPass, EndsAtARecordBoundaryAndSaysWhere) {
     int code = 0;
     {
       KilledRun run(arguments, StateEnvironment(state), errors.string());
-      std::this_thread::sleep_for(std::chrono::duration_cast<Clock::duration>(pass * share));
+      // The journal is made as the pass starts: the signal comes inside the pass, not during
+      // the start of the process, before it takes the stop signals.
+      Clock::time_point deadline = Clock::now() + 10s;
+      while (!fs::exists(journal) && Clock::now() < deadline) std::this_thread::sleep_for(1ms);
+      std::this_thread::sleep_for(std::chrono::duration_cast<Clock::duration>(pass * share / 2));
       code = run.Kill(SIGTERM);
     }
     std::string after = testing::ReadFileBytes(user_file);
     std::int64_t last = testing::LastRewritten(pristine, after, kRecord);
     EXPECT_TRUE(testing::RewrittenThrough(pristine, after, kRecord, SampleSelection(), last));
-    if (code == 0) continue;  // the pass had ended before the signal came
+    // A signal after the pass's end finds the run done (it may still end the process, once
+    // the signals are its own again): every picked record is rewritten.
+    if (code != 128 + SIGTERM && last == picked.back()) continue;
     EXPECT_EQ(code, 128 + SIGTERM);
     if (last > picked.front() && last < picked.back()) ++inside;
     std::string summary = testing::ReadFileBytes(errors);
