@@ -225,28 +225,38 @@ TEST(JournalSelections, InteractiveAndBatchChangeTheSameBytes) {
 TEST_F(JournalWholeRun, AStateFolderThatCannotTakeTheJournalRefusesTheRun) {
   struct Place {
     const char* what;
-    void (*arrange)(const fs::path& state);
-    const char* reason;
+    bool (*arrange)(const fs::path& state);  // false when this system cannot make it
+    std::string reason;
   };
   const Place places[] = {
       {"a file where the folder should be",
-       [](const fs::path& state) { testing::WriteFileBytes(state, "not a folder"); },
+       [](const fs::path& state) {
+         testing::WriteFileBytes(state, "not a folder");
+         return true;
+       },
        "Not a directory"},
+      // Root writes into a folder without write permission: for root the folder is made
+      // immutable instead, which stops root too.
       {"a read-only state folder",
        [](const fs::path& state) {
          fs::create_directories(state / "veltra");
+         if (::geteuid() == 0) {
+           return testing::RunProcess("/usr/bin/chattr", {"+i", (state / "veltra").string()}, "/",
+                                      {})
+                      .exit_code == 0;
+         }
          fs::permissions(state / "veltra", fs::perms::owner_read | fs::perms::owner_exec);
+         return true;
        },
-       "Permission denied"},
+       ::geteuid() == 0 ? "Operation not permitted" : "Permission denied"},
   };
   for (const Place& place : places) {
     SCOPED_TRACE(place.what);
-    if (std::string(place.reason) == "Permission denied" && ::geteuid() == 0) {
-      std::cout << "skipped " << place.what << ": root writes into a read-only folder\n";
+    fs::remove_all(state_);
+    if (!place.arrange(state_)) {
+      std::cout << "skipped " << place.what << ": this file system cannot make it\n";
       continue;
     }
-    fs::remove_all(state_);
-    place.arrange(state_);
     struct stat before {};
     ASSERT_EQ(::stat(user_file_.c_str(), &before), 0);
     testing::ProcessRun run = Veltra(SampleBatch(board_), state_);
@@ -261,8 +271,10 @@ TEST_F(JournalWholeRun, AStateFolderThatCannotTakeTheJournalRefusesTheRun) {
     ASSERT_EQ(::stat(user_file_.c_str(), &after), 0);
     EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
     EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
-    fs::permissions(state_, fs::perms::owner_all, fs::perm_options::add);
     if (fs::is_directory(state_ / "veltra")) {
+      if (::geteuid() == 0) {
+        testing::RunProcess("/usr/bin/chattr", {"-i", (state_ / "veltra").string()}, "/", {});
+      }
       fs::permissions(state_ / "veltra", fs::perms::owner_all, fs::perm_options::add);
     }
   }
