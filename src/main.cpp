@@ -48,6 +48,8 @@ int RunOnConsole(veltra::platform::Dos& dos, const veltra::CommandLine& command)
     host->Present(machine, true);
     summary = veltra::RunSummary(program, status);
   }
+  // The cursor is left on the frame's last side row: the summary starts below the frame.
+  if (!summary.empty() && veltra::platform::ErrorsGoToConsole()) summary = "\n\n" + summary;
   std::fputs(summary.c_str(), stderr);
   return status;
 }

@@ -18,4 +18,8 @@ std::optional<std::string> ConsoleUnfit();
 // in its own modes and colours, when it is destroyed.
 std::unique_ptr<Host> OpenConsoleHost();
 
+// Whether standard error goes to the console the program ran on: what is printed there after
+// the run then starts below the last screen instead of over its bottom rows.
+bool ErrorsGoToConsole();
+
 }  // namespace veltra::platform

@@ -15,4 +15,8 @@ std::unique_ptr<Host> OpenConsoleHost() {
   return std::make_unique<TerminalHost>(STDIN_FILENO, STDOUT_FILENO);
 }
 
+bool ErrorsGoToConsole() {
+  return ::isatty(STDERR_FILENO) == 1;
+}
+
 }  // namespace veltra::platform

@@ -31,4 +31,9 @@ std::unique_ptr<Host> OpenConsoleHost() {
                                        ::GetStdHandle(STD_OUTPUT_HANDLE));
 }
 
+bool ErrorsGoToConsole() {
+  DWORD mode = 0;
+  return ::GetConsoleMode(::GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+}
+
 }  // namespace veltra::platform
