@@ -10,6 +10,7 @@
 #include <tuple>
 
 #include "board_builder.hpp"
+#include "board_node.hpp"
 #include "file_bytes.hpp"
 #include "scratch_folder.hpp"
 #include "terminal_session.hpp"
@@ -53,6 +54,18 @@ class OnTheBoard {
     std::int64_t last = testing::LastRewritten(pristine_, after, kRecord);
     EXPECT_TRUE(testing::RewrittenThrough(pristine_, after, kRecord, SampleSelection(), last));
   }
+  // A leading run rewritten that stops before the last picked record.
+  void ExpectStoppedInsideThePass() const {
+    ExpectLeadingRunRewritten();
+    std::string after = testing::ReadFileBytes(user_file_);
+    std::int64_t last_picked = testing::PickedRecords(pristine_, kRecord, SampleSelection()).back();
+    EXPECT_LT(testing::LastRewritten(pristine_, after, kRecord), last_picked);
+  }
+
+  // Starts the pass and, once it has rewritten its first picked record, holds the program
+  // still, sends the signal and lets it go on: the signal lands inside the pass however busy
+  // the machine is. Fails when the pass had already rewritten its last picked record by then.
+  ::testing::AssertionResult SignalInsideThePass(TerminalSession& session, int signal_number);
 
   testing::TemporaryFolder folder_{testing::FolderPlace::kMemoryIfPossible};
   std::filesystem::path user_file_;
@@ -88,6 +101,24 @@ std::uint8_t ProtocolByte(const std::filesystem::path& file, std::int64_t record
   return static_cast<std::uint8_t>(in.get());
 }
 
+::testing::AssertionResult OnTheBoard::SignalInsideThePass(TerminalSession& session,
+                                                           int signal_number) {
+  std::vector<std::int64_t> picked = testing::PickedRecords(pristine_, kRecord, SampleSelection());
+  std::uint8_t first_before = ProtocolByte(user_file_, picked.front());
+  std::uint8_t last_before = ProtocolByte(user_file_, picked.back());
+  session.StartPass();
+  auto deadline = Clock::now() + 10s;
+  while (ProtocolByte(user_file_, picked.front()) == first_before) {
+    if (Clock::now() >= deadline) return ::testing::AssertionFailure() << "the pass never began";
+  }
+  HeldStill still(session.terminal().pid());
+  if (ProtocolByte(user_file_, picked.back()) != last_before) {
+    return ::testing::AssertionFailure() << "the pass had ended before it was held still";
+  }
+  session.terminal().Signal(signal_number);
+  return ::testing::AssertionSuccess();
+}
+
 class EndingSignalAtEachScreen : public OnTheBoard,
                                  public ::testing::TestWithParam<std::tuple<int, Screen>> {};
 
@@ -97,32 +128,16 @@ TEST_P(EndingSignalAtEachScreen, RestoresTheTerminalAndEndsWithTheSignalsStatus)
   TerminalSession session(folder_.path());
   ASSERT_TRUE(Reach(session, screen));
   if (screen == Screen::kPass) {
-    // Once the pass has rewritten its first record, it is in the middle of the file.
-    std::int64_t first = testing::PickedRecords(pristine_, kRecord, SampleSelection()).front();
-    std::uint8_t before = ProtocolByte(user_file_, first);
-    session.StartPass();
-    auto deadline = Clock::now() + 10s;
-    while (ProtocolByte(user_file_, first) == before && Clock::now() < deadline) {
-    }
+    ASSERT_TRUE(SignalInsideThePass(session, signal_number));
+  } else {
+    session.terminal().Signal(signal_number);
   }
-  session.terminal().Signal(signal_number);
   // During the pass the record in hand is finished first.
   auto status = session.terminal().WaitForExit(10000ms);
   EXPECT_TRUE(session.terminal().LeftAsFound());
-  if (screen == Screen::kPass && status == testing::ExitStatus{0, 0}) {
-    // The pass (a tenth of a second) got to its end before the signal came, as on a machine
-    // loaded by other work it can: a finished run stays finished.
-    std::cout << "the pass ended before " << sigabbrev_np(signal_number) << " came\n";
-    EXPECT_NE(WholeScreen(session.terminal().screen()).find("Operation is complete"),
-              std::string::npos);
-    EXPECT_TRUE(testing::RewrittenThrough(
-        pristine_, testing::ReadFileBytes(user_file_), kRecord, SampleSelection(),
-        testing::PickedRecords(pristine_, kRecord, SampleSelection()).back()));
-    return;
-  }
   EXPECT_EQ(status, (testing::ExitStatus{128 + signal_number, 0}));
   if (screen == Screen::kPass) {
-    ExpectLeadingRunRewritten();
+    ExpectStoppedInsideThePass();
   } else {
     EXPECT_EQ(testing::ReadFileBytes(user_file_), pristine_);
   }
@@ -192,25 +207,13 @@ TEST_P(StalledTerminalPass, AStopSignalEndsThePassAtTheNextRecord) {
   {
     TerminalSession session(folder_.path());
     StallAtTheMenu(session);
-    std::uint8_t before = ProtocolByte(user_file_, picked_.front());
-    session.StartPass();
-    auto deadline = Clock::now() + 10s;
-    while (ProtocolByte(user_file_, picked_.front()) == before && Clock::now() < deadline) {
-    }
-    session.terminal().Signal(signal_number);
+    ASSERT_TRUE(SignalInsideThePass(session, signal_number));
     // The record in hand is finished, the terminal given back, though nothing is read.
     EXPECT_TRUE(ModesBackWithoutReading(session, 5000ms)) << signal_number;
-    auto status = session.terminal().WaitForExit(10000ms);
-    if (status == testing::ExitStatus{0, 0}) {
-      // The pass got to its end before the signal came: a finished run stays finished.
-      std::cout << "the pass ended before " << sigabbrev_np(signal_number) << " came\n";
-      EXPECT_TRUE(testing::RewrittenThrough(pristine_, testing::ReadFileBytes(user_file_), kRecord,
-                                            SampleSelection(), picked_.back()));
-      return;
-    }
-    EXPECT_EQ(status, (testing::ExitStatus{128 + signal_number, 0}));
+    EXPECT_EQ(session.terminal().WaitForExit(10000ms),
+              (testing::ExitStatus{128 + signal_number, 0}));
   }
-  ExpectLeadingRunRewritten();
+  ExpectStoppedInsideThePass();
 }
 
 INSTANTIATE_TEST_SUITE_P(StopSignals, StalledTerminalPass,
