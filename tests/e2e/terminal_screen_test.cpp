@@ -108,8 +108,9 @@ TEST_F(Veltra, TheLastScreenStaysAndTheTerminalIsRestored) {
 // run ends as the report said: status 1.
 TEST_F(Veltra, SigtermDuringAWaitRestoresTheTerminal) {
   auto terminal = Start();
-  ASSERT_TRUE(terminal->WaitForText(4, "by Orvelle"));
-  if (terminal->WaitForExit(1000ms)) GTEST_SKIP() << "this run does not wait for the operator";
+  ASSERT_TRUE(terminal->WaitForText(23, "Program will terminate in 15 seconds", 10000ms))
+      << terminal->screen().RowText(23);
+  ASSERT_FALSE(terminal->WaitForExit(200ms)) << "the run did not wait in the error report";
   terminal->Signal(SIGTERM);
   auto status = terminal->WaitForExit();
   ASSERT_TRUE(status.has_value());
