@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -225,41 +226,54 @@ TEST(JournalSelections, InteractiveAndBatchChangeTheSameBytes) {
 TEST_F(JournalWholeRun, AStateFolderThatCannotTakeTheJournalRefusesTheRun) {
   struct Place {
     const char* what;
-    bool (*arrange)(const fs::path& state);  // false when this system cannot make it
+    // Makes the place at `scratch`; the state folder the run is given, or nothing when this
+    // system cannot make it.
+    std::optional<fs::path> (*arrange)(const fs::path& scratch);
     std::string reason;
   };
   const Place places[] = {
       {"a file where the folder should be",
-       [](const fs::path& state) {
-         testing::WriteFileBytes(state, "not a folder");
-         return true;
+       [](const fs::path& scratch) -> std::optional<fs::path> {
+         testing::WriteFileBytes(scratch, "not a folder");
+         return scratch;
+       },
+       "Not a directory"},
+      // No one, root included, makes a folder inside a regular file.
+      {"a state folder below a regular file",
+       [](const fs::path& scratch) -> std::optional<fs::path> {
+         testing::WriteFileBytes(scratch, "not a folder");
+         return scratch / "state";
        },
        "Not a directory"},
       // Root writes into a folder without write permission: for root the folder is made
       // immutable instead, which stops root too.
       {"a read-only state folder",
-       [](const fs::path& state) {
-         fs::create_directories(state / "veltra");
+       [](const fs::path& scratch) -> std::optional<fs::path> {
+         fs::create_directories(scratch / "veltra");
          if (::geteuid() == 0) {
-           return testing::RunProcess("/usr/bin/chattr", {"+i", (state / "veltra").string()}, "/",
-                                      {})
-                      .exit_code == 0;
+           if (testing::RunProcess("/usr/bin/chattr", {"+i", (scratch / "veltra").string()}, "/",
+                                   {})
+                   .exit_code != 0) {
+             return std::nullopt;
+           }
+           return scratch;
          }
-         fs::permissions(state / "veltra", fs::perms::owner_read | fs::perms::owner_exec);
-         return true;
+         fs::permissions(scratch / "veltra", fs::perms::owner_read | fs::perms::owner_exec);
+         return scratch;
        },
        ::geteuid() == 0 ? "Operation not permitted" : "Permission denied"},
   };
   for (const Place& place : places) {
     SCOPED_TRACE(place.what);
     fs::remove_all(state_);
-    if (!place.arrange(state_)) {
+    const std::optional<fs::path> state = place.arrange(state_);
+    if (!state) {
       std::cout << "skipped " << place.what << ": this file system cannot make it\n";
       continue;
     }
     struct stat before {};
     ASSERT_EQ(::stat(user_file_.c_str(), &before), 0);
-    testing::ProcessRun run = Veltra(SampleBatch(board_), state_);
+    testing::ProcessRun run = Veltra(SampleBatch(board_), *state);
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_NE(run.err.find("veltra: error: Unable to write the journal - nothing was changed\n"),
               std::string::npos)
