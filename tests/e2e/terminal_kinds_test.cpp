@@ -44,11 +44,9 @@ const TerminalKind kTerminals[] = {
 };
 
 std::vector<LocaleKind> Locales() {
-  std::vector<LocaleKind> locales = {{"C_UTF_8", "C.UTF-8", "", true}, {"C", "C", "", false}};
-#ifdef VELTRA_LATIN1_LOCALE
-  locales.push_back({"Latin_1", VELTRA_LATIN1_LOCALE, VELTRA_LOCALE_PATH, false});
-#endif
-  return locales;
+  return {{"C_UTF_8", "C.UTF-8", "", true},
+          {"C", "C", "", false},
+          {"Latin_1", VELTRA_LATIN1_LOCALE, VELTRA_LOCALE_PATH, false}};
 }
 
 using Kind = std::tuple<TerminalKind, LocaleKind>;
