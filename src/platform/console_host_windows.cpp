@@ -98,8 +98,8 @@ void ConsoleHost::RaisePendingStop() {
 }
 
 void ConsoleHost::CheckStop() {
-  // Called once per user record during the pass: the events are looked at once a clock tick,
-  // so that the check costs a read of the tick count and not a system call per record.
+  // Called once per step of long work: the events are looked at once a clock tick, so that
+  // the check costs a read of the tick count and not a system call per step.
   ULONGLONG now = ::GetTickCount64();
   if (!pending_stop_ && now == last_stop_check_) return;
   last_stop_check_ = now;
@@ -130,7 +130,7 @@ bool ConsoleHost::TakeInput(Machine& machine) {
       for (KeyStroke stroke : PcKeysFor(record.Event.KeyEvent)) {
         if (stroke == pc_key::kCtrlC) {
           // Only reaches here as a key when the console does not process it; while stops
-          // are held (the user file is being written) it is dropped, as on a terminal.
+          // are held (a file is being written) it is dropped, as on a terminal.
           if (machine.break_policy() == BreakPolicy::kEndRun) throw Interrupted{SIGINT};
           continue;
         }

@@ -13,7 +13,7 @@ namespace veltra::platform {
 // `interrupt` for Ctrl-C and Ctrl-Break, `close` for the window closing, the user logging off
 // or the system shutting down. For those last, Windows ends the process as soon as the handler
 // returns, so the handler waits (a few seconds at most) until this object is gone, that is
-// until the console has been given back and the user file closed.
+// until the console has been given back and the open files closed.
 class ConsoleStops {
  public:
   ConsoleStops();

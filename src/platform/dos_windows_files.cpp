@@ -19,7 +19,7 @@ struct OpenRequest {
 // Access in bits 0-2 and sharing in bits 4-6 must be values DOS knows; bit 3 is reserved and
 // bit 7 (not inherited by child programs) means nothing here. DOS sharing modes become the
 // Win32 sharing that leaves other programs the same rights; the compatibility mode lets other
-// nodes of the board read and write, as DOS let them.
+// processes read and write the file, as DOS let them.
 std::optional<OpenRequest> RequestOfMode(std::uint8_t mode) {
   unsigned access = mode & 0x07u;
   unsigned sharing = (mode >> 4) & 0x07u;

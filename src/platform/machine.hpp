@@ -49,9 +49,9 @@ class Host {
   // Called at points where the run may stop with every file consistent; raises Interrupted
   // when a stop was requested meanwhile.
   virtual void CheckStop() {}
-  // Asked once per unit of long work (a user record of the pass), with one reading of the
-  // clock: whether the work should bring what it shows up to date and call Yield now,
-  // because a frame is due or a stop has come. A host that shows every change says yes.
+  // Asked once per step of long work, with one reading of the clock: whether the work should
+  // bring what it shows up to date and call Yield now, because a frame is due or a stop has
+  // come. A host that shows every change says yes.
   virtual bool ProgressDue() { return true; }
 };
 

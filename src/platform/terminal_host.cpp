@@ -233,8 +233,8 @@ void TerminalHost::TakeInput() {
 }
 
 bool TerminalHost::ProgressDue() {
-  // Called once per user record during the pass, so one clock read serves the frame cap and
-  // the stop check together; the signal descriptor is read at most once a millisecond.
+  // Called once per step of long work, so one clock read serves the frame cap and the stop
+  // check together; the signal descriptor is read at most once a millisecond.
   Clock::time_point now = CoarseNow();
   if (now - last_stop_check_ >= kStopCheckInterval) {
     last_stop_check_ = now;
@@ -271,7 +271,7 @@ bool TerminalHost::TakeKeys(Machine& machine, bool force_partial) {
     if (result != TERMKEY_RES_KEY) return typed;
     for (KeyStroke stroke : PcKeysFor(key)) {
       if (stroke == pc_key::kCtrlC) {
-        // While stops are held (the user file is being written) the key is dropped.
+        // While stops are held (a file is being written) the key is dropped.
         if (machine.break_policy() == BreakPolicy::kEndRun) throw Interrupted{SIGINT};
         continue;
       }
