@@ -7,15 +7,12 @@
 
 #include "bench_board.hpp"
 #include "boardfiles/user_file.hpp"
-#include "console/painting.hpp"
-#include "errors/program_end.hpp"
-#include "frame/main_sequence.hpp"
 #include "measured_loops.hpp"
 #include "platform/batch_host.hpp"
 #include "platform/dos_windows.hpp"
 #include "platform/owned_handle_windows.hpp"
 #include "platform/win32_windows.hpp"
-#include "selection/update_pass.hpp"
+#include "timed_pass.hpp"
 
 namespace veltra::bench {
 
@@ -26,21 +23,6 @@ using Clock = std::chrono::steady_clock;
 double SecondsSince(Clock::time_point started) {
   return std::chrono::duration<double>(Clock::now() - started).count();
 }
-
-// The real DOS layer, noting when the commit of the user file has returned: the end of the
-// pass's work on the file, as the bare loop's clock stops after its FlushFileBuffers.
-class CommitClockDos : public platform::DosWindows {
- public:
-  explicit CommitClockDos(const std::filesystem::path& folder) : DosWindows({}, folder.string()) {}
-
-  platform::DosError Commit(std::uint16_t handle) override {
-    platform::DosError error = DosWindows::Commit(handle);
-    committed_at = Clock::now();
-    return error;
-  }
-
-  Clock::time_point committed_at{};
-};
 
 platform::OwnedHandle OpenOrThrow(const std::filesystem::path& file, DWORD access) {
   platform::OwnedHandle handle(::CreateFileW(file.wstring().c_str(), access,
@@ -63,30 +45,10 @@ LoopResult RunProgramPass(const std::filesystem::path& folder, bool journal) {
   // The batch host: nothing is drawn, so the figures leave the console out, on both sides.
   std::unique_ptr<platform::Host> host = platform::OpenBatchHost();
   platform::Machine machine(*host);
-  CommitClockDos dos(folder);
+  CommitClockDos<platform::DosWindows> dos(folder);
   Program program(machine, dos);
-  PrepareRun(program);
-  program.options.keep_journal = journal;
-  program.options.journal_file = JournalFile(folder).string();
-  OpenTitleScreen(program);
-  ClearRows(program, 7, 23);
-
-  LoopResult result;
-  Clock::time_point started = Clock::now();
-  try {
-    RunUpdatePass(program);
-  } catch (const ProgramEnd& end) {
-    if (end.exit_status != 0) throw std::runtime_error("the pass ended in an error report");
-  }
-  if (dos.committed_at == Clock::time_point{}) throw std::runtime_error("no commit");
-  result.seconds = std::chrono::duration<double>(dos.committed_at - started).count();
-  std::string row;
-  for (int column = 1; column <= 80; ++column) {
-    row += static_cast<char>(machine.CharacterAt(12, column));
-  }
-  std::size_t at = row.find(" - ");
-  result.records_updated = at == std::string::npos ? -1 : std::stoll(row.substr(at + 3));
-  return result;
+  ReadyForPass(program, folder, journal);
+  return TimePass(program, dos.committed_at);
 }
 
 LoopResult RunBareLoop(const std::filesystem::path& folder, const std::filesystem::path& user_file,

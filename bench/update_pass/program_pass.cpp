@@ -3,39 +3,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <stdexcept>
 
-#include "bench_board.hpp"
-#include "console/painting.hpp"
-#include "errors/program_end.hpp"
-#include "frame/main_sequence.hpp"
 #include "measured_loops.hpp"
 #include "platform/dos_posix.hpp"
 #include "platform/owned_descriptor.hpp"
 #include "platform/terminal_host.hpp"
-#include "selection/update_pass.hpp"
+#include "timed_pass.hpp"
 
 namespace veltra::bench {
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-// The real DOS layer, noting when the commit of the user file has returned: the end of the
-// pass's work on the file, as the bare loop's clock stops after its fsync.
-class CommitClockDos : public platform::DosPosix {
- public:
-  explicit CommitClockDos(const std::filesystem::path& folder) : DosPosix({}, folder.string()) {}
-
-  platform::DosError Commit(std::uint16_t handle) override {
-    platform::DosError error = DosPosix::Commit(handle);
-    committed_at = Clock::now();
-    return error;
-  }
-
-  Clock::time_point committed_at{};
-};
 
 // A pseudo-terminal of 80x25 whose output a child process reads and throws away as fast as
 // it comes. A process rather than a thread: the program runs single-threaded, and the C
@@ -89,38 +67,18 @@ LoopResult RunProgramPass(const std::filesystem::path& folder, bool journal) {
   DrainedTerminal pty;
   platform::TerminalHost host(pty.terminal(), pty.terminal());
   platform::Machine machine(host);
-  CommitClockDos dos(folder);
+  CommitClockDos<platform::DosPosix> dos(folder);
   Program program(machine, dos);
-  PrepareRun(program);
-  // As a run from the command line keeps it, in a file of the benchmark's own.
-  program.options.keep_journal = journal;
-  program.options.journal_file = JournalFile(folder).string();
-  OpenTitleScreen(program);
-  ClearRows(program, 7, 23);
+  ReadyForPass(program, folder, journal);
   host.Present(machine, true);
   // A key typed during the pass waits in the buffer and ends the closing pause at once.
   pty.Type('x');
 
-  LoopResult result;
   // Everything the terminal gets from here on: the pass's first frame (its labels) to its
   // last (the completion line).
   std::size_t bytes_before = host.bytes_sent();
-  Clock::time_point started = Clock::now();
-  try {
-    RunUpdatePass(program);
-  } catch (const ProgramEnd& end) {
-    if (end.exit_status != 0) throw std::runtime_error("the pass ended in an error report");
-  }
-  if (dos.committed_at == Clock::time_point{}) throw std::runtime_error("no commit");
-  result.seconds = std::chrono::duration<double>(dos.committed_at - started).count();
+  LoopResult result = TimePass(program, dos.committed_at);
   result.terminal_bytes = host.bytes_sent() - bytes_before;
-  // The completion line: "Operation is complete - N user records were updated."
-  std::string row;
-  for (int column = 1; column <= 80; ++column) {
-    row += static_cast<char>(machine.CharacterAt(12, column));
-  }
-  std::size_t at = row.find(" - ");
-  result.records_updated = at == std::string::npos ? -1 : std::stoll(row.substr(at + 3));
   return result;
 }
 
