@@ -35,6 +35,8 @@ class ChangeLog {
   virtual void BeforeWrite(Program& program, const ByteWrite& change) = 0;
   // Puts every change noted so far on the disk; 0 or the host's error number.
   virtual int Sync() = 0;
+  // Syncs when the changes noted have waited a second or more; 0 or the host's error number.
+  virtual int SyncIfDue() = 0;
   // Syncs and closes; 0 or the host's error number. Nothing is noted after it.
   virtual int Finish() = 0;
   virtual const std::string& path() const = 0;

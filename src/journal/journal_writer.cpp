@@ -3,8 +3,11 @@
 namespace veltra::journal {
 
 JournalWriter::JournalWriter(std::unique_ptr<platform::AppendFile> file, std::string path,
-                             const JournalHeader& header, std::string& problem)
-    : file_(std::move(file)), path_(std::move(path)), last_sync_(Clock::now()) {
+                             const JournalHeader& header, std::string& problem, ClockReading clock)
+    : file_(std::move(file)),
+      path_(std::move(path)),
+      clock_(std::move(clock)),
+      last_sync_(clock_()) {
   EncodedHeader encoded = EncodeHeader(header);
   seed_ = encoded.seed;
   int error = file_->Append(encoded.text);
@@ -26,13 +29,17 @@ int JournalWriter::Note(const ByteChange& change) {
   if (int error = file_->Append(EncodeEntry(change, sequence, seed_))) return error;
   ++entries_;
   unsynced_ = true;
-  if (Clock::now() - last_sync_ >= kSyncInterval) return Sync();
-  return 0;
+  return SyncIfDue();
+}
+
+int JournalWriter::SyncIfDue() {
+  if (!unsynced_ || clock_() - last_sync_ < kSyncInterval) return 0;
+  return Sync();
 }
 
 int JournalWriter::Sync() {
   if (!file_) return EBADF;
-  last_sync_ = Clock::now();
+  last_sync_ = clock_();
   if (!unsynced_) return 0;
   unsynced_ = false;
   return file_->Sync();

@@ -15,10 +15,13 @@ namespace veltra::journal {
 
 class JournalWriter {
  public:
+  using Clock = std::chrono::steady_clock;
+  using ClockReading = std::function<Clock::time_point()>;
+
   // Writes the header into `file` and puts it on the disk; `problem` tells why when that
-  // fails (the writer is then of no use).
+  // fails (the writer is then of no use). `clock` tells the time for the once-a-second sync.
   JournalWriter(std::unique_ptr<platform::AppendFile> file, std::string path,
-                const JournalHeader& header, std::string& problem);
+                const JournalHeader& header, std::string& problem, ClockReading clock = Clock::now);
   ~JournalWriter();
   JournalWriter(const JournalWriter&) = delete;
   JournalWriter& operator=(const JournalWriter&) = delete;
@@ -26,6 +29,9 @@ class JournalWriter {
   // 0, or the host error number: the change is then not in the journal and must not be made.
   int Note(const ByteChange& change);
   int Sync();
+  // Syncs when changes noted a second ago or more are not on the disk yet, so that a stretch
+  // without changes does not keep the last ones from it; 0 or the host error number.
+  int SyncIfDue();
   // Syncs and closes; later calls do nothing.
   int Finish();
 
@@ -33,11 +39,11 @@ class JournalWriter {
   std::int64_t entries() const { return entries_; }
 
  private:
-  using Clock = std::chrono::steady_clock;
   static constexpr Clock::duration kSyncInterval = std::chrono::seconds(1);
 
   std::unique_ptr<platform::AppendFile> file_;
   std::string path_;
+  ClockReading clock_;
   std::uint32_t seed_ = 0;
   std::int64_t entries_ = 0;
   Clock::time_point last_sync_;

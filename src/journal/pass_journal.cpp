@@ -53,6 +53,7 @@ class PassJournal : public ChangeLog {
     }
   }
   int Sync() override { return writer_->Sync(); }
+  int SyncIfDue() override { return writer_->SyncIfDue(); }
   int Finish() override { return writer_->Finish(); }
   const std::string& path() const override { return writer_->path(); }
 
@@ -122,14 +123,24 @@ void StartJournal(Program& program, const journal::JournalHeader& header) {
   program.change_log = std::make_shared<PassJournal>(std::move(writer));
 }
 
+namespace {
+
+void EndIfNotSynced(Program& program, int error) {
+  if (error == 0) return;
+  JournalFailed(program,
+                "cannot put the journal " + program.change_log->path() +
+                    " on the disk: " + platform::HostErrorText(error),
+                false);
+}
+
+}  // namespace
+
 void SyncPassJournal(Program& program) {
-  if (!program.change_log) return;
-  if (int error = program.change_log->Sync()) {
-    JournalFailed(program,
-                  "cannot put the journal " + program.change_log->path() +
-                      " on the disk: " + platform::HostErrorText(error),
-                  false);
-  }
+  if (program.change_log) EndIfNotSynced(program, program.change_log->Sync());
+}
+
+void SyncPassJournalIfDue(Program& program) {
+  if (program.change_log) EndIfNotSynced(program, program.change_log->SyncIfDue());
 }
 
 void SyncJournalOnStop(Program& program) {

@@ -27,6 +27,9 @@ void StartJournal(Program& program, const journal::JournalHeader& header);
 // Puts every change on the disk, before the user file's commit; a journal that cannot be
 // synced ends the run in ErrorTrap.
 void SyncPassJournal(Program& program);
+// Puts the changes on the disk once they have waited a second, whether or not more come: the
+// pass calls it as it shows its progress.
+void SyncPassJournalIfDue(Program& program);
 // The same on the way out of a stopped run, where nothing can be reported any more.
 void SyncJournalOnStop(Program& program);
 // Closes the journal after the run, however it ended.

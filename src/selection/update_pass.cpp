@@ -257,6 +257,7 @@ void RunUpdatePass(Program& program) {
         }
       }
       if (machine.ProgressDue()) {
+        SyncPassJournalIfDue(program);
         counts.shown.Show(machine);
         machine.Yield();
       }
