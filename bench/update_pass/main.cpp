@@ -1,4 +1,5 @@
-// bench_update_pass [--dir FOLDER] [--no-journal] [--rounds N] [--picked P,...] [RECORDS...]:
+// bench_update_pass [--dir FOLDER] [--no-journal | --paired] [--rounds N] [--picked P,...]
+// [RECORDS...]:
 // the program's update pass over user files of 10 000, 100 000 and 1 000 000 records of
 // 1 024 bytes (or the counts given), of which 10 and 98 in a hundred (or the shares given) are
 // rewritten, side by side with a bare loop of the same reads and one-byte writes over a copy
@@ -8,7 +9,8 @@
 // as a run of the program does, unless --no-journal says otherwise.
 //
 // Every round runs the three loops on fresh copies of one file; the ratios are taken round by
-// round and the figures are the medians of the rounds.
+// round and the figures are the medians of the rounds. With --paired, every round instead runs
+// the pass with the journal and without it (in alternating order) and the bare loop.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,6 +24,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench_board.hpp"
@@ -45,6 +48,7 @@ struct Settings {
   std::vector<int> picked_percents = {10, 98};
   std::vector<std::int64_t> sizes = {10'000, 100'000, 1'000'000};
   bool end_to_end = true;
+  bool paired = false;
 };
 
 // Runs this program again as `bench_update_pass --child KIND FOLDER FILE JOURNAL` and reads
@@ -116,14 +120,21 @@ T Median(std::vector<T> values) {
   return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-void Measure(const Settings& settings, const fs::path& base, std::int64_t records,
-             int picked_percent) {
+// The bench board in `base`/board, its user file moved aside as the master every round copies.
+std::pair<fs::path, fs::path> WriteMaster(const fs::path& base, std::int64_t records,
+                                          int picked_percent) {
   fs::path board = base / "board";
   fs::path master = base / "master.dat";
-  fs::path bare_copy = base / "bare.dat";
-  fs::path second_copy = base / "bare2.dat";
   veltra::bench::WriteBenchBoard(board, records, picked_percent);
   fs::rename(board / "ALLUSERS.DAT", master);
+  return {board, master};
+}
+
+void Measure(const Settings& settings, const fs::path& base, std::int64_t records,
+             int picked_percent) {
+  const auto [board, master] = WriteMaster(base, records, picked_percent);
+  fs::path bare_copy = base / "bare.dat";
+  fs::path second_copy = base / "bare2.dat";
 
   std::vector<double> pass_seconds, bare_seconds, cat_seconds, to_bare, to_cat, to_second;
   std::vector<std::size_t> terminal_bytes;
@@ -165,6 +176,60 @@ void Measure(const Settings& settings, const fs::path& base, std::int64_t record
       Median(pass_seconds), Median(bare_seconds), Median(cat_seconds), Median(to_bare),
       Median(to_cat), Median(to_second), pass_rss / 1024.0, bare_rss / 1024.0, cat_rss / 1024.0,
       Median(terminal_bytes));
+  std::fflush(stdout);
+  fs::remove_all(base);
+}
+
+// The journal's cost within the pass: in every round the pass runs once with the journal and
+// once without, on fresh copies of the same file, the order swapped from round to round so
+// that neither side always comes first on a loaded machine; the bare loop runs in the same
+// round. Both passes are timed alike, from the start of the pass to the commit's return.
+void MeasurePaired(const Settings& settings, const fs::path& base, std::int64_t records,
+                   int picked_percent) {
+  const auto [board, master] = WriteMaster(base, records, picked_percent);
+  fs::path bare_copy = base / "bare.dat";
+
+  std::vector<double> with_seconds, without_seconds, bare_seconds, with_to_without, with_to_bare,
+      without_to_bare;
+  std::int64_t updated = 0;
+  for (int round = 0; round < settings.rounds; ++round) {
+    veltra::bench::CopyBoardFile(master, board / "ALLUSERS.DAT");
+    veltra::bench::CopyBoardFile(master, bare_copy);
+    veltra::bench::RunSequentialRead(board / "ALLUSERS.DAT");
+    veltra::bench::RunSequentialRead(bare_copy);
+    ChildResult bare = RunChild("bare", board, bare_copy, false);
+    auto pass = [&](bool journal) {
+      fs::remove(veltra::bench::JournalFile(board));
+      ChildResult result = RunChild("pass", board, board / "ALLUSERS.DAT", journal);
+      if (!SameBytes(bare_copy, board / "ALLUSERS.DAT") ||
+          result.loop.records_updated != bare.loop.records_updated) {
+        throw std::runtime_error("the pass and the bare loop left different files");
+      }
+      if (journal != fs::exists(veltra::bench::JournalFile(board))) {
+        throw std::runtime_error("the journal was not kept as asked");
+      }
+      // The next pass starts from the same file as this one did.
+      veltra::bench::CopyBoardFile(master, board / "ALLUSERS.DAT");
+      veltra::bench::RunSequentialRead(board / "ALLUSERS.DAT");
+      return result;
+    };
+    const bool journal_first = round % 2 == 0;
+    ChildResult first = pass(journal_first);
+    ChildResult second = pass(!journal_first);
+    const ChildResult& with = journal_first ? first : second;
+    const ChildResult& without = journal_first ? second : first;
+    updated = with.loop.records_updated;
+    with_seconds.push_back(with.loop.seconds);
+    without_seconds.push_back(without.loop.seconds);
+    bare_seconds.push_back(bare.loop.seconds);
+    with_to_without.push_back(with.loop.seconds / without.loop.seconds);
+    with_to_bare.push_back(with.loop.seconds / bare.loop.seconds);
+    without_to_bare.push_back(without.loop.seconds / bare.loop.seconds);
+  }
+  std::printf("%9lld  %3d%%  %8lld  %8.3f  %8.3f  %8.3f  %7.3f  %7.2f  %7.2f\n",
+              static_cast<long long>(records), picked_percent, static_cast<long long>(updated),
+              Median(with_seconds), Median(without_seconds), Median(bare_seconds),
+              Median(with_to_without), Median(with_to_bare), Median(without_to_bare));
   std::fflush(stdout);
   fs::remove_all(base);
 }
@@ -259,6 +324,8 @@ int main(int argc, char** argv) {
         settings.rounds = std::max(1, std::stoi(argv[++i]));
       } else if (argument == "--picked" && i + 1 < argc) {
         settings.picked_percents = Percents(argv[++i]);
+      } else if (argument == "--paired") {
+        settings.paired = true;
       } else if (argument == "--no-end-to-end") {
         settings.end_to_end = false;
       } else {
@@ -267,6 +334,21 @@ int main(int argc, char** argv) {
     }
     if (!sizes.empty()) settings.sizes = sizes;
     fs::path base = settings.where / ("veltra-bench-" + std::to_string(::getpid()));
+    if (settings.paired) {
+      std::printf(
+          "user files of 1024-byte records in %s; the pass with the journal and without, "
+          "alternating; medians of %d rounds\n",
+          settings.where.c_str(), settings.rounds);
+      std::printf(
+          "  records  pick   updated  with j s   no j s    bare s  with/no  with/bare  "
+          "no/bare\n");
+      for (std::int64_t records : settings.sizes) {
+        for (int picked_percent : settings.picked_percents) {
+          MeasurePaired(settings, base, records, picked_percent);
+        }
+      }
+      return 0;
+    }
     std::printf("user files of 1024-byte records in %s; journal %s; medians of %d rounds\n",
                 settings.where.c_str(), settings.journal ? "on" : "off", settings.rounds);
     std::printf(
