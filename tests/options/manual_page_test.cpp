@@ -45,7 +45,8 @@ class ManualPage : public ::testing::TestWithParam<Formatter> {};
 TEST_P(ManualPage, RendersWithoutWarnings) {
   const Formatter& formatter = GetParam();
   std::string tool = FindTool(formatter.name);
-  if (tool.empty()) GTEST_SKIP() << formatter.name << " is not installed";
+  ASSERT_FALSE(tool.empty()) << formatter.name
+                             << " is not installed: scripts/install-deps test installs it";
   std::vector<std::string> arguments = formatter.arguments;
   arguments.emplace_back(built::kManualPage);
   TemporaryFolder folder;

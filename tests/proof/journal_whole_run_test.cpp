@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -330,54 +329,13 @@ TEST_F(JournalWholeRun, ADryRunCountsWhatTheRunThenChanges) {
       << looked.out;
 }
 
-// A process of its own, killed at a chosen moment.
-class KilledRun {
- public:
-  // Standard error goes to `error_file` when one is named.
-  KilledRun(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
-            const std::string& error_file = {}) {
-    std::vector<std::string> texts = {testing::built::kVeltra};
-    texts.insert(texts.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& text : texts) argv.push_back(text.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> variables = environment;
-    std::vector<char*> envp;
-    for (std::string& text : variables) envp.push_back(text.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    ::posix_spawn_file_actions_init(&actions);
-    ::posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    ::posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    ::posix_spawn_file_actions_addopen(&actions, 2,
-                                       error_file.empty() ? "/dev/null" : error_file.c_str(),
-                                       O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (::posix_spawn(&pid_, texts[0].c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) {
-      pid_ = -1;
-    }
-    ::posix_spawn_file_actions_destroy(&actions);
-  }
-  ~KilledRun() { Kill(); }
-  KilledRun(const KilledRun&) = delete;
-  KilledRun& operator=(const KilledRun&) = delete;
-
-  // Kills the process (if it still runs) and waits for it; its exit code, or -1 when killed.
-  int Kill(int signal_number = SIGKILL) {
-    if (pid_ < 0) return exit_code_;
-    ::kill(pid_, signal_number);
-    int status = 0;
-    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-    }
-    pid_ = -1;
-    exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return exit_code_;
-  }
-  bool started() const { return pid_ >= 0; }
-
- private:
-  pid_t pid_ = -1;
-  int exit_code_ = -1;
-};
+// The built program started in the background, ended at a chosen moment.
+testing::BackgroundProcess StartVeltra(const std::vector<std::string>& arguments,
+                                       const std::vector<std::string>& environment,
+                                       const std::string& error_file = {}) {
+  return testing::BackgroundProcess(testing::built::kVeltra, arguments, fs::current_path(),
+                                    environment, error_file);
+}
 
 // Kill -9 at 100 random moments of a batch pass over a large board: each time the journal the
 // run left is enough for `--undo` to give back the file as it was, byte for byte.
@@ -416,10 +374,10 @@ TEST(KilledPass, UndoGivesBackTheFileAfterAKillAtAnyMoment) {
     std::vector<std::string> arguments = SampleBatch(board);
     arguments.insert(arguments.end(), {"--journal", journal.string()});
     {
-      KilledRun run(arguments, StateEnvironment(state));
+      testing::BackgroundProcess run = StartVeltra(arguments, StateEnvironment(state));
       ASSERT_TRUE(run.started());
       std::this_thread::sleep_for(delay);
-      run.Kill();
+      run.End();
     }
     std::size_t changed = ChangesBetween(pristine, testing::ReadFileBytes(user_file)).size();
     if (changed > 0 && changed < all_changes) ++inside;
@@ -463,13 +421,14 @@ TEST(StoppedBatchPass, EndsAtARecordBoundaryAndSaysWhere) {
     arguments.insert(arguments.end(), {"--journal", journal.string()});
     int code = 0;
     {
-      KilledRun run(arguments, StateEnvironment(state), errors.string());
+      testing::BackgroundProcess run =
+          StartVeltra(arguments, StateEnvironment(state), errors.string());
       // The journal is made as the pass starts: the signal comes inside the pass, not during
       // the start of the process, before it takes the stop signals.
       Clock::time_point deadline = Clock::now() + 10s;
       while (!fs::exists(journal) && Clock::now() < deadline) std::this_thread::sleep_for(1ms);
       std::this_thread::sleep_for(std::chrono::duration_cast<Clock::duration>(pass * share / 2));
-      code = run.Kill(SIGTERM);
+      code = run.End(SIGTERM);
     }
     std::string after = testing::ReadFileBytes(user_file);
     std::int64_t last = testing::LastRewritten(pristine, after, kRecord);

@@ -3,6 +3,7 @@
 // ended after a minute (waiting for a terminal, say) is killed.
 #pragma once
 
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,28 @@ struct ProcessRun {
 
 ProcessRun RunProcess(const std::string& program, const std::vector<std::string>& arguments,
                       const std::string& directory, const std::vector<std::string>& environment);
+
+// A program started with the same plumbing as RunProcess, standard output thrown away and standard
+// error to `error_file` when one is named, which the test ends when it chooses: killed, or sent
+// a stop signal and waited for. The destructor kills one that still runs.
+class BackgroundProcess {
+ public:
+  BackgroundProcess(const std::string& program, const std::vector<std::string>& arguments,
+                    const std::string& directory, const std::vector<std::string>& environment,
+                    const std::string& error_file = {});
+  ~BackgroundProcess() { End(); }
+  BackgroundProcess(const BackgroundProcess&) = delete;
+  BackgroundProcess& operator=(const BackgroundProcess&) = delete;
+
+  bool started() const { return pid_ > 0; }
+  // Sends the signal (if the program still runs) and waits for its end; its exit code, or -1
+  // when a signal ended it.
+  int End(int signal_number = SIGKILL);
+
+ private:
+  int pid_ = -1;
+  int exit_code_ = -1;
+};
 
 // The environment of this process, for a program that is to run in it.
 std::vector<std::string> ThisEnvironment();

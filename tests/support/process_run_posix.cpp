@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <thread>
 
@@ -48,6 +49,29 @@ class ArgumentArray {
   std::vector<char*> pointers_;
 };
 
+// Starts the program with its standard streams on the named files; -1 when it cannot start.
+pid_t StartChild(const std::string& program, const std::vector<std::string>& arguments,
+                 const std::string& directory, const std::vector<std::string>& environment,
+                 const std::string& out_path, const std::string& err_path) {
+  // Everything the child needs is built before the fork: after it only exec-safe calls.
+  std::vector<std::string> argument_texts = {program};
+  argument_texts.insert(argument_texts.end(), arguments.begin(), arguments.end());
+  ArgumentArray argv(std::move(argument_texts));
+  ArgumentArray envp(environment);
+
+  pid_t child = ::fork();
+  if (child != 0) return child;
+  int in = ::open("/dev/null", O_RDONLY);
+  int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (in < 0 || out < 0 || err < 0 || ::chdir(directory.c_str()) != 0) ::_exit(126);
+  ::dup2(in, STDIN_FILENO);
+  ::dup2(out, STDOUT_FILENO);
+  ::dup2(err, STDERR_FILENO);
+  ::execve(argv.get()[0], argv.get(), envp.get());
+  ::_exit(127);
+}
+
 }  // namespace
 
 ProcessRun RunProcess(const std::string& program, const std::vector<std::string>& arguments,
@@ -56,31 +80,32 @@ ProcessRun RunProcess(const std::string& program, const std::vector<std::string>
   TemporaryFolder outputs;
   std::string out_path = (outputs.path() / "out").string();
   std::string err_path = (outputs.path() / "err").string();
-
-  // Everything the child needs is built before the fork: after it only exec-safe calls.
-  std::vector<std::string> argument_texts = {program};
-  argument_texts.insert(argument_texts.end(), arguments.begin(), arguments.end());
-  ArgumentArray argv(std::move(argument_texts));
-  ArgumentArray envp(environment);
-
-  pid_t child = ::fork();
+  pid_t child = StartChild(program, arguments, directory, environment, out_path, err_path);
   if (child < 0) return {};
-  if (child == 0) {
-    int in = ::open("/dev/null", O_RDONLY);
-    int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (in < 0 || out < 0 || err < 0 || ::chdir(directory.c_str()) != 0) ::_exit(126);
-    ::dup2(in, STDIN_FILENO);
-    ::dup2(out, STDOUT_FILENO);
-    ::dup2(err, STDERR_FILENO);
-    ::execve(argv.get()[0], argv.get(), envp.get());
-    ::_exit(127);
-  }
   ProcessRun run;
   run.exit_code = WaitForChild(child);
   run.out = ReadFileBytes(out_path);
   run.err = ReadFileBytes(err_path);
   return run;
+}
+
+BackgroundProcess::BackgroundProcess(const std::string& program,
+                                     const std::vector<std::string>& arguments,
+                                     const std::string& directory,
+                                     const std::vector<std::string>& environment,
+                                     const std::string& error_file)
+    : pid_(StartChild(program, arguments, directory, environment, "/dev/null",
+                      error_file.empty() ? "/dev/null" : error_file)) {}
+
+int BackgroundProcess::End(int signal_number) {
+  if (pid_ <= 0) return exit_code_;
+  ::kill(pid_, signal_number);
+  int status = 0;
+  while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+  }
+  pid_ = -1;
+  exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return exit_code_;
 }
 
 std::vector<std::string> ThisEnvironment() {
