@@ -65,9 +65,9 @@ class InterruptedPass : public ::testing::Test {
     EXPECT_TRUE(session.terminal().WaitForText(12, "Operation is complete", 60000ms));
     Clock::duration pass = Clock::now() - start;
     EXPECT_EQ(session.terminal().WaitForExit(5000ms), (testing::ExitStatus{0, 0}));
-    EXPECT_NE(WholeScreen(session.terminal().screen())
-                  .find("Operation is complete - " + std::to_string(picked_.size()) +
-                        " user records were updated."),
+    EXPECT_NE(session.terminal().screen().Text().find("Operation is complete - " +
+                                                      std::to_string(picked_.size()) +
+                                                      " user records were updated."),
               std::string::npos);
     EXPECT_TRUE(RewrittenThrough(pristine_, testing::ReadFileBytes(user_file_), kRecord,
                                  SampleSelection(), picked_.back()));
@@ -151,7 +151,7 @@ TEST_F(InterruptedPass, KilledAnywhereInThePassTheFileHoldsOnlyWholeRewrites) {
 
 // The record number the progress display shows, 0 when the pass has not shown one.
 std::int64_t ShownRecordNumber(const testing::VirtualScreen& screen) {
-  std::string row = WholeScreen(screen);
+  std::string row = screen.Text();
   std::size_t label = row.find("Record Number: ");
   if (label == std::string::npos) return 0;
   return std::strtoll(row.c_str() + label + 15, nullptr, 10);
@@ -195,8 +195,7 @@ TEST_F(InterruptedPass, KeysTypedDuringThePassDoNotStopIt) {
   session.PumpUntil(start + pass / 4);
   session.terminal().Send("\x03x");
   EXPECT_EQ(session.terminal().WaitForExit(20000ms), (testing::ExitStatus{0, 0}));
-  EXPECT_NE(WholeScreen(session.terminal().screen()).find("Operation is complete"),
-            std::string::npos);
+  EXPECT_NE(session.terminal().screen().Text().find("Operation is complete"), std::string::npos);
   EXPECT_TRUE(RewrittenThrough(pristine_, testing::ReadFileBytes(user_file_), kRecord,
                                SampleSelection(), picked_.back()));
 }
@@ -208,7 +207,7 @@ TEST_F(InterruptedPass, EscapeTypedWithALetterStillCancels) {
   ASSERT_TRUE(session.ReachMenu());
   session.terminal().Send("\x1bz");
   EXPECT_EQ(session.terminal().WaitForExit(10000ms), (testing::ExitStatus{0, 0}));
-  EXPECT_NE(WholeScreen(session.terminal().screen()).find("Operation cancelled at SysOp's request"),
+  EXPECT_NE(session.terminal().screen().Text().find("Operation cancelled at SysOp's request"),
             std::string::npos);
   EXPECT_EQ(testing::ReadFileBytes(user_file_), pristine_);
 }

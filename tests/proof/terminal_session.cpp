@@ -30,16 +30,6 @@ std::string RowLook(const testing::VirtualScreen& screen, int row) {
   return look;
 }
 
-}  // namespace
-
-std::string WholeScreen(const testing::VirtualScreen& screen) {
-  std::string text;
-  for (int row = 1; row <= 25; ++row) text += screen.RowText(row) + "\n";
-  return text;
-}
-
-namespace {
-
 testing::SpawnOptions InFolder(const std::filesystem::path& folder) {
   testing::SpawnOptions options;
   options.directory = folder.string();

@@ -42,10 +42,6 @@ std::filesystem::path WriteSampleBoard(const std::filesystem::path& folder, std:
 // the board offers), and Zmodem as the replacement.
 testing::Selection SampleSelection();
 
-// Every row of the screen, one line each. The run's summary, printed after the terminal is
-// restored, scrolls the last screen up by a few rows, so a line is looked for anywhere.
-std::string WholeScreen(const testing::VirtualScreen& screen);
-
 class TerminalSession {
  public:
   // This build's program, started in the folder.

@@ -106,6 +106,12 @@ std::string VirtualScreen::RowText(int row) const {
   return text;
 }
 
+std::string VirtualScreen::Text() const {
+  std::string text;
+  for (int row = 1; row <= rows_; ++row) text += RowText(row) + "\n";
+  return text;
+}
+
 ScreenCell VirtualScreen::Cell(int row, int column) const {
   VTermScreenCell cell{};
   vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);

@@ -44,6 +44,9 @@ class VirtualScreen {
   void Resize(int rows, int columns);
   // Rows and columns count from 1.
   std::string RowText(int row) const;
+  // Every row, one line each: what scrolls up (as the run's summary makes the last screen do)
+  // is still found, in whichever row it now stands.
+  std::string Text() const;
   ScreenCell Cell(int row, int column) const;
   bool cursor_visible() const { return cursor_visible_; }
   int cursor_row() const { return cursor_row_; }

@@ -7,20 +7,18 @@
 
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "board_builder.hpp"
 #include "file_bytes.hpp"
 #include "pty_terminal.hpp"
 #include "scratch_folder.hpp"
+#include "whole_run_script.hpp"
 
 namespace veltra::testing {
 namespace {
 
 namespace layout = board_layout;
-
-constexpr const char* kDown = "\x1b[B";
 
 // Wine maps drive Z: to the host's root.
 std::string WindowsPath(const std::filesystem::path& host_path) {
@@ -31,22 +29,11 @@ std::string WindowsPath(const std::filesystem::path& host_path) {
   return path;
 }
 
-std::string WholeScreen(const PtyTerminal& terminal) {
-  std::string rows;
-  for (int row = 1; row <= 25; ++row) rows += terminal.screen().RowText(row) + "\n";
-  return rows;
-}
-
 class WineConsoleRun : public ::testing::Test {
  protected:
   void SetUp() override {
     build_ = VELTRA_WINDOWS_BUILD;
-    board_.name = "WINE BOARD";
-    board_.AddLevel(20, "Normal").AddLevel(10, "New User").AddLevel(99, "Sysop");
-    board_.AddUser({.name = "JOHN DOE", .level = "Normal", .protocol = 2})
-        .AddUser({.name = "JANE ROE", .level = "Normal", .protocol = 4})
-        .AddUser({.name = "SYSOP", .level = "Sysop", .protocol = 2})
-        .AddUser({.name = "NEWBIE", .level = "New User", .protocol = 0});
+    board_ = FourUserBoard("WINE BOARD");
     board_.user_folder = WindowsPath(folder_.path()) + "\\";
     user_file_ = board_.WriteTo(folder_.path());
     before_ = ReadFileBytes(user_file_);
@@ -61,31 +48,13 @@ class WineConsoleRun : public ::testing::Test {
     return PtyTerminal((build_ / "run-under-wine").string(), options);
   }
 
-  // Each key once the program has had time to wait for it: the protocol list drops keys
-  // typed ahead.
+  // Wine's console is slower to start, and to pass a key on, than a terminal.
+  static constexpr Milliseconds kKeyPause = 500ms;
   static void SendKey(PtyTerminal& terminal, const char* key) {
-    terminal.Send(key);
-    terminal.Pump(300ms);
-    std::this_thread::sleep_for(200ms);
-    terminal.Pump(0ms);
+    SendSettledKey(terminal, key, kKeyPause);
   }
-
-  // Tags New User and Normal, then UNKNOWN (tagged already) and Xmodem, up to the menu.
-  static void ChooseUpToTheMenu(PtyTerminal& terminal) {
-    ASSERT_TRUE(terminal.WaitForText(8, "Please tag security levels to modify", 30000ms));
-    EXPECT_TRUE(terminal.WaitForText(6, "WINE BOARD", 1000ms));
-    SendKey(terminal, " ");
-    SendKey(terminal, kDown);
-    SendKey(terminal, " ");
-    ASSERT_TRUE(terminal.WaitForText(12, "(\u2666)-Normal", 3000ms));
-    SendKey(terminal, "\r");
-    ASSERT_TRUE(terminal.WaitForText(8, "Please tag protocols to modify", 3000ms));
-    SendKey(terminal, kDown);
-    SendKey(terminal, kDown);
-    SendKey(terminal, " ");
-    ASSERT_TRUE(terminal.WaitForText(13, "(\u2666)  X  Xmodem", 3000ms));
-    SendKey(terminal, "\r");
-    ASSERT_TRUE(terminal.WaitForText(10, "Choose a replacement protocol:", 3000ms));
+  static ::testing::AssertionResult ChooseUpToTheMenu(PtyTerminal& terminal) {
+    return WalkToTheReplacementMenu(terminal, "WINE BOARD", 30000ms, kKeyPause);
   }
 
   bool UserFileUnchanged() const { return ReadFileBytes(user_file_) == before_; }
@@ -99,33 +68,22 @@ class WineConsoleRun : public ::testing::Test {
 
 TEST_F(WineConsoleRun, FromTheTitleBoxToTheCompletionLine) {
   PtyTerminal terminal = Start();
-  ChooseUpToTheMenu(terminal);
+  ASSERT_TRUE(ChooseUpToTheMenu(terminal));
   terminal.Send("z");
   auto status = terminal.WaitForExit(20000ms);
   ASSERT_TRUE(status.has_value());
   EXPECT_EQ(status->code, 0);
   // The summary lines after the run may have scrolled the screen up.
-  EXPECT_NE(WholeScreen(terminal).find("Operation is complete - 2 user records were updated."),
+  EXPECT_NE(terminal.screen().Text().find("Operation is complete - 2 user records were updated."),
             std::string::npos)
-      << WholeScreen(terminal);
-
-  std::string after = ReadFileBytes(user_file_);
-  ASSERT_EQ(after.size(), before_.size());
-  const std::size_t record = board_.record_length;
-  for (std::size_t i = 0; i < before_.size(); ++i) {
-    bool expected_change =
-        (i == 1 * record + layout::kUserProtocol) || (i == 4 * record + layout::kUserProtocol);
-    if (expected_change) {
-      EXPECT_EQ(after[i], 9) << "byte " << i;
-    } else {
-      ASSERT_EQ(after[i], before_[i]) << "byte " << i;
-    }
-  }
+      << terminal.screen().Text();
+  EXPECT_TRUE(OnlyProtocolsChanged(before_, ReadFileBytes(user_file_), board_.record_length,
+                                   kWalkRecords, kZmodem));
 }
 
 TEST_F(WineConsoleRun, EscapeAtTheMenuEndsWithNothingChanged) {
   PtyTerminal terminal = Start();
-  ChooseUpToTheMenu(terminal);
+  ASSERT_TRUE(ChooseUpToTheMenu(terminal));
   terminal.Send("\x1b");
   auto status = terminal.WaitForExit(20000ms);
   ASSERT_TRUE(status.has_value());
@@ -178,7 +136,8 @@ TEST_F(WineConsoleRun, ListKeysMoveAsOnAPc) {
     SCOPED_TRACE(step.what);
     for (const char* key : step.keys) SendKey(terminal, key);
     SendKey(terminal, " ");
-    EXPECT_NE(WholeScreen(terminal).find(step.shown), std::string::npos) << WholeScreen(terminal);
+    EXPECT_NE(terminal.screen().Text().find(step.shown), std::string::npos)
+        << terminal.screen().Text();
   }
   terminal.Send("\x03");
   auto status = terminal.WaitForExit(20000ms);
@@ -189,10 +148,10 @@ TEST_F(WineConsoleRun, ListKeysMoveAsOnAPc) {
 
 TEST_F(WineConsoleRun, CtrlCAfterTheCompletionLineOnlyEndsThePause) {
   PtyTerminal terminal = Start();
-  ChooseUpToTheMenu(terminal);
+  ASSERT_TRUE(ChooseUpToTheMenu(terminal));
   terminal.Send("z");
   ASSERT_TRUE(terminal.WaitUntil(
-      [&] { return WholeScreen(terminal).find("Operation is complete") != std::string::npos; },
+      [&] { return terminal.screen().Text().find("Operation is complete") != std::string::npos; },
       20000ms));
   terminal.Send("\x03");
   auto status = terminal.WaitForExit(20000ms);
@@ -214,13 +173,13 @@ TEST_F(WineConsoleRun, CtrlCDuringThePassFinishesTheRecordInHand) {
   before_ = ReadFileBytes(user_file_);
 
   PtyTerminal terminal = Start();
-  ChooseUpToTheMenu(terminal);
+  ASSERT_TRUE(ChooseUpToTheMenu(terminal));
   terminal.Send("z");
   ASSERT_TRUE(terminal.WaitForText(8, "Operating on User Records", 20000ms));
   terminal.Send("\x03");
   auto status = terminal.WaitForExit(30000ms);
   ASSERT_TRUE(status.has_value());
-  EXPECT_EQ(status->code, 130) << WholeScreen(terminal);
+  EXPECT_EQ(status->code, 130) << terminal.screen().Text();
   // Every record before the one in hand was changed, none after it, and none by halves.
   std::string after = ReadFileBytes(user_file_);
   ASSERT_EQ(after.size(), before_.size());
@@ -229,7 +188,7 @@ TEST_F(WineConsoleRun, CtrlCDuringThePassFinishesTheRecordInHand) {
   bool ended = false;
   for (int n = 1; n <= kUsers; ++n) {
     std::size_t at = static_cast<std::size_t>(n) * record;
-    bool is_changed = after[at + layout::kUserProtocol] == 9;
+    bool is_changed = after[at + layout::kUserProtocol] == kZmodem;
     if (is_changed) ++changed;
     if (is_changed && ended) ADD_FAILURE() << "record " << n << " changed after the stop";
     if (!is_changed) ended = true;
@@ -258,14 +217,13 @@ TEST_F(WineConsoleRun, BatchRunJournalAndUndo) {
     PtyTerminal batch((build_ / "run-under-wine").string(), options);
     auto status = batch.WaitForExit(30000ms);
     ASSERT_TRUE(status.has_value());
-    EXPECT_EQ(status->code, 0) << WholeScreen(batch);
-    EXPECT_NE(WholeScreen(batch).find("veltra: 1 record changed"), std::string::npos)
-        << WholeScreen(batch);
+    EXPECT_EQ(status->code, 0) << batch.screen().Text();
+    EXPECT_NE(batch.screen().Text().find("veltra: 1 record changed"), std::string::npos)
+        << batch.screen().Text();
   }
-  std::string after = ReadFileBytes(user_file_);
-  const std::size_t record = board_.record_length;
-  EXPECT_EQ(after[1 * record + layout::kUserProtocol], 9);
-  EXPECT_EQ(after[2 * record + layout::kUserProtocol], 4);
+  constexpr std::size_t kJohnDoe[] = {1};
+  EXPECT_TRUE(OnlyProtocolsChanged(before_, ReadFileBytes(user_file_), board_.record_length,
+                                   kJohnDoe, kZmodem));
   {
     SpawnOptions options;
     options.directory = folder_.path().string();
@@ -273,7 +231,7 @@ TEST_F(WineConsoleRun, BatchRunJournalAndUndo) {
     PtyTerminal undo((build_ / "run-under-wine").string(), options);
     auto status = undo.WaitForExit(30000ms);
     ASSERT_TRUE(status.has_value());
-    EXPECT_EQ(status->code, 0) << WholeScreen(undo);
+    EXPECT_EQ(status->code, 0) << undo.screen().Text();
   }
   EXPECT_TRUE(UserFileUnchanged());
 }
