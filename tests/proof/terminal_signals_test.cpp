@@ -6,7 +6,9 @@
 #include <csignal>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iostream>
+#include <optional>
 #include <tuple>
 
 #include "board_builder.hpp"
@@ -64,8 +66,12 @@ class OnTheBoard {
 
   // Starts the pass and, once it has rewritten its first picked record, holds the program
   // still, sends the signal and lets it go on: the signal lands inside the pass however busy
-  // the machine is. Fails when the pass had already rewritten its last picked record by then.
-  ::testing::AssertionResult SignalInsideThePass(TerminalSession& session, int signal_number);
+  // the machine is. A machine so loaded that the test looks only after the pass's last picked
+  // record says nothing of the program, so the run is made again, on the file as it was, in a
+  // new session that `to_menu` takes to the replacement menu; `session` is the one signalled.
+  ::testing::AssertionResult SignalInsideThePass(
+      std::optional<TerminalSession>& session, int signal_number,
+      const std::function<::testing::AssertionResult(TerminalSession&)>& to_menu);
 
   testing::TemporaryFolder folder_{testing::FolderPlace::kMemoryIfPossible};
   std::filesystem::path user_file_;
@@ -101,22 +107,47 @@ std::uint8_t ProtocolByte(const std::filesystem::path& file, std::int64_t record
   return static_cast<std::uint8_t>(in.get());
 }
 
-::testing::AssertionResult OnTheBoard::SignalInsideThePass(TerminalSession& session,
-                                                           int signal_number) {
-  std::vector<std::int64_t> picked = testing::PickedRecords(pristine_, kRecord, SampleSelection());
-  std::uint8_t first_before = ProtocolByte(user_file_, picked.front());
-  std::uint8_t last_before = ProtocolByte(user_file_, picked.back());
+namespace {
+
+enum class Landing { kInside, kTooLate };
+
+::testing::AssertionResult SignalOnce(TerminalSession& session, const std::filesystem::path& file,
+                                      const std::vector<std::int64_t>& picked, int signal_number,
+                                      Landing& landing) {
+  std::uint8_t first_before = ProtocolByte(file, picked.front());
+  std::uint8_t last_before = ProtocolByte(file, picked.back());
   session.StartPass();
   auto deadline = Clock::now() + 10s;
-  while (ProtocolByte(user_file_, picked.front()) == first_before) {
+  while (ProtocolByte(file, picked.front()) == first_before) {
     if (Clock::now() >= deadline) return ::testing::AssertionFailure() << "the pass never began";
   }
   HeldStill still(session.terminal().pid());
-  if (ProtocolByte(user_file_, picked.back()) != last_before) {
-    return ::testing::AssertionFailure() << "the pass had ended before it was held still";
-  }
-  session.terminal().Signal(signal_number);
+  landing = ProtocolByte(file, picked.back()) == last_before ? Landing::kInside : Landing::kTooLate;
+  if (landing == Landing::kInside) session.terminal().Signal(signal_number);
   return ::testing::AssertionSuccess();
+}
+
+}  // namespace
+
+::testing::AssertionResult OnTheBoard::SignalInsideThePass(
+    std::optional<TerminalSession>& session, int signal_number,
+    const std::function<::testing::AssertionResult(TerminalSession&)>& to_menu) {
+  std::vector<std::int64_t> picked = testing::PickedRecords(pristine_, kRecord, SampleSelection());
+  constexpr int kTries = 3;
+  for (int attempt = 1; attempt <= kTries; ++attempt) {
+    session.reset();
+    testing::WriteFileBytes(user_file_, pristine_);
+    session.emplace(folder_.path());
+    if (auto reached = to_menu(*session); !reached) return reached;
+    Landing landing = Landing::kTooLate;
+    if (auto sent = SignalOnce(*session, user_file_, picked, signal_number, landing); !sent) {
+      return sent;
+    }
+    if (landing == Landing::kInside) return ::testing::AssertionSuccess();
+    std::cout << "try " << attempt << ": the pass had ended before it was held still\n";
+  }
+  return ::testing::AssertionFailure()
+         << "the pass had ended before it was held still, " << kTries << " times";
 }
 
 class EndingSignalAtEachScreen : public OnTheBoard,
@@ -125,16 +156,18 @@ class EndingSignalAtEachScreen : public OnTheBoard,
 TEST_P(EndingSignalAtEachScreen, RestoresTheTerminalAndEndsWithTheSignalsStatus) {
   auto [signal_number, screen] = GetParam();
   WriteBoard(screen == Screen::kPass ? kLargeBoard : kSmallBoard);
-  TerminalSession session(folder_.path());
-  ASSERT_TRUE(Reach(session, screen));
+  std::optional<TerminalSession> session;
   if (screen == Screen::kPass) {
-    ASSERT_TRUE(SignalInsideThePass(session, signal_number));
+    ASSERT_TRUE(SignalInsideThePass(session, signal_number,
+                                    [](TerminalSession& s) { return s.ReachMenu(); }));
   } else {
-    session.terminal().Signal(signal_number);
+    session.emplace(folder_.path());
+    ASSERT_TRUE(Reach(*session, screen));
+    session->terminal().Signal(signal_number);
   }
   // During the pass the record in hand is finished first.
-  auto status = session.terminal().WaitForExit(10000ms);
-  EXPECT_TRUE(session.terminal().LeftAsFound());
+  auto status = session->terminal().WaitForExit(10000ms);
+  EXPECT_TRUE(session->terminal().LeftAsFound());
   EXPECT_EQ(status, (testing::ExitStatus{128 + signal_number, 0}));
   if (screen == Screen::kPass) {
     ExpectStoppedInsideThePass();
@@ -162,12 +195,13 @@ class StalledTerminalPass : public OnTheBoard, public ::testing::TestWithParam<i
   }
   // From the menu on, nothing the program writes is read: Ctrl-L repaints, each on its own,
   // fill the terminal up first.
-  void StallAtTheMenu(TerminalSession& session) {
-    ASSERT_TRUE(session.ReachMenu());
+  static ::testing::AssertionResult StallAtTheMenu(TerminalSession& session) {
+    if (auto reached = session.ReachMenu(); !reached) return reached;
     for (int i = 0; i < 100; ++i) {
       session.terminal().Send("\x0c");
       session.terminal().WaitForExitWithoutReading(2ms);
     }
+    return ::testing::AssertionSuccess();
   }
 
   std::vector<std::int64_t> picked_;
@@ -186,7 +220,7 @@ bool ModesBackWithoutReading(TerminalSession& session, testing::Milliseconds tim
 
 TEST_F(StalledTerminalPass, ThePassRunsToItsEnd) {
   TerminalSession session(folder_.path());
-  StallAtTheMenu(session);
+  ASSERT_TRUE(StallAtTheMenu(session));
   std::uint8_t before = ProtocolByte(user_file_, picked_.back());
   Clock::time_point started = session.StartPass();
   auto deadline = started + 30s;
@@ -205,12 +239,11 @@ TEST_F(StalledTerminalPass, ThePassRunsToItsEnd) {
 TEST_P(StalledTerminalPass, AStopSignalEndsThePassAtTheNextRecord) {
   int signal_number = GetParam();
   {
-    TerminalSession session(folder_.path());
-    StallAtTheMenu(session);
-    ASSERT_TRUE(SignalInsideThePass(session, signal_number));
+    std::optional<TerminalSession> session;
+    ASSERT_TRUE(SignalInsideThePass(session, signal_number, StallAtTheMenu));
     // The record in hand is finished, the terminal given back, though nothing is read.
-    EXPECT_TRUE(ModesBackWithoutReading(session, 5000ms)) << signal_number;
-    EXPECT_EQ(session.terminal().WaitForExit(10000ms),
+    EXPECT_TRUE(ModesBackWithoutReading(*session, 5000ms)) << signal_number;
+    EXPECT_EQ(session->terminal().WaitForExit(10000ms),
               (testing::ExitStatus{128 + signal_number, 0}));
   }
   ExpectStoppedInsideThePass();
