@@ -141,6 +141,7 @@ TEST_F(LiveBoardSession, AUserFileCutDuringThePassIsNotGrownAndTheRunEndsInARepo
       }
       HeldStill still(program);
       std::size_t done = static_cast<std::size_t>(RewrittenCount(file.get()));
+      if (done == picked_.size()) throw std::runtime_error("the pass ended before it was held");
       std::int64_t record = picked_[done + (picked_.size() - done) / 2];
       off_t cut =
           static_cast<off_t>(record * c.record_length) + static_cast<off_t>(c.kept_of_record);
