@@ -87,10 +87,12 @@ class MappedAppendFile : public AppendFile {
   }
 
  private:
+  // The stored bytes stay in the page cache when the window goes, and the next Sync's
+  // fdatasync writes them with the rest of the file, so a window is not synced on its own:
+  // that would put the journal on the disk every 8 192 entries instead of once a second.
   int Unmap() {
     if (!window_) return 0;
-    int error = ::msync(window_, window_size_, MS_SYNC) == 0 ? 0 : errno;
-    ::munmap(window_, window_size_);
+    int error = ::munmap(window_, window_size_) == 0 ? 0 : errno;
     window_ = nullptr;
     return error;
   }
