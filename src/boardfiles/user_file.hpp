@@ -31,11 +31,12 @@ struct UserRecord {
 // it, or a record length too short ends the run in ErrorTrap or ReportFileError.
 // context_message is left as it was.
 void CheckUserFile(Program& program);
-// Opens run.user_file_path for reading and writing (for reading only in a dry run), sets context_message to name the user
-// file, and takes record_length from the header (a value above 32767 reads as 256), with
-// record_buffer that many blanks; access.file_length holds the file's length at the open. A
-// file that is not a file of a disk, or a record length too short for the protocol byte, ends
-// the run in ErrorTrap before any user record is read, the file left for ShutDown to close.
+// Opens run.user_file_path for reading and writing (for reading only in a dry run), sets
+// context_message to name the user file, and takes record_length from the header (a value above
+// 32767 reads as 256), with record_buffer that many blanks; access.file_length holds the file's
+// length at the open. A file that is not a file of a disk, or a record length too short for the
+// protocol byte, ends the run in ErrorTrap before any user record is read, the file left for
+// ShutDown to close.
 void OpenUserFile(Program& program);
 // Reads user record n (from 1) into record_buffer; false when the file holds no complete
 // record n, which ends the user records.
