@@ -69,8 +69,8 @@ std::string DefaultJournalPath(Program& program, std::string& problem) {
     problem = folder.problem;
     return {};
   }
-  std::string stem =
-      folder.path + "/" + platform::UtcNow().compact + "-" + FileNamePart(program.run.board_name);
+  std::string stem = platform::PathInFolder(
+      folder.path, platform::UtcNow().compact + "-" + FileNamePart(program.run.board_name));
   std::string path = stem + kJournalSuffix;
   // Two runs within a second on the same board each get a journal of their own.
   for (int n = 2; platform::IdentityOf(path) && n < 1000; ++n) {

@@ -48,6 +48,9 @@ struct Timestamp {
 };
 Timestamp UtcNow();
 
+// The path of a file named `name` in `folder`, joined with the host's own separator.
+std::string PathInFolder(const std::string& folder, const std::string& name);
+
 // The files in a folder whose names end in `suffix`, as full paths.
 std::vector<std::string> FilesEndingIn(const std::string& folder, const std::string& suffix);
 

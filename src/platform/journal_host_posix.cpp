@@ -183,13 +183,18 @@ Timestamp UtcNow() {
   return {text, compact};
 }
 
+std::string PathInFolder(const std::string& folder, const std::string& name) {
+  return folder + "/" + name;
+}
+
 std::vector<std::string> FilesEndingIn(const std::string& folder, const std::string& suffix) {
   std::vector<std::string> found;
   std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(folder.c_str()), ::closedir);
   if (!listing) return found;
   while (dirent* entry = ::readdir(listing.get())) {
     std::string name = entry->d_name;
-    if (name.size() > suffix.size() && name.ends_with(suffix)) found.push_back(folder + "/" + name);
+    if (name.size() > suffix.size() && name.ends_with(suffix))
+      found.push_back(PathInFolder(folder, name));
   }
   return found;
 }

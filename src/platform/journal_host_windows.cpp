@@ -82,7 +82,7 @@ JournalFolder FindJournalFolder(const std::vector<std::string>& environment) {
   if (base.empty()) {
     return {{}, "LOCALAPPDATA names no folder for the journal"};
   }
-  std::string folder = base + "\\veltra";
+  std::string folder = PathInFolder(base, "veltra");
   std::error_code error;
   std::filesystem::create_directories(std::filesystem::path(WideFromUtf8(folder)), error);
   if (!IsFolder(folder)) {
@@ -145,6 +145,10 @@ Timestamp UtcNow() {
   return {text, compact};
 }
 
+std::string PathInFolder(const std::string& folder, const std::string& name) {
+  return folder + "\\" + name;
+}
+
 std::vector<std::string> FilesEndingIn(const std::string& folder, const std::string& suffix) {
   std::vector<std::string> found;
   WIN32_FIND_DATAW entry{};
@@ -154,7 +158,7 @@ std::vector<std::string> FilesEndingIn(const std::string& folder, const std::str
     std::string name = Utf8FromWide(entry.cFileName);
     if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && name.size() > suffix.size() &&
         name.ends_with(suffix)) {
-      found.push_back(folder + "\\" + name);
+      found.push_back(PathInFolder(folder, name));
     }
   } while (::FindNextFileW(search, &entry));
   ::FindClose(search);

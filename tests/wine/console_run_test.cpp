@@ -236,5 +236,39 @@ TEST_F(WineConsoleRun, BatchRunJournalAndUndo) {
   EXPECT_TRUE(UserFileUnchanged());
 }
 
+// Without --journal the journal goes to the state folder under %LOCALAPPDATA%, its path written
+// with the system's own separators, and --undo with no journal named finds it there as the
+// newest journal of this board's user file.
+TEST_F(WineConsoleRun, TheDefaultJournalIsInTheStateFolderAndTheUndoFindsIt) {
+  auto run = [&](std::vector<std::string> arguments) {
+    SpawnOptions options;
+    options.directory = folder_.path().string();
+    options.arguments = {(build_ / "veltra.exe").string()};
+    options.arguments.insert(options.arguments.end(), arguments.begin(), arguments.end());
+    PtyTerminal program((build_ / "run-under-wine").string(), options);
+    auto status = program.WaitForExit(30000ms);
+    std::string text = program.screen().Text();
+    EXPECT_TRUE(status.has_value() && status->code == 0) << text;
+    // Long lines wrap at the edge of the terminal: the rows joined again.
+    std::erase(text, '\n');
+    return text;
+  };
+  std::string said = run({"--levels", "Normal", "--protocols", "X", "--to", "Z"});
+  std::size_t from = said.find("veltra: journal ");
+  ASSERT_NE(from, std::string::npos) << said;
+  std::size_t end = said.find(".vjournal", from);
+  ASSERT_NE(end, std::string::npos) << said;
+  std::string journal = said.substr(from + 16, end + 9 - from - 16);
+  EXPECT_NE(journal.find("\\AppData\\Local\\veltra\\"), std::string::npos) << journal;
+  EXPECT_EQ(journal.find('/'), std::string::npos) << journal;
+  constexpr std::size_t kJohnDoe[] = {1};
+  EXPECT_TRUE(OnlyProtocolsChanged(before_, ReadFileBytes(user_file_), board_.record_length,
+                                   kJohnDoe, kZmodem));
+
+  std::string undone = run({"--undo", "--no-journal"});
+  EXPECT_NE(undone.find("veltra: undid " + journal + ": 1 restored"), std::string::npos) << undone;
+  EXPECT_TRUE(UserFileUnchanged());
+}
+
 }  // namespace
 }  // namespace veltra::testing
