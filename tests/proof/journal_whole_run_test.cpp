@@ -337,20 +337,32 @@ testing::BackgroundProcess StartVeltra(const std::vector<std::string>& arguments
                                     environment, error_file);
 }
 
-// Kill -9 at 100 random moments of a batch pass over a large board: each time the journal the
-// run left is enough for `--undo` to give back the file as it was, byte for byte.
-TEST(KilledPass, UndoGivesBackTheFileAfterAKillAtAnyMoment) {
-  constexpr std::int64_t kUsers = kSanitized ? 20'000 : 60'000;
-  testing::TemporaryFolder folder(testing::FolderPlace::kMemoryIfPossible);
+// A large sample board for batch runs that are ended at a chosen moment, and how long a whole
+// batch run over it takes.
+class LargeBatchBoard : public ::testing::Test {
+ protected:
+  static constexpr std::int64_t kUsers = kSanitized ? 20'000 : 60'000;
+
+  void SetUp() override {
+    user_file = WriteSampleBoard(board, kUsers);
+    pristine = testing::ReadFileBytes(user_file);
+    Clock::time_point started = Clock::now();
+    testing::ProcessRun whole = Veltra(SampleBatch(board), state);
+    pass = Clock::now() - started;
+    ASSERT_EQ(whole.exit_code, 0) << whole.err;
+  }
+
+  testing::TemporaryFolder folder{testing::FolderPlace::kMemoryIfPossible};
   fs::path board = folder.path() / "board";
   fs::path state = folder.path() / "state";
-  fs::path user_file = WriteSampleBoard(board, kUsers);
-  const std::string pristine = testing::ReadFileBytes(user_file);
+  fs::path user_file;
+  std::string pristine;
+  Clock::duration pass{};
+};
 
-  Clock::time_point started = Clock::now();
-  testing::ProcessRun whole = Veltra(SampleBatch(board), state);
-  Clock::duration pass = Clock::now() - started;
-  ASSERT_EQ(whole.exit_code, 0) << whole.err;
+// Kill -9 at 100 random moments of a batch pass over a large board: each time the journal the
+// run left is enough for `--undo` to give back the file as it was, byte for byte.
+TEST_F(LargeBatchBoard, UndoGivesBackTheFileAfterAKillAtAnyMoment) {
   const std::size_t all_changes =
       ChangesBetween(pristine, testing::ReadFileBytes(user_file)).size();
 
@@ -398,16 +410,7 @@ TEST(KilledPass, UndoGivesBackTheFileAfterAKillAtAnyMoment) {
 // SIGTERM during a batch pass ends it at a record boundary, status 143: the file holds a leading
 // run of the picked records rewritten, the summary on standard error names the last of them, and
 // the journal holds exactly those changes.
-TEST(StoppedBatchPass, EndsAtARecordBoundaryAndSaysWhere) {
-  constexpr std::int64_t kUsers = kSanitized ? 20'000 : 60'000;
-  testing::TemporaryFolder folder(testing::FolderPlace::kMemoryIfPossible);
-  fs::path board = folder.path() / "board";
-  fs::path state = folder.path() / "state";
-  fs::path user_file = WriteSampleBoard(board, kUsers);
-  const std::string pristine = testing::ReadFileBytes(user_file);
-  Clock::time_point started = Clock::now();
-  ASSERT_EQ(Veltra(SampleBatch(board), state).exit_code, 0);
-  Clock::duration pass = Clock::now() - started;
+TEST_F(LargeBatchBoard, SigtermEndsThePassAtARecordBoundaryAndSaysWhere) {
   const std::vector<std::int64_t> picked =
       testing::PickedRecords(pristine, kRecord, SampleSelection());
   int inside = 0;

@@ -79,6 +79,10 @@ class LiveBoardSession : public ::testing::Test {
                          [&](std::int64_t n) { return n < record; });
   }
 
+  // For a node's work: opens the user file, says it is ready, and waits until the pass has
+  // rewritten the watched record; the node's descriptor of the file.
+  platform::OwnedDescriptor OpenAndAwaitThePassAt(int ready, std::int64_t watched) const;
+
   // Ends a run that shows an error report: once row 20 holds the text, a key ends the wait.
   std::optional<testing::ExitStatus> EndReport(testing::PtyTerminal& terminal,
                                                const std::string& text) {
@@ -109,6 +113,16 @@ Clock::time_point Deadline() {
   return Clock::now() + 60s;
 }
 
+platform::OwnedDescriptor LiveBoardSession::OpenAndAwaitThePassAt(int ready,
+                                                                  std::int64_t watched) const {
+  platform::OwnedDescriptor file = OpenForNode(user_file_);
+  Ready(ready);
+  if (!AwaitByte(file.get(), ProtocolOffset(watched), SampleSelection().replacement, Deadline())) {
+    throw std::runtime_error("the pass never reached the record");
+  }
+  return file;
+}
+
 struct Truncation {
   std::uint16_t record_length;
   std::size_t kept_of_record;  // bytes of the cut record that stay
@@ -133,12 +147,7 @@ TEST_F(LiveBoardSession, AUserFileCutDuringThePassIsNotGrownAndTheRunEndsInARepo
     ASSERT_TRUE(session.ReachMenu());
     const pid_t program = session.terminal().pid();
     BoardNode node([&](int ready) {
-      platform::OwnedDescriptor file = OpenForNode(user_file_);
-      Ready(ready);
-      if (!AwaitByte(file.get(), ProtocolOffset(watched), SampleSelection().replacement,
-                     Deadline())) {
-        throw std::runtime_error("the pass never reached the record");
-      }
+      platform::OwnedDescriptor file = OpenAndAwaitThePassAt(ready, watched);
       HeldStill still(program);
       std::size_t done = static_cast<std::size_t>(RewrittenCount(file.get()));
       if (done == picked_.size()) throw std::runtime_error("the pass ended before it was held");
@@ -184,12 +193,7 @@ TEST_F(LiveBoardSession, AUserFileReplacedByARenameStopsTheWritesAndTheRunEndsIn
   ASSERT_TRUE(session.ReachMenu());
   const pid_t program = session.terminal().pid();
   BoardNode node([&](int ready) {
-    platform::OwnedDescriptor file = OpenForNode(user_file_);
-    Ready(ready);
-    if (!AwaitByte(file.get(), ProtocolOffset(watched), SampleSelection().replacement,
-                   Deadline())) {
-      throw std::runtime_error("the pass never reached the record");
-    }
+    platform::OwnedDescriptor file = OpenAndAwaitThePassAt(ready, watched);
     HeldStill still(program);
     fs::rename(saved, user_file_);
     // How far the pass had come in the old file when it lost its name.
