@@ -41,6 +41,9 @@ function(veltra_add_wine_suite target)
            --gtest_filter=-${VELTRA_POSIX_PATH_FILTER})
   set_tests_properties(${target} PROPERTIES TIMEOUT 300)
   if(CMAKE_CROSSCOMPILING)
-    set_tests_properties(${target} PROPERTIES FIXTURES_REQUIRED wine_prefix)
+    # One Wine program at a time: programs that start together race to start the prefix's Wine
+    # server, and the loser ends at once with nothing done.
+    set_tests_properties(${target} PROPERTIES FIXTURES_REQUIRED wine_prefix
+                         RESOURCE_LOCK wine_server)
   endif()
 endfunction()

@@ -248,7 +248,12 @@ TEST_F(WineConsoleRun, TheDefaultJournalIsInTheStateFolderAndTheUndoFindsIt) {
     PtyTerminal program((build_ / "run-under-wine").string(), options);
     auto status = program.WaitForExit(30000ms);
     std::string text = program.screen().Text();
-    EXPECT_TRUE(status.has_value() && status->code == 0) << text;
+    EXPECT_TRUE(status.has_value() && status->code == 0)
+        << (status ? "exit " + std::to_string(status->code) + " signal " +
+                         std::to_string(status->signal)
+                   : std::string("no exit"))
+        << "\n"
+        << text;
     // Long lines wrap at the edge of the terminal: the rows joined again.
     std::erase(text, '\n');
     return text;
