@@ -2,6 +2,7 @@
 #include "platform/dos_windows.hpp"
 
 #include "platform/dos_errors_windows.hpp"
+#include "platform/process_windows.hpp"
 #include "platform/utf8_windows.hpp"
 #include "platform/wide_text_windows.hpp"
 #include "platform/win32_windows.hpp"
@@ -24,24 +25,12 @@ bool IsSeparator(wchar_t c) {
 
 std::vector<std::string> DosEnvironment() {
   std::vector<std::string> environment;
-  wchar_t* block = ::GetEnvironmentStringsW();
-  if (block == nullptr) return environment;
-  for (const wchar_t* entry = block; *entry != L'\0';) {
-    std::wstring_view text(entry);
-    // Entries such as "=C:=C:\BBS" hold the shell's per-drive directories, not variables.
-    if (text.front() != L'=') environment.push_back(DosFromWide(text));
-    entry += text.size() + 1;
-  }
-  ::FreeEnvironmentStringsW(block);
+  for (const std::wstring& entry : WideEnvironment()) environment.push_back(DosFromWide(entry));
   return environment;
 }
 
 std::wstring FullPath(const std::wstring& path) {
-  DWORD needed = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-  if (needed == 0) return path;
-  std::wstring full(needed, L'\0');
-  DWORD written = ::GetFullPathNameW(path.c_str(), needed, full.data(), nullptr);
-  full.resize(written < needed ? written : 0);
+  std::wstring full = FullWidePath(path);
   return full.empty() ? path : full;
 }
 

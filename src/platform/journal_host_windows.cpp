@@ -8,6 +8,7 @@
 
 #include "platform/journal_host.hpp"
 #include "platform/owned_handle_windows.hpp"
+#include "platform/process_windows.hpp"
 #include "platform/utf8_windows.hpp"
 #include "platform/win32_windows.hpp"
 
@@ -65,15 +66,7 @@ class HandleAppendFile : public AppendFile {
 
 std::vector<std::string> ProcessEnvironment() {
   std::vector<std::string> environment;
-  wchar_t* block = ::GetEnvironmentStringsW();
-  if (block == nullptr) return environment;
-  for (const wchar_t* entry = block; *entry != L'\0';) {
-    std::wstring_view text(entry);
-    // Entries such as "=C:=C:\BBS" hold the shell's per-drive directories, not variables.
-    if (text.front() != L'=') environment.push_back(Utf8FromWide(text));
-    entry += text.size() + 1;
-  }
-  ::FreeEnvironmentStringsW(block);
+  for (const std::wstring& entry : WideEnvironment()) environment.push_back(Utf8FromWide(entry));
   return environment;
 }
 
@@ -123,14 +116,8 @@ bool IsFolder(const std::string& host_path) {
 }
 
 std::string AbsoluteHostPath(const std::string& host_path) {
-  std::wstring wide = WideFromUtf8(host_path);
-  DWORD needed = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-  if (needed == 0) return host_path;
-  std::wstring full(needed, L'\0');
-  DWORD written = ::GetFullPathNameW(wide.c_str(), needed, full.data(), nullptr);
-  if (written == 0 || written >= needed) return host_path;
-  full.resize(written);
-  return Utf8FromWide(full);
+  std::wstring full = FullWidePath(WideFromUtf8(host_path));
+  return full.empty() ? host_path : Utf8FromWide(full);
 }
 
 Timestamp UtcNow() {
