@@ -9,6 +9,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -93,6 +94,9 @@ struct ExitStatus {
   int code = -1;   // exit code, or -1 when a signal ended the process
   int signal = 0;  // the signal that ended it, 0 when it exited
   friend bool operator==(const ExitStatus&, const ExitStatus&) = default;
+  friend void PrintTo(const ExitStatus& status, std::ostream* out) {
+    *out << "exit " << status.code << ", signal " << status.signal;
+  }
 };
 
 class PtyTerminal {

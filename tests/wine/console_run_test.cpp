@@ -70,9 +70,7 @@ TEST_F(WineConsoleRun, FromTheTitleBoxToTheCompletionLine) {
   PtyTerminal terminal = Start();
   ASSERT_TRUE(ChooseUpToTheMenu(terminal));
   terminal.Send("z");
-  auto status = terminal.WaitForExit(20000ms);
-  ASSERT_TRUE(status.has_value());
-  EXPECT_EQ(status->code, 0);
+  EXPECT_EQ(terminal.WaitForExit(20000ms), (ExitStatus{0, 0}));
   // The summary lines after the run may have scrolled the screen up.
   EXPECT_NE(terminal.screen().Text().find("Operation is complete - 2 user records were updated."),
             std::string::npos)
@@ -85,9 +83,7 @@ TEST_F(WineConsoleRun, EscapeAtTheMenuEndsWithNothingChanged) {
   PtyTerminal terminal = Start();
   ASSERT_TRUE(ChooseUpToTheMenu(terminal));
   terminal.Send("\x1b");
-  auto status = terminal.WaitForExit(20000ms);
-  ASSERT_TRUE(status.has_value());
-  EXPECT_EQ(status->code, 0);
+  EXPECT_EQ(terminal.WaitForExit(20000ms), (ExitStatus{0, 0}));
   EXPECT_TRUE(UserFileUnchanged());
 }
 
@@ -96,9 +92,7 @@ TEST_F(WineConsoleRun, CtrlCBeforeThePassEndsWithNothingChanged) {
   ASSERT_TRUE(terminal.WaitForText(8, "Please tag security levels to modify", 30000ms));
   SendKey(terminal, " ");
   terminal.Send("\x03");
-  auto status = terminal.WaitForExit(20000ms);
-  ASSERT_TRUE(status.has_value());
-  EXPECT_EQ(status->code, 130);
+  EXPECT_EQ(terminal.WaitForExit(20000ms), (ExitStatus{130, 0}));
   EXPECT_TRUE(UserFileUnchanged());
 }
 
@@ -140,9 +134,7 @@ TEST_F(WineConsoleRun, ListKeysMoveAsOnAPc) {
         << terminal.screen().Text();
   }
   terminal.Send("\x03");
-  auto status = terminal.WaitForExit(20000ms);
-  ASSERT_TRUE(status.has_value());
-  EXPECT_EQ(status->code, 130);
+  EXPECT_EQ(terminal.WaitForExit(20000ms), (ExitStatus{130, 0}));
   EXPECT_TRUE(UserFileUnchanged());
 }
 
@@ -154,9 +146,7 @@ TEST_F(WineConsoleRun, CtrlCAfterTheCompletionLineOnlyEndsThePause) {
       [&] { return terminal.screen().Text().find("Operation is complete") != std::string::npos; },
       20000ms));
   terminal.Send("\x03");
-  auto status = terminal.WaitForExit(20000ms);
-  ASSERT_TRUE(status.has_value());
-  EXPECT_EQ(status->code, 0);
+  EXPECT_EQ(terminal.WaitForExit(20000ms), (ExitStatus{0, 0}));
   EXPECT_FALSE(UserFileUnchanged());
 }
 
@@ -177,9 +167,7 @@ TEST_F(WineConsoleRun, CtrlCDuringThePassFinishesTheRecordInHand) {
   terminal.Send("z");
   ASSERT_TRUE(terminal.WaitForText(8, "Operating on User Records", 20000ms));
   terminal.Send("\x03");
-  auto status = terminal.WaitForExit(30000ms);
-  ASSERT_TRUE(status.has_value());
-  EXPECT_EQ(status->code, 130) << terminal.screen().Text();
+  EXPECT_EQ(terminal.WaitForExit(30000ms), (ExitStatus{130, 0})) << terminal.screen().Text();
   // Every record before the one in hand was changed, none after it, and none by halves.
   std::string after = ReadFileBytes(user_file_);
   ASSERT_EQ(after.size(), before_.size());
@@ -215,9 +203,7 @@ TEST_F(WineConsoleRun, BatchRunJournalAndUndo) {
                          "--journal",
                          journal};
     PtyTerminal batch((build_ / "run-under-wine").string(), options);
-    auto status = batch.WaitForExit(30000ms);
-    ASSERT_TRUE(status.has_value());
-    EXPECT_EQ(status->code, 0) << batch.screen().Text();
+    EXPECT_EQ(batch.WaitForExit(30000ms), (ExitStatus{0, 0})) << batch.screen().Text();
     EXPECT_NE(batch.screen().Text().find("veltra: 1 record changed"), std::string::npos)
         << batch.screen().Text();
   }
@@ -229,9 +215,7 @@ TEST_F(WineConsoleRun, BatchRunJournalAndUndo) {
     options.directory = folder_.path().string();
     options.arguments = {(build_ / "veltra.exe").string(), "--undo", journal, "--no-journal"};
     PtyTerminal undo((build_ / "run-under-wine").string(), options);
-    auto status = undo.WaitForExit(30000ms);
-    ASSERT_TRUE(status.has_value());
-    EXPECT_EQ(status->code, 0) << undo.screen().Text();
+    EXPECT_EQ(undo.WaitForExit(30000ms), (ExitStatus{0, 0})) << undo.screen().Text();
   }
   EXPECT_TRUE(UserFileUnchanged());
 }
@@ -246,14 +230,8 @@ TEST_F(WineConsoleRun, TheDefaultJournalIsInTheStateFolderAndTheUndoFindsIt) {
     options.arguments = {(build_ / "veltra.exe").string()};
     options.arguments.insert(options.arguments.end(), arguments.begin(), arguments.end());
     PtyTerminal program((build_ / "run-under-wine").string(), options);
-    auto status = program.WaitForExit(30000ms);
+    EXPECT_EQ(program.WaitForExit(30000ms), (ExitStatus{0, 0})) << program.screen().Text();
     std::string text = program.screen().Text();
-    EXPECT_TRUE(status.has_value() && status->code == 0)
-        << (status ? "exit " + std::to_string(status->code) + " signal " +
-                         std::to_string(status->signal)
-                   : std::string("no exit"))
-        << "\n"
-        << text;
     // Long lines wrap at the edge of the terminal: the rows joined again.
     std::erase(text, '\n');
     return text;
