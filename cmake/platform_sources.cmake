@@ -1,7 +1,8 @@
-# The host the build is for decides which platform files go in. Every host concern has one
-# file per host: a file named *_posix.cpp or *_windows.cpp belongs to that host alone, and the
-# older POSIX-only files of src/platform (the terminal host and the DOS services over POSIX)
-# are listed here by name.
+# The host the build is for decides which platform files go in, by folder alone: a folder's own
+# sources serve every host, and its subfolder posix/ or windows/ holds those of one host. The
+# same rule picks the sources of src/platform, the testkit, every test suite and every
+# benchmark. The POSIX host's Linux-only seams (signalfd, the coarse clock) have a form for any
+# POSIX system beside them: posix/linux/ or posix/generic/, one of the two.
 if(WIN32)
   set(VELTRA_HOST windows)
   set(VELTRA_HOST_DOS_CLASS DosWindows)
@@ -10,26 +11,41 @@ else()
   set(VELTRA_HOST posix)
   set(VELTRA_HOST_DOS_CLASS DosPosix)
   set(VELTRA_SEARCH_PATH_SEPARATOR ":")
+  if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    set(VELTRA_PORTABLE_DEFAULT OFF)
+  else()
+    set(VELTRA_PORTABLE_DEFAULT ON)
+  endif()
+  option(VELTRA_PORTABLE_POSIX "Build the portable POSIX forms of the Linux-only host seams"
+    ${VELTRA_PORTABLE_DEFAULT})
+  if(VELTRA_PORTABLE_POSIX)
+    set(VELTRA_POSIX_VARIANT generic)
+  else()
+    set(VELTRA_POSIX_VARIANT linux)
+  endif()
 endif()
 
-set(VELTRA_POSIX_ONLY_SOURCES
-    "_posix[^/]*\\.cpp$"
-    "/src/platform/(terminal_|dos_attributes|dos_paths|dos_handles|owned_descriptor)[^/]*\\.cpp$"
-    "/tests/platform/dos_paths_test\\.cpp$")
-set(VELTRA_WINDOWS_ONLY_SOURCES "_windows[^/]*\\.cpp$")
-
-# Drops from a list of sources the files that belong to another host.
-function(veltra_keep_host_sources list_name)
-  set(sources ${${list_name}})
-  if(VELTRA_HOST STREQUAL windows)
-    set(other ${VELTRA_POSIX_ONLY_SOURCES})
-  else()
-    set(other ${VELTRA_WINDOWS_ONLY_SOURCES})
+# Sets `out` to the sources of `folder` for this host: folder/*.cpp, folder/<host>/*.cpp and,
+# on POSIX, folder/posix/<variant>/*.cpp. With RECURSE, every subfolder but posix/ and windows/
+# is taken whole as well (src/ holds the subsystems in folders of their own).
+function(veltra_host_sources out folder)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "RECURSE" "" "")
+  set(patterns ${folder}/*.cpp ${folder}/${VELTRA_HOST}/*.cpp)
+  if(VELTRA_HOST STREQUAL posix)
+    list(APPEND patterns ${folder}/posix/${VELTRA_POSIX_VARIANT}/*.cpp)
   endif()
-  foreach(pattern ${other})
-    list(FILTER sources EXCLUDE REGEX "${pattern}")
-  endforeach()
-  set(${list_name} ${sources} PARENT_SCOPE)
+  file(GLOB sources CONFIGURE_DEPENDS ${patterns})
+  if(arg_RECURSE)
+    file(GLOB children LIST_DIRECTORIES true ${folder}/*)
+    foreach(child ${children})
+      get_filename_component(name ${child} NAME)
+      if(IS_DIRECTORY ${child} AND NOT name STREQUAL "posix" AND NOT name STREQUAL "windows")
+        veltra_host_sources(child_sources ${child} RECURSE)
+        list(APPEND sources ${child_sources})
+      endif()
+    endforeach()
+  endif()
+  set(${out} ${sources} PARENT_SCOPE)
 endfunction()
 
 # platform/host_dos.hpp names the DOS services of this host as HostDos; host_system.hpp holds

@@ -15,11 +15,6 @@ foreach(target gtest gtest_main gmock gmock_main)
   endif()
 endforeach()
 
-# Suites that drive a POSIX terminal or start POSIX programs, and the journal suite, which sets
-# file times and reads file status the POSIX way; the Windows console, the programs and the
-# journal under Wine have their own tests (tests/wine, run from the POSIX build).
-set(VELTRA_POSIX_ONLY_SUITES e2e terminal proof options wine journal)
-
 if(CMAKE_CROSSCOMPILING)
   add_test(NAME WinePrefix COMMAND ${VELTRA_WINE_RUN} wineboot --init)
   set_tests_properties(WinePrefix PROPERTIES FIXTURES_SETUP wine_prefix TIMEOUT 300)
@@ -34,7 +29,8 @@ set(VELTRA_POSIX_PATH_CASES
     DirectoryServices.CountFilesFindsADosPathOnTheHost
     DirectoryServices.DirectoryOpAnswersAndChangesTheCurrentDirectory
     DirectoryServices.FindOnPathGivesTheDirectoryAsWrittenInPath)
-list(JOIN VELTRA_POSIX_PATH_CASES ":" VELTRA_POSIX_PATH_FILTER)
+list(JOIN VELTRA_POSIX_PATH_CASES ":" filter)
+set(VELTRA_POSIX_PATH_FILTER "${filter}" CACHE INTERNAL "")
 
 function(veltra_add_wine_suite target)
   add_test(NAME ${target} COMMAND ${target} --gtest_brief=1

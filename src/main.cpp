@@ -8,11 +8,11 @@
 #include <span>
 #include <string>
 
-#include "frame/command_runs.hpp"
-#include "frame/entry.hpp"
-#include "frame/options.hpp"
+#include "app/command_runs.hpp"
+#include "app/entry.hpp"
+#include "app/options.hpp"
 #include "frame/program.hpp"
-#include "frame/run_summary.hpp"
+#include "app/run_summary.hpp"
 #include "platform/batch_host.hpp"
 #include "platform/console_session.hpp"
 #include "platform/host_dos.hpp"

@@ -9,9 +9,9 @@
 #include "boardfiles/board_configuration.hpp"
 #include "boardfiles/security_levels.hpp"
 #include "boardfiles/user_file.hpp"
-#include "frame/main_sequence.hpp"
+#include "app/main_sequence.hpp"
 #include "platform/host_dos.hpp"
-#include "platform/scripted.hpp"
+#include "scripted.hpp"
 
 namespace veltra::bench {
 

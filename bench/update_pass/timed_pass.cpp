@@ -6,7 +6,7 @@
 #include "bench_board.hpp"
 #include "console/painting.hpp"
 #include "errors/program_end.hpp"
-#include "frame/main_sequence.hpp"
+#include "app/main_sequence.hpp"
 #include "selection/update_pass.hpp"
 
 namespace veltra::bench {

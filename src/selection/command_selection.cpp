@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "frame/options.hpp"
+#include "frame/printable.hpp"
 #include "frame/text_services.hpp"
 #include "platform/ascii.hpp"
 

@@ -7,7 +7,7 @@
 #include "dos_folder.hpp"
 #include "errors/program_end.hpp"
 #include "faulty_dos.hpp"
-#include "platform/scripted.hpp"
+#include "scripted.hpp"
 
 namespace veltra {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "console/painting.hpp"
 #include "errors/error_trap.hpp"
-#include "frame/main_sequence.hpp"
+#include "app/main_sequence.hpp"
 #include "platform/pc_keys.hpp"
 #include "program_fixture.hpp"
 

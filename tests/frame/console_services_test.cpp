@@ -4,7 +4,7 @@
 #include "frame/text_services.hpp"
 #include "frame/video.hpp"
 #include "platform/failure.hpp"
-#include "platform/scripted.hpp"
+#include "scripted.hpp"
 
 namespace veltra {
 namespace {

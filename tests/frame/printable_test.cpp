@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "frame/options.hpp"
+#include "app/options.hpp"
 
 namespace veltra {
 namespace {

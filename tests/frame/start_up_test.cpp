@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "frame/main_sequence.hpp"
+#include "app/main_sequence.hpp"
 #include "program_fixture.hpp"
 
 namespace veltra {

@@ -4,7 +4,7 @@
 
 #include "platform/machine.hpp"
 #include "platform/pc_keys.hpp"
-#include "platform/scripted.hpp"
+#include "scripted.hpp"
 
 namespace veltra::platform {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/main_sequence.hpp"
+#include "app/main_sequence.hpp"
 #include "frame/text_services.hpp"
 #include "program_fixture.hpp"
 

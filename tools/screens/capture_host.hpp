@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/scripted.hpp"
+#include "scripted.hpp"
 
 namespace veltra::screens {
 

@@ -6,7 +6,7 @@
 #include "board_builder.hpp"
 #include "board_sample.hpp"
 #include "capture_host.hpp"
-#include "frame/entry.hpp"
+#include "app/entry.hpp"
 #include "frame/program.hpp"
 #include "platform/host_dos.hpp"
 #include "platform/pc_keys.hpp"

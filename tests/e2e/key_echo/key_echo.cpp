@@ -8,7 +8,7 @@
 
 #include "platform/failure.hpp"
 #include "platform/machine.hpp"
-#include "platform/terminal_host.hpp"
+#include "platform/posix/terminal_host.hpp"
 
 namespace {
 

@@ -1,0 +1,125 @@
+#include "app/command_runs.hpp"
+
+#include <string>
+
+#include "errors/error_trap.hpp"
+#include "app/entry.hpp"
+#include "app/main_sequence.hpp"
+#include "app/run_summary.hpp"
+#include "frame/text_services.hpp"
+#include "journal/undo.hpp"
+#include "platform/journal_host.hpp"
+#include "selection/command_selection.hpp"
+#include "selection/update_pass.hpp"
+
+namespace veltra {
+
+namespace {
+
+// An undo that cannot start: no journal, or one of another file.
+struct UndoRefused {
+  std::string problem;
+};
+
+void Print(std::FILE* stream, const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stream);
+  std::fflush(stream);
+}
+
+std::string ProtocolText(const Program& program, int entry) {
+  const ProtocolEntry& protocol = program.run.protocol_table[static_cast<std::size_t>(entry)];
+  return Printable(protocol.letter + " " + StripTrailingBlanks(protocol.name));
+}
+
+// Without a screen the summary is all the operator sees: a run that ended before the board
+// files were found still says why.
+std::string SummaryWithoutConsole(Program& program, int status) {
+  std::string summary = RunSummary(program, status);
+  if (!summary.empty() || status == 0) return summary;
+  if (status > 128 && !program.outcome.settled_status) {
+    return "veltra: stopped by signal " + std::to_string(status - 128) + "; nothing was changed\n";
+  }
+  return "veltra: error: " + Printable(program.run.context_message) + "\n";
+}
+
+}  // namespace
+
+RunOptions OptionsOf(const CommandLine& command) {
+  RunOptions options;
+  options.dry_run = command.dry_run;
+  options.keep_journal = !command.no_journal;
+  // Absolute, so that the summary names a journal that --undo finds from anywhere.
+  if (command.journal_file)
+    options.journal_file = platform::AbsoluteHostPath(*command.journal_file);
+  return options;
+}
+
+int RunBatch(Program& program, const CommandLine& command, std::FILE* out, std::FILE* err) {
+  program.options = OptionsOf(command);
+  if (command.verbose) {
+    program.options.on_change = [&program, out](const ChangedRecord& record) {
+      Print(out, "record " + std::to_string(record.record_number) + ": " +
+                     Printable(record.user_name) + ", level " + Printable(record.level_name) +
+                     ", " + ProtocolText(program, record.old_protocol) + " -> " +
+                     ProtocolText(program, record.new_protocol) + "\n");
+    };
+  }
+  int status = 0;
+  try {
+    status = RunProgram(program, [&command](Program& run) {
+      OpenTitleScreen(run);
+      ReadBoardFiles(run);
+      ApplyCommandSelection(run, command.levels, command.protocols, command.replacement);
+      RunUpdatePass(run);
+    });
+  } catch (const SelectionRefused& refused) {
+    Print(err, UsageErrorText(refused.complaint));
+    return kUsageErrorStatus;
+  }
+  Print(status == 0 ? out : err, SummaryWithoutConsole(program, status));
+  return status;
+}
+
+int RunUndo(Program& program, const CommandLine& command, std::FILE* out, std::FILE* err) {
+  program.options = OptionsOf(command);
+  UndoCounts counts;
+  std::string journal_path = command.undo_journal.value_or("");
+  int status = 0;
+  try {
+    status = RunProgram(program, [&](Program& run) {
+      OpenTitleScreen(run);
+      ReadBoardFiles(run);
+      std::string problem;
+      if (journal_path.empty()) {
+        journal_path = NewestJournalFor(
+            run, platform::AbsoluteHostPath(run.dos.DescribeName(run.run.user_file_path).path),
+            problem);
+        if (journal_path.empty()) throw UndoRefused{problem};
+      }
+      std::optional<journal::ReadJournal> journal = LoadJournalFor(run, journal_path, problem);
+      if (!journal) throw UndoRefused{problem};
+      if (journal->torn_bytes > 0) {
+        Print(out, "veltra: " + Printable(journal_path) + ": " +
+                       std::to_string(journal->torn_bytes) +
+                       " bytes after the last whole entry were left out (a run cut off while "
+                       "writing it)\n");
+      }
+      counts = UndoChanges(run, *journal, journal_path);
+      ShutDown(run);
+    });
+  } catch (const UndoRefused& refused) {
+    Print(err, "veltra: cannot undo: " + Printable(refused.problem) + "\n");
+    return 1;
+  }
+  if (status == 0) {
+    Print(out, "veltra: undid " + Printable(journal_path) + ": " + std::to_string(counts.restored) +
+                   " restored, " + std::to_string(counts.changed_since) +
+                   " changed since and left, " + std::to_string(counts.never_written) +
+                   " never written by the run, " + std::to_string(counts.beyond_end) +
+                   " beyond the end of the file\n");
+  }
+  Print(status == 0 ? out : err, SummaryWithoutConsole(program, status));
+  return status;
+}
+
+}  // namespace veltra

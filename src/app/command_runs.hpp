@@ -1,0 +1,21 @@
+// The runs without a terminal that the command line asks for: a batch run of the update
+// pass, and an undo. Each reads the board as the interactive run does, on a machine that
+// shows nothing, and prints what it did.
+#pragma once
+
+#include <cstdio>
+
+#include "app/options.hpp"
+#include "frame/program.hpp"
+
+namespace veltra {
+
+// The options every kind of run shares, from the command line.
+RunOptions OptionsOf(const CommandLine& command);
+
+// Both return the exit status: 0 done, 1 an error (its report on `err`), 2 a list item or
+// letter the board does not offer, 128 + n stopped by signal n. The summary goes to `out`.
+int RunBatch(Program& program, const CommandLine& command, std::FILE* out, std::FILE* err);
+int RunUndo(Program& program, const CommandLine& command, std::FILE* out, std::FILE* err);
+
+}  // namespace veltra

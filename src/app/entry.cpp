@@ -1,0 +1,72 @@
+#include "app/entry.hpp"
+
+#include <new>
+#include <stdexcept>
+
+#include "errors/error_trap.hpp"
+#include "app/main_sequence.hpp"
+#include "journal/pass_journal.hpp"
+#include "platform/failure.hpp"
+
+namespace veltra {
+
+namespace {
+
+// An end that skips the shutdown steps (a stop by signal, a fault inside the error report)
+// leaves the screen as it is; only the open board file is closed and the cursor put below
+// the frame.
+void EndAbruptly(Program& program) {
+  CloseOpenBoardFile(program);
+  program.machine.cursor() = {24, 1, true};
+  program.machine.host().Present(program.machine, true);
+}
+
+// Every fault of the run enters the error trap with its run-time error number.
+void RunTrapped(Program& program, const std::function<void(Program&)>& sequence) {
+  try {
+    StartUp(program);
+    if (sequence) {
+      sequence(program);
+    } else {
+      RunMainSequence(program);
+    }
+  } catch (const platform::PlatformFailure& failure) {
+    ErrorTrap(program, failure.number);
+  } catch (const std::bad_alloc&) {
+    ErrorTrap(program, platform::kOutOfMemory);
+  } catch (const std::length_error&) {
+    ErrorTrap(program, platform::kOutOfMemory);
+  } catch (const std::out_of_range&) {
+    ErrorTrap(program, platform::kSubscriptOutOfRange);
+  }
+}
+
+int RunToEnd(Program& program, const std::function<void(Program&)>& sequence) {
+  try {
+    RunTrapped(program, sequence);
+    return 0;
+  } catch (const ProgramEnd& end) {
+    return end.exit_status;
+  } catch (const platform::Interrupted& stop) {
+    EndAbruptly(program);
+    // A stop after the completion line, the cancel or the error report only cut its pause
+    // short: the run has already ended as that screen says.
+    return program.outcome.settled_status.value_or(128 + stop.signal_number);
+  } catch (const platform::PlatformFailure&) {
+    // A fault inside the error report itself: end without a second report.
+    EndAbruptly(program);
+    return 1;
+  }
+}
+
+}  // namespace
+
+int RunProgram(Program& program, const std::function<void(Program&)>& sequence) {
+  struct JournalCloser {
+    Program& program;
+    ~JournalCloser() { FinishPassJournal(program); }
+  } closer{program};
+  return RunToEnd(program, sequence);
+}
+
+}  // namespace veltra

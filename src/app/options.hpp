@@ -1,0 +1,48 @@
+// The command line, read with getopt_long. Without options the interactive run starts;
+// --levels, --protocols and --to make it a batch run without a terminal; --undo takes a run
+// back. --help and --version answer on standard output and end, before the terminal is set up
+// or any file is looked at.
+#pragma once
+
+#include <cstdio>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "frame/printable.hpp"
+
+namespace veltra {
+
+enum class CommandRequest { kRun, kBatch, kUndo, kHelp, kVersion, kUsageError };
+
+struct CommandLine {
+  CommandRequest request = CommandRequest::kRun;
+  std::string complaint;  // for kUsageError: what was wrong, safe to print on a terminal
+
+  bool dry_run = false;
+  bool verbose = false;
+  bool no_journal = false;
+  std::optional<std::string> journal_file;  // --journal FILE
+  std::optional<std::string> board_folder;  // --board DIR
+  std::optional<std::string> undo_journal;  // --undo JOURNAL; empty with --undo alone
+  std::string levels;                       // batch mode's lists, as given
+  std::string protocols;
+  std::string replacement;
+};
+
+// The arguments after the program name.
+CommandLine ParseCommandLine(std::span<const char* const> arguments);
+
+std::string UsageText();
+std::string VersionText();
+
+// The two lines of a usage error: the complaint, then where to find help.
+std::string UsageErrorText(const std::string& complaint);
+inline constexpr int kUsageErrorStatus = 2;
+
+// Prints the answer to kHelp, kVersion or kUsageError (help and version on `out`, a usage
+// error on `err`) and returns the exit status: 0, or 2 for a usage error, or 1 when `out`
+// could not be written.
+int AnswerCommandLine(const CommandLine& command, std::FILE* out, std::FILE* err);
+
+}  // namespace veltra

@@ -1,0 +1,141 @@
+#include "app/run_summary.hpp"
+
+#include "app/main_sequence.hpp"
+#include "app/options.hpp"
+#include "frame/text_services.hpp"
+#include "platform/ascii.hpp"
+#include "platform/journal_host.hpp"
+
+namespace veltra {
+
+namespace {
+
+std::string Count(std::int64_t n, const char* one, const char* many) {
+  return PlainNumberText(n) + " " + (n == 1 ? one : many);
+}
+
+std::string Entry(const ProtocolEntry& entry) {
+  return Printable(entry.letter + " " + StripTrailingBlanks(entry.name));
+}
+
+std::string Choices(const Program& program) {
+  const RunState& run = program.run;
+  std::string levels;
+  for (int j = 0; j <= run.last_level; ++j) {
+    if (!run.level_tagged[static_cast<std::size_t>(j)]) continue;
+    if (!levels.empty()) levels += ", ";
+    // The pass has made the list lines bare names.
+    levels += Printable(run.level_list[static_cast<std::size_t>(j)]);
+  }
+  std::string protocols;
+  for (int i = 0; i <= run.last_protocol; ++i) {
+    const ProtocolEntry& entry = run.protocol_table[static_cast<std::size_t>(i)];
+    if (!entry.tagged) continue;
+    if (!protocols.empty()) protocols += ", ";
+    protocols += Entry(entry);
+  }
+  return "levels " + levels + "; protocols " + protocols + "; replacement " +
+         Entry(run.protocol_table[static_cast<std::size_t>(run.replacement_index)]);
+}
+
+std::string ErrorLine(Program& program) {
+  const RunOutcome& outcome = program.outcome;
+  const RunState& run = program.run;
+  // The screen cuts a long path from the left; here it is whole.
+  std::string message =
+      !run.user_file_path.empty() && run.context_message == UnableToLocate(run.user_file_path)
+          ? "Unable to locate " + run.user_file_path
+          : run.context_message;
+  std::string line = "error: " + Printable(message);
+  // The journal's own trouble names the journal and its reason.
+  if (!outcome.journal_problem.empty()) return line + "\nveltra: " + outcome.journal_problem;
+  std::string file = outcome.open_file_name;
+  if (program.run.context_message.starts_with("Unable to locate")) file.clear();
+  if (!file.empty()) line += " - " + DescribedHostPath(program, file);
+  if (int error = program.dos.LastHostError()) line += ": " + platform::HostErrorText(error);
+  if (outcome.file_error_code) {
+    line += " (shown as ECode error " + std::to_string(*outcome.file_error_code) + ")";
+  } else if (program.failure.failure_code != 0) {
+    line += " (shown as TRACEBACK " + std::to_string(program.failure.failure_code) + ")";
+  }
+  return line;
+}
+
+std::string JournalLine(const Program& program) {
+  const RunOutcome& outcome = program.outcome;
+  if (program.options.dry_run) return {};
+  if (!program.options.keep_journal)
+    return "no journal kept (--no-journal): this run cannot be undone";
+  if (outcome.journal_path.empty()) return {};
+  return "journal " + Printable(outcome.journal_path) +
+         "\nveltra: to take it back: veltra --undo " + Printable(outcome.journal_path);
+}
+
+}  // namespace
+
+std::string DescribedHostPath(Program& program, const std::string& dos_name) {
+  platform::HostName host = program.dos.DescribeName(dos_name);
+  std::string text =
+      Printable(host.path.empty() ? dos_name : platform::AbsoluteHostPath(host.path));
+  if (!host.drive_root.empty() && dos_name.size() >= 2 && dos_name[1] == ':') {
+    text += " (drive " + ascii::ToUpper(dos_name.substr(0, 2)) + " taken as " +
+            Printable(host.drive_root) +
+            ", the nearest folder above the current one that holds the path; VELTRA_DRIVE_" +
+            ascii::ToUpper(dos_name.substr(0, 1)) + " names another)";
+  } else if (!host.drive_root.empty()) {
+    text += " (the drive's root taken as " + Printable(host.drive_root) + ")";
+  }
+  return text;
+}
+
+std::string RunSummary(Program& program, int exit_status) {
+  const RunOutcome& outcome = program.outcome;
+  const RunState& run = program.run;
+  if (run.user_file_path.empty() && outcome.open_file_name.empty()) return {};
+  std::vector<std::string> lines;
+  if (!run.user_file_path.empty()) {
+    lines.push_back("user file " + DescribedHostPath(program, run.user_file_path));
+  }
+  if (outcome.pass_started && run.replacement_index != 0) lines.push_back(Choices(program));
+  bool stopped = !outcome.settled_status && exit_status > 128;
+  if (stopped) {
+    lines.push_back(
+        "stopped by signal " + std::to_string(exit_status - 128) +
+        (outcome.pass_started
+             ? "; the last record written was " + PlainNumberText(outcome.last_record_written) +
+                   ", " + Count(outcome.records_changed, "record was", "records were") + " changed"
+             : "; nothing was changed"));
+  } else if (outcome.settled_status == 1) {
+    lines.push_back(ErrorLine(program));
+    if (!outcome.pass_started || program.options.dry_run) {
+      lines.push_back("nothing was changed");
+    } else {
+      lines.push_back(
+          Count(outcome.records_changed, "record was", "records were") +
+          " changed before the error" +
+          (outcome.records_changed > 0
+               ? ", the last of them record " + PlainNumberText(outcome.last_record_written)
+               : ""));
+    }
+  } else if (outcome.pass_completed) {
+    lines.push_back(program.options.dry_run
+                        ? "dry run: " + Count(outcome.records_changed, "record", "records") +
+                              " would change; nothing was written"
+                        : Count(outcome.records_changed, "record", "records") + " changed");
+  } else {
+    lines.push_back("nothing was changed");
+  }
+  if (outcome.records_changed_meanwhile > 0) {
+    lines.push_back(Count(outcome.records_changed_meanwhile, "record", "records") +
+                    " left alone: another node changed the protocol meanwhile");
+  }
+  if (outcome.pass_started) {
+    std::string journal = JournalLine(program);
+    if (!journal.empty()) lines.push_back(journal);
+  }
+  std::string text;
+  for (const std::string& line : lines) text += "veltra: " + line + "\n";
+  return text;
+}
+
+}  // namespace veltra

@@ -1,0 +1,91 @@
+// The DOS services over POSIX. Names are mapped as dos_paths.hpp describes; drive C: is the
+// current drive. A drive's root is the host directory named by VELTRA_DRIVE_<letter> in the
+// environment, or else the nearest ancestor of the current directory under which the rest of
+// the name exists (so files kept under an emulator's drive folder are found when the program
+// starts in a folder among them), else "/". The drives that can be selected are C: and the
+// letters with a VELTRA_DRIVE_ variable.
+//
+// The current directory is this object's own: changing it does not move the process's.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/dos.hpp"
+#include "platform/dos_errors.hpp"
+#include "platform/posix/dos_handles.hpp"
+#include "platform/posix/dos_paths.hpp"
+
+namespace veltra::platform {
+
+class DosPosix : public Dos {
+ public:
+  // The process's environment and current directory.
+  DosPosix();
+  // A given environment ("NAME=value" strings) and current host directory (absolute).
+  DosPosix(std::vector<std::string> environment, std::string current_directory);
+
+  void Version(std::uint8_t& major, std::uint8_t& minor) override;
+
+  DosError Open(std::string_view name, std::uint8_t mode, std::uint16_t& handle) override;
+  DosError Close(std::uint16_t handle) override;
+  DosError Read(std::uint16_t handle, std::span<char> buffer, std::size_t& transferred) override;
+  DosError Write(std::uint16_t handle, std::span<const char> buffer,
+                 std::size_t& transferred) override;
+  DosError Seek(std::uint16_t handle, std::int64_t offset, SeekMethod method,
+                std::int64_t& position) override;
+  DosError Commit(std::uint16_t handle) override;
+  DosError ReadAt(std::uint16_t handle, std::int64_t offset, std::span<char> buffer,
+                  std::size_t& transferred) override;
+  DosError WriteAt(std::uint16_t handle, std::int64_t offset, std::span<const char> buffer,
+                   std::size_t& transferred) override;
+  DosError IsDiskFile(std::uint16_t handle, bool& disk_file) override;
+  DosError NamesOpenFile(std::string_view name, std::uint16_t handle, bool& same) override;
+
+  DosError FindFirst(std::string_view spec, std::uint8_t attributes, FindState& state) override;
+  DosError FindNext(FindState& state) override;
+
+  std::uint8_t CurrentDrive() override;
+  DosError SelectDrive(std::uint8_t drive) override;
+  DosError CurrentDirectory(std::uint8_t drive, std::string& path) override;
+  DosError ChangeDirectory(std::string_view path) override;
+  DosError MakeDirectory(std::string_view path) override;
+  DosError RemoveDirectory(std::string_view path) override;
+
+  std::vector<std::string> Environment() override { return environment_; }
+
+  CriticalErrorHandler* CriticalHandler() override { return critical_handler_; }
+  void SetCriticalHandler(CriticalErrorHandler* handler) override { critical_handler_ = handler; }
+
+  HostName DescribeName(std::string_view name) override;
+  int LastHostError() const override { return last_host_error_; }
+
+ private:
+  // A drive's current directory and, when configured, its root.
+  struct Drive {
+    std::string current;  // host path
+    std::string root;     // host path; empty when inferred for each name
+  };
+
+  // The host path a name stands for, walked as far as must_exist asks.
+  HostPath Resolve(std::string_view name, MustExist must_exist) const;
+  const Drive* FindDrive(char letter) const;
+  Drive& CurrentDriveState() { return drives_.at(current_drive_); }
+  // The DOS answer for a failed host call, a device error going to the critical handler.
+  DosError Fail(int error_number) {
+    last_host_error_ = error_number;
+    return DosErrorFromErrno(critical_handler_, error_number);
+  }
+  // The DOS answer to a read or write the host refused.
+  DosError TransferFailure(int error_number);
+
+  std::vector<std::string> environment_;
+  std::map<char, Drive> drives_;
+  char current_drive_ = 'C';
+  HandleTable handles_;
+  CriticalErrorHandler* critical_handler_ = nullptr;
+  int last_host_error_ = 0;
+};
+
+}  // namespace veltra::platform

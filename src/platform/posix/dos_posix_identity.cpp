@@ -1,0 +1,42 @@
+// What an open handle of the DOS services over POSIX is on: a regular file or not, and whether
+// a name still leads to that very file.
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "platform/posix/dos_posix.hpp"
+
+namespace veltra::platform {
+
+DosError DosPosix::IsDiskFile(std::uint16_t handle, bool& disk_file) {
+  int fd = handles_.Find(handle);
+  if (fd < 0) return dos_error::kInvalidHandle;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return Fail(errno);
+  disk_file = S_ISREG(info.st_mode);
+  return dos_error::kNone;
+}
+
+DosError DosPosix::NamesOpenFile(std::string_view name, std::uint16_t handle, bool& same) {
+  int fd = handles_.Find(handle);
+  if (fd < 0) return dos_error::kInvalidHandle;
+  struct stat opened {};
+  if (::fstat(fd, &opened) != 0) return Fail(errno);
+  same = false;
+  // No name leads to the open file any more: it was removed, or another was renamed over it.
+  if (opened.st_nlink == 0) return dos_error::kNone;
+  HostPath file = Resolve(name, MustExist::kWhole);
+  if (file.error == dos_error::kFileNotFound || file.error == dos_error::kPathNotFound) {
+    return dos_error::kNone;
+  }
+  if (file.error != dos_error::kNone) return file.error;
+  struct stat named {};
+  if (::stat(file.path.c_str(), &named) != 0) {
+    return errno == ENOENT || errno == ENOTDIR ? dos_error::kNone : Fail(errno);
+  }
+  // Another file under the name, even one with the same bytes, is not the file written to.
+  same = named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+  return dos_error::kNone;
+}
+
+}  // namespace veltra::platform

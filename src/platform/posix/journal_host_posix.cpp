@@ -1,0 +1,242 @@
+// The journal's host services on POSIX. The journal file is appended to through a shared
+// mapping of space reserved ahead: a stored byte is in the system's page cache at once, with
+// no system call per change, and stays there if the process is killed. The space is reserved
+// with posix_fallocate, so a full disk is an error of the reservation and never a fault of a
+// store into the mapping.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+
+#include "platform/journal_host.hpp"
+#include "platform/posix/owned_descriptor.hpp"
+
+extern char** environ;
+
+namespace veltra::platform {
+
+namespace {
+
+constexpr std::size_t kReserveChunk = 256 * 1024;
+
+std::string Variable(const std::vector<std::string>& environment, std::string_view name) {
+  for (const std::string& entry : environment) {
+    if (entry.size() > name.size() && entry.compare(0, name.size(), name) == 0 &&
+        entry[name.size()] == '=') {
+      return entry.substr(name.size() + 1);
+    }
+  }
+  return {};
+}
+
+// Makes the folder and any missing parents, the new ones private to the user.
+int MakeFolders(const std::string& path) {
+  std::error_code error;
+  std::filesystem::path folder(path);
+  std::filesystem::path built;
+  for (const auto& part : folder) {
+    built /= part;
+    if (::mkdir(built.c_str(), 0700) != 0 && errno != EEXIST) return errno;
+  }
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return errno;
+  return S_ISDIR(status.st_mode) ? 0 : ENOTDIR;
+}
+
+class MappedAppendFile : public AppendFile {
+ public:
+  explicit MappedAppendFile(OwnedDescriptor fd) : fd_(std::move(fd)) {}
+  ~MappedAppendFile() override {
+    if (fd_) Finish();
+  }
+
+  int Append(std::span<const char> bytes) override {
+    while (!bytes.empty()) {
+      if (window_used_ == window_size_) {
+        if (int error = NextWindow()) return error;
+      }
+      std::size_t room = std::min(bytes.size(), window_size_ - window_used_);
+      std::memcpy(window_ + window_used_, bytes.data(), room);
+      window_used_ += room;
+      length_ += static_cast<off_t>(room);
+      bytes = bytes.subspan(room);
+    }
+    return 0;
+  }
+
+  int Sync() override {
+    if (window_ && ::msync(window_, window_size_, MS_SYNC) != 0) return errno;
+    return ::fdatasync(fd_.get()) == 0 ? 0 : errno;
+  }
+
+  int Finish() override {
+    if (!fd_) return EBADF;
+    int error = Unmap();
+    if (::ftruncate(fd_.get(), length_) != 0 && error == 0) error = errno;
+    if (::fsync(fd_.get()) != 0 && error == 0) error = errno;
+    int closed = fd_.Close();
+    return error != 0 ? error : closed;
+  }
+
+ private:
+  // The stored bytes stay in the page cache when the window goes, and the next Sync's
+  // fdatasync writes them with the rest of the file, so a window is not synced on its own:
+  // that would put the journal on the disk every 8 192 entries instead of once a second.
+  int Unmap() {
+    if (!window_) return 0;
+    int error = ::munmap(window_, window_size_) == 0 ? 0 : errno;
+    window_ = nullptr;
+    return error;
+  }
+
+  // Reserves the next chunk of the file and maps it.
+  int NextWindow() {
+    if (int error = Unmap()) return error;
+    off_t start = reserved_;
+    if (int error = ::posix_fallocate(fd_.get(), start, kReserveChunk)) return error;
+    void* mapped =
+        ::mmap(nullptr, kReserveChunk, PROT_READ | PROT_WRITE, MAP_SHARED, fd_.get(), start);
+    if (mapped == MAP_FAILED) return errno;
+    window_ = static_cast<char*>(mapped);
+    window_size_ = kReserveChunk;
+    window_used_ = 0;
+    reserved_ = start + static_cast<off_t>(kReserveChunk);
+    return 0;
+  }
+
+  OwnedDescriptor fd_;
+  char* window_ = nullptr;
+  std::size_t window_size_ = 0;
+  std::size_t window_used_ = 0;
+  off_t reserved_ = 0;
+  off_t length_ = 0;
+};
+
+}  // namespace
+
+std::vector<std::string> ProcessEnvironment() {
+  std::vector<std::string> environment;
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+    environment.emplace_back(*entry);
+  }
+  return environment;
+}
+
+JournalFolder FindJournalFolder(const std::vector<std::string>& environment) {
+  std::string base = Variable(environment, "XDG_STATE_HOME");
+  // A relative XDG_STATE_HOME is to be ignored, as the base-directory rules say.
+  if (base.empty() || base.front() != '/') {
+    std::string home = Variable(environment, "HOME");
+    if (home.empty() || home.front() != '/') {
+      return {{}, "neither XDG_STATE_HOME nor HOME names a folder for the journal"};
+    }
+    base = home + "/.local/state";
+  }
+  std::string folder = base + "/veltra";
+  if (int error = MakeFolders(folder)) {
+    return {{}, "cannot make the journal folder " + folder + ": " + HostErrorText(error)};
+  }
+  return {folder, {}};
+}
+
+std::optional<FileIdentity> IdentityOf(const std::string& host_path) {
+  struct stat status {};
+  if (::stat(host_path.c_str(), &status) != 0) return std::nullopt;
+  FileIdentity identity;
+  identity.device = static_cast<std::uint64_t>(status.st_dev);
+  identity.inode = static_cast<std::uint64_t>(status.st_ino);
+  identity.size = static_cast<std::int64_t>(status.st_size);
+  identity.modified_ns =
+      static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec;
+  identity.regular = S_ISREG(status.st_mode);
+  return identity;
+}
+
+bool IsFolder(const std::string& host_path) {
+  struct stat status {};
+  return ::stat(host_path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+std::string AbsoluteHostPath(const std::string& host_path) {
+  std::error_code error;
+  std::filesystem::path absolute = std::filesystem::absolute(host_path, error);
+  if (error) return host_path;
+  return absolute.lexically_normal().string();
+}
+
+Timestamp UtcNow() {
+  std::time_t now = std::time(nullptr);
+  std::tm parts{};
+  ::gmtime_r(&now, &parts);
+  char text[32];
+  char compact[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
+  std::strftime(compact, sizeof compact, "%Y%m%d-%H%M%S", &parts);
+  return {text, compact};
+}
+
+std::string PathInFolder(const std::string& folder, const std::string& name) {
+  return folder + "/" + name;
+}
+
+std::vector<std::string> FilesEndingIn(const std::string& folder, const std::string& suffix) {
+  std::vector<std::string> found;
+  std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(folder.c_str()), ::closedir);
+  if (!listing) return found;
+  while (dirent* entry = ::readdir(listing.get())) {
+    std::string name = entry->d_name;
+    if (name.size() > suffix.size() && name.ends_with(suffix))
+      found.push_back(PathInFolder(folder, name));
+  }
+  return found;
+}
+
+std::string HostErrorText(int error_number) {
+  return std::strerror(error_number);
+}
+
+std::unique_ptr<AppendFile> CreateAppendFile(const std::string& path, int& error) {
+  OwnedDescriptor fd(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+  if (!fd) {
+    error = errno;
+    return nullptr;
+  }
+  error = 0;
+  return std::make_unique<MappedAppendFile>(std::move(fd));
+}
+
+int RemoveFile(const std::string& path) {
+  return ::unlink(path.c_str()) == 0 ? 0 : errno;
+}
+
+std::optional<std::string> ReadFileStart(const std::string& path, std::size_t most, int& error) {
+  OwnedDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd) {
+    error = errno;
+    return std::nullopt;
+  }
+  std::string content;
+  char buffer[65536];
+  while (content.size() < most) {
+    ssize_t got = ::read(fd.get(), buffer, std::min(sizeof buffer, most - content.size()));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      error = errno;
+      return std::nullopt;
+    }
+    if (got == 0) break;
+    content.append(buffer, static_cast<std::size_t>(got));
+  }
+  error = 0;
+  return content;
+}
+
+}  // namespace veltra::platform

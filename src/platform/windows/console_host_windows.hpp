@@ -1,0 +1,85 @@
+// The host that runs the machine in a Windows console: page 0 written into the console's cells
+// (changed rows only), keys from the console's key events, Beep for tones, and Ctrl-C,
+// Ctrl-Break and closing the window turned into Interrupted where the break policy allows.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <optional>
+
+#include "platform/windows/console_stops_windows.hpp"
+#include "platform/machine.hpp"
+#include "platform/windows/win32_windows.hpp"
+
+namespace veltra::platform {
+
+// The console as the program found it, put back when this goes: input and output modes,
+// cursor size and visibility, and the colours of text written after the program.
+class SavedConsole {
+ public:
+  SavedConsole(HANDLE input, HANDLE output);
+  SavedConsole(const SavedConsole&) = delete;
+  SavedConsole& operator=(const SavedConsole&) = delete;
+  ~SavedConsole();
+
+ private:
+  HANDLE input_;
+  HANDLE output_;
+  DWORD input_mode_ = 0;
+  DWORD output_mode_ = 0;
+  CONSOLE_CURSOR_INFO cursor_{};
+  WORD attributes_ = 0;
+};
+
+// The console window's size in cells, or nothing when the output is not a console.
+std::optional<COORD> ConsoleWindowSize(HANDLE output);
+
+class ConsoleHost : public Host {
+ public:
+  static constexpr double kFrameInterval = 1.0 / 30;
+
+  // Takes over the console of the process until destroyed.
+  ConsoleHost(HANDLE input, HANDLE output);
+  ConsoleHost(const ConsoleHost&) = delete;
+  ConsoleHost& operator=(const ConsoleHost&) = delete;
+  ~ConsoleHost() override = default;
+
+  double SecondsSinceMidnight() override;
+  void PumpInput(Machine& machine, double timeout_seconds) override;
+  void Present(const Machine& machine, bool now) override;
+  void Sound(int frequency_hz, double clock_ticks) override;
+  bool ColourDisplay() override { return colour_; }
+  void CheckStop() override;
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  using Row = std::array<CHAR_INFO, Machine::kColumns>;
+
+  // Moves the stop that came, if any, into pending_stop_, and raises it when asked to.
+  void TakeStops();
+  void RaisePendingStop();
+  // Reads the console input events waiting, without waiting; true when a key was typed.
+  bool TakeInput(Machine& machine);
+  // Forgets what the console shows, so that the next frame writes every row.
+  void Invalidate();
+
+  HANDLE input_;
+  HANDLE output_;
+  ConsoleStops stops_;  // first in, last out: no stop can end the process with the console raw
+  SavedConsole saved_;
+  bool colour_;
+  // Where row 1, column 1 of the screen lies in the console's buffer, and how many rows of
+  // the 25 the window shows.
+  COORD origin_{};
+  int visible_rows_ = Machine::kRows;
+  std::array<Row, Machine::kRows> shown_{};
+  std::array<bool, Machine::kRows> row_valid_{};
+  std::optional<Cursor> shown_cursor_;
+  std::optional<int> pending_stop_;
+  bool resized_ = false;
+  bool input_gone_ = false;
+  Clock::time_point last_frame_{};
+  ULONGLONG last_stop_check_ = 0;
+};
+
+}  // namespace veltra::platform

@@ -1,0 +1,39 @@
+// The console of a Windows system: the console window of standard input and output.
+#include "platform/windows/console_host_windows.hpp"
+#include "platform/console_session.hpp"
+
+namespace veltra::platform {
+
+namespace {
+
+constexpr SHORT kSmallestColumns = 80;
+constexpr SHORT kSmallestRows = 24;
+
+}  // namespace
+
+std::optional<std::string> ConsoleUnfit() {
+  HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
+  DWORD mode = 0;
+  std::optional<COORD> size = ConsoleWindowSize(::GetStdHandle(STD_OUTPUT_HANDLE));
+  if (!::GetConsoleMode(input, &mode) || !size) {
+    return "veltra works on the screen and keyboard of a console window: standard input and "
+           "output must both be the console.";
+  }
+  if (size->X < kSmallestColumns || size->Y < kSmallestRows) {
+    return "veltra needs a console window of at least 80x24 (columns x rows); this one is " +
+           std::to_string(size->X) + "x" + std::to_string(size->Y) + ".";
+  }
+  return std::nullopt;
+}
+
+std::unique_ptr<Host> OpenConsoleHost() {
+  return std::make_unique<ConsoleHost>(::GetStdHandle(STD_INPUT_HANDLE),
+                                       ::GetStdHandle(STD_OUTPUT_HANDLE));
+}
+
+bool ErrorsGoToConsole() {
+  DWORD mode = 0;
+  return ::GetConsoleMode(::GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+}
+
+}  // namespace veltra::platform

@@ -1,0 +1,197 @@
+// File handles of the DOS services over Win32: open, close, read, write, seek and commit.
+#include <algorithm>
+#include <limits>
+#include <optional>
+
+#include "platform/windows/dos_errors_windows.hpp"
+#include "platform/windows/dos_windows.hpp"
+#include "platform/windows/win32_windows.hpp"
+
+namespace veltra::platform {
+
+namespace {
+
+struct OpenRequest {
+  DWORD access;
+  DWORD sharing;
+};
+
+// Access in bits 0-2 and sharing in bits 4-6 must be values DOS knows; bit 3 is reserved and
+// bit 7 (not inherited by child programs) means nothing here. DOS sharing modes become the
+// Win32 sharing that leaves other programs the same rights; the compatibility mode lets other
+// processes read and write the file, as DOS let them.
+std::optional<OpenRequest> RequestOfMode(std::uint8_t mode) {
+  unsigned access = mode & 0x07u;
+  unsigned sharing = (mode >> 4) & 0x07u;
+  if (access > 2 || (mode & 0x08u) != 0 || sharing > 4) return std::nullopt;
+  constexpr DWORD kAccess[] = {GENERIC_READ, GENERIC_WRITE, GENERIC_READ | GENERIC_WRITE};
+  constexpr DWORD kSharing[] = {
+      FILE_SHARE_READ | FILE_SHARE_WRITE,  // compatibility
+      0,                                   // deny all
+      FILE_SHARE_READ,                     // deny write
+      FILE_SHARE_WRITE,                    // deny read
+      FILE_SHARE_READ | FILE_SHARE_WRITE,  // deny none
+  };
+  return OpenRequest{kAccess[access], kSharing[sharing]};
+}
+
+bool HasFileName(std::string_view name) {
+  return !name.empty() && name.back() != '\\' && name.back() != '/' && name.back() != ':';
+}
+
+// The write that a full disk cuts short: DOS answers with the bytes written so far.
+bool IsDiskFull(DWORD error) {
+  return error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL;
+}
+
+constexpr std::size_t kLargestCall = std::size_t{1} << 30;
+
+OVERLAPPED At(std::int64_t position) {
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(static_cast<std::uint64_t>(position) & 0xFFFFFFFFu);
+  at.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(position) >> 32);
+  return at;
+}
+
+}  // namespace
+
+DosWindows::OpenFile* DosWindows::Find(std::uint16_t handle) {
+  if (handle < kFirstFileHandle || handle >= kHandleCount) return nullptr;
+  OpenFile& file = files_[handle];
+  return file.handle ? &file : nullptr;
+}
+
+DosError DosWindows::Open(std::string_view name, std::uint8_t mode, std::uint16_t& handle) {
+  std::optional<OpenRequest> request = RequestOfMode(mode);
+  if (!request) return dos_error::kInvalidAccessMode;
+  if (!HasFileName(name)) return dos_error::kFileNotFound;
+  std::wstring path = Resolve(name);
+  // Windows refuses to write a read-only file, but Wine lets root do it; DOS never does.
+  DWORD attributes = ::GetFileAttributesW(path.c_str());
+  if ((request->access & GENERIC_WRITE) != 0 && attributes != INVALID_FILE_ATTRIBUTES &&
+      (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    return dos_error::kAccessDenied;
+  }
+  OwnedHandle opened(::CreateFileW(path.c_str(), request->access, request->sharing, nullptr,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!opened) return Fail(::GetLastError());
+  // What was opened decides how it is read: a disk file by position, anything else in turn.
+  bool disk = ::GetFileType(opened.get()) == FILE_TYPE_DISK;
+  for (std::uint16_t free = kFirstFileHandle; free < kHandleCount; ++free) {
+    if (!files_[free].handle) {
+      files_[free] = OpenFile{std::move(opened), disk, 0};
+      handle = free;
+      return dos_error::kNone;
+    }
+  }
+  return dos_error::kTooManyOpenFiles;
+}
+
+DosError DosWindows::Close(std::uint16_t handle) {
+  OpenFile* file = Find(handle);
+  if (file == nullptr) return dos_error::kInvalidHandle;
+  DWORD error = file->handle.Close();
+  *file = OpenFile{};
+  return error == 0 ? dos_error::kNone : Fail(error);
+}
+
+namespace {
+
+// Moves a whole buffer in as many calls as it takes: `call(data, size, at)` is one ReadFile or
+// WriteFile, at the kept position of a disk file (`at`) or at the device's own (nullptr). A
+// call that ends early (the end of the file, a full disk) ends the move with what was done,
+// which DOS reports as a short count; gives the Win32 error of a call that failed otherwise.
+template <typename Data, typename Call, typename EndsEarly>
+std::optional<DWORD> MoveWhole(std::span<Data> buffer, std::int64_t& position, bool disk,
+                               std::size_t& transferred, Call call, EndsEarly ends_early) {
+  std::size_t done = 0;
+  while (done < buffer.size()) {
+    DWORD asked = static_cast<DWORD>(std::min(buffer.size() - done, kLargestCall));
+    DWORD count = 0;
+    OVERLAPPED at = At(position);
+    if (!call(buffer.data() + done, asked, &count, disk ? &at : nullptr)) {
+      DWORD error = ::GetLastError();
+      if (ends_early(error)) break;
+      return error;
+    }
+    if (count == 0) break;
+    done += count;
+    position += count;
+  }
+  transferred = done;
+  return std::nullopt;
+}
+
+}  // namespace
+
+DosError DosWindows::Read(std::uint16_t handle, std::span<char> buffer, std::size_t& transferred) {
+  OpenFile* file = Find(handle);
+  if (file == nullptr) return dos_error::kInvalidHandle;
+  HANDLE host = file->handle.get();
+  auto failed = MoveWhole(
+      buffer, file->at, file->disk, transferred,
+      [host](char* data, DWORD size, DWORD* count, OVERLAPPED* at) {
+        return ::ReadFile(host, data, size, count, at);
+      },
+      // A positioned read at or past the end says so instead of reading nothing.
+      [](DWORD error) { return error == ERROR_HANDLE_EOF || error == ERROR_BROKEN_PIPE; });
+  return failed ? Fail(*failed) : dos_error::kNone;
+}
+
+DosError DosWindows::Write(std::uint16_t handle, std::span<const char> buffer,
+                           std::size_t& transferred) {
+  OpenFile* file = Find(handle);
+  if (file == nullptr) return dos_error::kInvalidHandle;
+  HANDLE host = file->handle.get();
+  auto failed = MoveWhole(
+      buffer, file->at, file->disk, transferred,
+      [host](const char* data, DWORD size, DWORD* count, OVERLAPPED* at) {
+        return ::WriteFile(host, data, size, count, at);
+      },
+      IsDiskFull);
+  return failed ? Fail(*failed) : dos_error::kNone;
+}
+
+DosError DosWindows::Seek(std::uint16_t handle, std::int64_t offset, SeekMethod method,
+                          std::int64_t& position) {
+  OpenFile* file = Find(handle);
+  if (file == nullptr) return dos_error::kInvalidHandle;
+  if (!file->disk) {
+    LARGE_INTEGER distance{};
+    distance.QuadPart = offset;
+    LARGE_INTEGER moved{};
+    DWORD how = method == SeekMethod::kFromStart     ? FILE_BEGIN
+                : method == SeekMethod::kFromCurrent ? FILE_CURRENT
+                                                     : FILE_END;
+    if (!::SetFilePointerEx(file->handle.get(), distance, &moved, how)) {
+      return Fail(::GetLastError());
+    }
+    position = moved.QuadPart;
+    return dos_error::kNone;
+  }
+  // Reads and writes of a disk file go by the kept position alone, so a seek only moves it.
+  std::int64_t base = 0;
+  if (method == SeekMethod::kFromCurrent) base = file->at;
+  if (method == SeekMethod::kFromEnd) {
+    LARGE_INTEGER size{};
+    if (!::GetFileSizeEx(file->handle.get(), &size)) return Fail(::GetLastError());
+    base = size.QuadPart;
+  }
+  std::int64_t target = 0;
+  if (__builtin_add_overflow(base, offset, &target) || target < 0) {
+    return Fail(ERROR_NEGATIVE_SEEK);
+  }
+  file->at = target;
+  position = target;
+  return dos_error::kNone;
+}
+
+DosError DosWindows::Commit(std::uint16_t handle) {
+  OpenFile* file = Find(handle);
+  if (file == nullptr) return dos_error::kInvalidHandle;
+  // A device or pipe has nothing to commit.
+  if (!file->disk || ::FlushFileBuffers(file->handle.get())) return dos_error::kNone;
+  return Fail(::GetLastError());
+}
+
+}  // namespace veltra::platform

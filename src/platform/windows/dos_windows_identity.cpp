@@ -1,0 +1,52 @@
+// What an open handle of the DOS services over Win32 is on: a file of a disk or not, and
+// whether a name still leads to that very file.
+#include "platform/windows/dos_windows.hpp"
+#include "platform/windows/win32_windows.hpp"
+
+namespace veltra::platform {
+
+namespace {
+
+// The volume and file index that tell one file from every other.
+bool SameFile(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) {
+  return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+         a.nFileIndexLow == b.nFileIndexLow;
+}
+
+bool NamesNothing(DWORD error) {
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+         error == ERROR_DELETE_PENDING;
+}
+
+}  // namespace
+
+DosError DosWindows::IsDiskFile(std::uint16_t handle, bool& disk_file) {
+  OpenFile* file = Find(handle);
+  if (file == nullptr) return dos_error::kInvalidHandle;
+  disk_file = file->disk;
+  return dos_error::kNone;
+}
+
+DosError DosWindows::NamesOpenFile(std::string_view name, std::uint16_t handle, bool& same) {
+  OpenFile* file = Find(handle);
+  if (file == nullptr) return dos_error::kInvalidHandle;
+  BY_HANDLE_FILE_INFORMATION opened{};
+  if (!::GetFileInformationByHandle(file->handle.get(), &opened)) return Fail(::GetLastError());
+  same = false;
+  // No name leads to the open file any more: it was deleted, or another was moved over it.
+  if (opened.nNumberOfLinks == 0) return dos_error::kNone;
+  // Only the file's identity is asked for, so the look disturbs no other program's use of it.
+  OwnedHandle named(::CreateFileW(Resolve(name).c_str(), 0,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!named) {
+    DWORD error = ::GetLastError();
+    return NamesNothing(error) ? dos_error::kNone : Fail(error);
+  }
+  BY_HANDLE_FILE_INFORMATION found{};
+  if (!::GetFileInformationByHandle(named.get(), &found)) return Fail(::GetLastError());
+  same = SameFile(opened, found);
+  return dos_error::kNone;
+}
+
+}  // namespace veltra::platform

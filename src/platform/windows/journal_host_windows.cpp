@@ -1,0 +1,210 @@
+// The journal's host services on Windows. The journal file is written with WriteFile, which
+// hands the bytes to the system cache before it returns, so they stay when the process is
+// killed; FlushFileBuffers puts them on the disk. Host paths are UTF-8; error numbers are
+// Win32 error codes.
+#include <algorithm>
+#include <ctime>
+#include <filesystem>
+
+#include "platform/journal_host.hpp"
+#include "platform/windows/owned_handle_windows.hpp"
+#include "platform/windows/process_windows.hpp"
+#include "platform/windows/utf8_windows.hpp"
+#include "platform/windows/win32_windows.hpp"
+
+namespace veltra::platform {
+
+namespace {
+
+std::string Variable(const std::vector<std::string>& environment, std::string_view name) {
+  for (const std::string& entry : environment) {
+    // Windows variable names ignore case (LocalAppData is LOCALAPPDATA).
+    if (entry.size() > name.size() && entry[name.size()] == '=' &&
+        ::CompareStringOrdinal(WideFromUtf8(entry.substr(0, name.size())).c_str(), -1,
+                               WideFromUtf8(name).c_str(), -1, TRUE) == CSTR_EQUAL) {
+      return entry.substr(name.size() + 1);
+    }
+  }
+  return {};
+}
+
+class HandleAppendFile : public AppendFile {
+ public:
+  explicit HandleAppendFile(OwnedHandle file) : file_(std::move(file)) {}
+  ~HandleAppendFile() override {
+    if (file_) Finish();
+  }
+
+  int Append(std::span<const char> bytes) override {
+    while (!bytes.empty()) {
+      DWORD written = 0;
+      DWORD asked = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+      if (!::WriteFile(file_.get(), bytes.data(), asked, &written, nullptr)) {
+        return static_cast<int>(::GetLastError());
+      }
+      bytes = bytes.subspan(written);
+    }
+    return 0;
+  }
+
+  int Sync() override {
+    return ::FlushFileBuffers(file_.get()) ? 0 : static_cast<int>(::GetLastError());
+  }
+
+  int Finish() override {
+    if (!file_) return ERROR_INVALID_HANDLE;
+    int error = Sync();
+    DWORD closed = file_.Close();
+    return error != 0 ? error : static_cast<int>(closed);
+  }
+
+ private:
+  OwnedHandle file_;
+};
+
+}  // namespace
+
+std::vector<std::string> ProcessEnvironment() {
+  std::vector<std::string> environment;
+  for (const std::wstring& entry : WideEnvironment()) environment.push_back(Utf8FromWide(entry));
+  return environment;
+}
+
+JournalFolder FindJournalFolder(const std::vector<std::string>& environment) {
+  std::string base = Variable(environment, "LOCALAPPDATA");
+  if (base.empty()) {
+    return {{}, "LOCALAPPDATA names no folder for the journal"};
+  }
+  std::string folder = PathInFolder(base, "veltra");
+  std::error_code error;
+  std::filesystem::create_directories(std::filesystem::path(WideFromUtf8(folder)), error);
+  if (!IsFolder(folder)) {
+    return {{},
+            "cannot make the journal folder " + folder + ": " +
+                (error ? error.message() : HostErrorText(ERROR_PATH_NOT_FOUND))};
+  }
+  return {folder, {}};
+}
+
+std::optional<FileIdentity> IdentityOf(const std::string& host_path) {
+  // Opened for no access at all: that works even on a file another program holds without
+  // sharing, and tells the file's volume and index.
+  OwnedHandle file(::CreateFileW(WideFromUtf8(host_path).c_str(), 0,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!file) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (!::GetFileInformationByHandle(file.get(), &information)) return std::nullopt;
+  FileIdentity identity;
+  identity.device = information.dwVolumeSerialNumber;
+  identity.inode =
+      (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
+  identity.size = static_cast<std::int64_t>(
+      (static_cast<std::uint64_t>(information.nFileSizeHigh) << 32) | information.nFileSizeLow);
+  ULARGE_INTEGER written{};
+  written.LowPart = information.ftLastWriteTime.dwLowDateTime;
+  written.HighPart = information.ftLastWriteTime.dwHighDateTime;
+  identity.modified_ns = static_cast<std::int64_t>(written.QuadPart) * 100;  // 100 ns units
+  identity.regular = (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+                     ::GetFileType(file.get()) == FILE_TYPE_DISK;
+  return identity;
+}
+
+bool IsFolder(const std::string& host_path) {
+  DWORD attributes = ::GetFileAttributesW(WideFromUtf8(host_path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+std::string AbsoluteHostPath(const std::string& host_path) {
+  std::wstring full = FullWidePath(WideFromUtf8(host_path));
+  return full.empty() ? host_path : Utf8FromWide(full);
+}
+
+Timestamp UtcNow() {
+  SYSTEMTIME now{};
+  ::GetSystemTime(&now);
+  char text[32];
+  char compact[32];
+  std::snprintf(text, sizeof text, "%04u-%02u-%02uT%02u:%02u:%02uZ", now.wYear, now.wMonth,
+                now.wDay, now.wHour, now.wMinute, now.wSecond);
+  std::snprintf(compact, sizeof compact, "%04u%02u%02u-%02u%02u%02u", now.wYear, now.wMonth,
+                now.wDay, now.wHour, now.wMinute, now.wSecond);
+  return {text, compact};
+}
+
+std::string PathInFolder(const std::string& folder, const std::string& name) {
+  return folder + "\\" + name;
+}
+
+std::vector<std::string> FilesEndingIn(const std::string& folder, const std::string& suffix) {
+  std::vector<std::string> found;
+  WIN32_FIND_DATAW entry{};
+  HANDLE search = ::FindFirstFileW(WideFromUtf8(folder + "\\*").c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) return found;
+  do {
+    std::string name = Utf8FromWide(entry.cFileName);
+    if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && name.size() > suffix.size() &&
+        name.ends_with(suffix)) {
+      found.push_back(PathInFolder(folder, name));
+    }
+  } while (::FindNextFileW(search, &entry));
+  ::FindClose(search);
+  return found;
+}
+
+std::string HostErrorText(int error_number) {
+  wchar_t* text = nullptr;
+  DWORD length = ::FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, static_cast<DWORD>(error_number), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  if (length == 0 || text == nullptr) return "Windows error " + std::to_string(error_number);
+  std::string message = Utf8FromWide(std::wstring_view(text, length));
+  ::LocalFree(text);
+  while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
+                              message.back() == ' ' || message.back() == '.')) {
+    message.pop_back();
+  }
+  return message;
+}
+
+std::unique_ptr<AppendFile> CreateAppendFile(const std::string& path, int& error) {
+  // Private to the user as every file in the user's own LOCALAPPDATA is.
+  OwnedHandle file(::CreateFileW(WideFromUtf8(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+                                 nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) {
+    error = static_cast<int>(::GetLastError());
+    return nullptr;
+  }
+  error = 0;
+  return std::make_unique<HandleAppendFile>(std::move(file));
+}
+
+int RemoveFile(const std::string& path) {
+  return ::DeleteFileW(WideFromUtf8(path).c_str()) ? 0 : static_cast<int>(::GetLastError());
+}
+
+std::optional<std::string> ReadFileStart(const std::string& path, std::size_t most, int& error) {
+  OwnedHandle file(::CreateFileW(WideFromUtf8(path).c_str(), GENERIC_READ,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) {
+    error = static_cast<int>(::GetLastError());
+    return std::nullopt;
+  }
+  std::string content;
+  char buffer[65536];
+  while (content.size() < most) {
+    DWORD got = 0;
+    DWORD asked = static_cast<DWORD>(std::min(sizeof buffer, most - content.size()));
+    if (!::ReadFile(file.get(), buffer, asked, &got, nullptr)) {
+      error = static_cast<int>(::GetLastError());
+      return std::nullopt;
+    }
+    if (got == 0) break;
+    content.append(buffer, got);
+  }
+  error = 0;
+  return content;
+}
+
+}  // namespace veltra::platform

@@ -1,0 +1,68 @@
+#include "board_run.hpp"
+
+#include "errors/error_trap.hpp"
+#include "file_bytes.hpp"
+#include "app/entry.hpp"
+#include "app/main_sequence.hpp"
+#include "platform/failure.hpp"
+#include "platform/pc_keys.hpp"
+
+namespace veltra::testing {
+
+BoardRun::BoardRun(bool colour_display, FolderPlace place)
+    : own_folder_(std::make_unique<TemporaryFolder>(place)),
+      folder_(own_folder_->path()),
+      host_dos({}, folder_.string()),
+      scripted(colour_display, &faulty) {}
+
+BoardRun::BoardRun(const std::filesystem::path& folder, bool colour_display)
+    : folder_(folder), host_dos({}, folder_.string()), scripted(colour_display, &faulty) {}
+
+std::filesystem::path BoardRun::Write(const Board& board) {
+  user_file = board.WriteTo(folder_);
+  before = ReadFileBytes(user_file);
+  return user_file;
+}
+
+std::string BoardRun::After() const {
+  return ReadFileBytes(user_file);
+}
+
+void BoardRun::StartUp() {
+  veltra::StartUp(program());
+  run().dos3_or_later = true;
+}
+
+int BoardRun::RunTrapped(const std::function<void(Program&)>& stage) {
+  return scripted.RunToEnd([&](Program& p) {
+    try {
+      stage(p);
+    } catch (const platform::PlatformFailure& failure) {
+      ErrorTrap(p, failure.number);
+    }
+  });
+}
+
+int BoardRun::Run(const Board& board) {
+  Write(board);
+  return Run();
+}
+
+int BoardRun::Run() {
+  return RunProgram(program());
+}
+
+void BoardRun::TagInList(std::initializer_list<int> positions) {
+  int at = 0;
+  for (int position : positions) {
+    for (; at < position; ++at) scripted.host.Type(platform::pc_key::kDown);
+    scripted.host.Type(platform::pc_key::kSpace);
+  }
+  scripted.host.Type(platform::pc_key::kEnter);
+}
+
+void BoardRun::Choose(char letter) {
+  scripted.host.TypeText(std::string(1, letter));
+}
+
+}  // namespace veltra::testing

@@ -1,0 +1,397 @@
+// Whole scripted runs with the journal on: what the journal holds, the undo that reads it, a
+// journal that cannot be written, the dry run, and the summary after a run.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "file_bytes.hpp"
+#include "app/command_runs.hpp"
+#include "app/run_summary.hpp"
+#include "journal/journal_format.hpp"
+#include "mixed_board.hpp"
+#include "platform/journal_host.hpp"
+
+namespace veltra::testing {
+namespace {
+
+namespace layout = board_layout;
+
+constexpr std::uint8_t kZmodem = 9;
+const std::vector<std::int64_t> kPicked = {1, 3, 5, 7, 9, 10};
+
+std::size_t ProtocolAt(std::int64_t record) {
+  return UserRecordOffset(static_cast<std::size_t>(record), kMixedRecord) + layout::kUserProtocol;
+}
+
+// A run of the mixed board's selection that keeps its journal beside the board.
+struct JournaledRun {
+  JournaledRun() {
+    run.program().options.keep_journal = true;
+    run.program().options.journal_file = journal.string();
+  }
+  int Run() {
+    TypeMixedSelection(run);
+    return run.Run(MixedBoard());
+  }
+  journal::ReadJournal Read() const {
+    std::string problem;
+    auto read = journal::ParseJournal(ReadFileBytes(journal), problem);
+    EXPECT_TRUE(read) << problem;
+    return read.value_or(journal::ReadJournal{});
+  }
+
+  BoardRun run;
+  std::filesystem::path journal = run.folder() / "run.vjournal";
+};
+
+// What a stream was given, read back.
+class CapturedStream {
+ public:
+  CapturedStream() : file_(std::tmpfile()) {}
+  ~CapturedStream() { std::fclose(file_); }
+  CapturedStream(const CapturedStream&) = delete;
+  CapturedStream& operator=(const CapturedStream&) = delete;
+  std::FILE* get() { return file_; }
+  std::string Text() {
+    std::fflush(file_);
+    std::rewind(file_);
+    std::string text;
+    for (int c; (c = std::fgetc(file_)) != EOF;) text += static_cast<char>(c);
+    return text;
+  }
+
+ private:
+  std::FILE* file_;
+};
+
+struct UndoResult {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+// `veltra --undo JOURNAL` in the board's folder, its own journal at `own_journal`.
+UndoResult Undo(const std::filesystem::path& folder, const std::filesystem::path& journal,
+                const std::filesystem::path& own_journal) {
+  BoardRun undo(folder);
+  CommandLine command;
+  command.request = CommandRequest::kUndo;
+  command.undo_journal = journal.string();
+  command.journal_file = own_journal.string();
+  CapturedStream out;
+  CapturedStream err;
+  int status = RunUndo(undo.program(), command, out.get(), err.get());
+  return {status, out.Text(), err.Text()};
+}
+
+TEST(JournaledRun, HoldsEveryChangeAndWhatIdentifiesTheRun) {
+  JournaledRun journaled;
+  ASSERT_EQ(journaled.Run(), 0);
+  journal::ReadJournal read = journaled.Read();
+  std::vector<journal::ByteChange> expected;
+  for (std::int64_t n : kPicked) {
+    std::size_t at = ProtocolAt(n);
+    expected.push_back({n, static_cast<std::int64_t>(at),
+                        static_cast<std::uint8_t>(journaled.run.before[at]), kZmodem});
+  }
+  EXPECT_EQ(read.changes, expected);
+  EXPECT_EQ(read.torn_bytes, 0u);
+  struct stat file {};
+  ASSERT_EQ(::stat(journaled.run.user_file.c_str(), &file), 0);
+  const journal::JournalHeader& header = read.header;
+  EXPECT_EQ(header.kind, "run");
+  EXPECT_EQ(header.user_file, std::filesystem::canonical(journaled.run.user_file).string());
+  EXPECT_EQ(header.device, static_cast<std::uint64_t>(file.st_dev));
+  EXPECT_EQ(header.inode, static_cast<std::uint64_t>(file.st_ino));
+  EXPECT_EQ(header.size, static_cast<std::int64_t>(journaled.run.before.size()));
+  EXPECT_EQ(header.record_length, static_cast<std::int64_t>(kMixedRecord));
+  EXPECT_EQ(header.levels, std::vector<std::string>{"Normal"});
+  EXPECT_EQ(header.protocols, (std::vector<std::string>{"?", "X"}));
+  EXPECT_EQ(header.replacement, "Z Zmodem");
+  EXPECT_FALSE(header.time.empty());
+  EXPECT_EQ(journaled.run.program().outcome.journal_path, journaled.journal.string());
+}
+
+TEST(JournaledRun, UndoPutsTheFileBackAndCanItselfBeUndone) {
+  JournaledRun journaled;
+  ASSERT_EQ(journaled.Run(), 0);
+  const std::string after_run = journaled.run.After();
+  std::filesystem::path folder = journaled.run.folder();
+
+  UndoResult undo = Undo(folder, journaled.journal, folder / "undo.vjournal");
+  EXPECT_EQ(undo.status, 0) << undo.err;
+  EXPECT_EQ(journaled.run.After(), journaled.run.before);
+  EXPECT_NE(undo.out.find(": 6 restored, 0 changed since and left, 0 never written by the run"),
+            std::string::npos)
+      << undo.out;
+  EXPECT_NE(undo.out.find("journal " + (folder / "undo.vjournal").string()), std::string::npos)
+      << undo.out;
+
+  UndoResult redo = Undo(folder, folder / "undo.vjournal", folder / "redo.vjournal");
+  EXPECT_EQ(redo.status, 0) << redo.err;
+  EXPECT_EQ(journaled.run.After(), after_run);
+}
+
+// Records another node changed after the run keep that change, and are counted.
+TEST(JournaledRun, UndoLeavesWhatAnotherProcessChangedSince) {
+  JournaledRun journaled;
+  ASSERT_EQ(journaled.Run(), 0);
+  std::string changed = journaled.run.After();
+  changed[ProtocolAt(3)] = 4;
+  changed[ProtocolAt(9)] = 10;
+  WriteFileBytes(journaled.run.user_file, changed);
+
+  std::filesystem::path folder = journaled.run.folder();
+  UndoResult undo = Undo(folder, journaled.journal, folder / "undo.vjournal");
+  EXPECT_EQ(undo.status, 0) << undo.err;
+  std::string expected = journaled.run.before;
+  expected[ProtocolAt(3)] = 4;
+  expected[ProtocolAt(9)] = 10;
+  EXPECT_EQ(journaled.run.After(), expected);
+  EXPECT_NE(undo.out.find(": 4 restored, 2 changed since and left"), std::string::npos) << undo.out;
+}
+
+TEST(JournaledRun, UndoRefusesTheJournalOfAnotherFile) {
+  JournaledRun journaled;
+  ASSERT_EQ(journaled.Run(), 0);
+  BoardRun other;
+  other.Write(MixedBoard());
+  UndoResult undo = Undo(other.folder(), journaled.journal, other.folder() / "undo.vjournal");
+  EXPECT_EQ(undo.status, 1);
+  EXPECT_NE(undo.err.find("veltra: cannot undo: the journal " + journaled.journal.string() +
+                          " belongs to "),
+            std::string::npos)
+      << undo.err;
+  EXPECT_EQ(other.After(), other.before);
+  EXPECT_FALSE(std::filesystem::exists(other.folder() / "undo.vjournal"));
+}
+
+// A file that takes `sound_appends` appends, then fails every later one as a full disk does.
+class FillingFile : public platform::AppendFile {
+ public:
+  FillingFile(std::unique_ptr<platform::AppendFile> real, int sound_appends)
+      : real_(std::move(real)), left_(sound_appends) {}
+  int Append(std::span<const char> bytes) override {
+    if (left_-- <= 0) return ENOSPC;
+    return real_->Append(bytes);
+  }
+  int Sync() override { return real_->Sync(); }
+  int Finish() override { return real_->Finish(); }
+
+ private:
+  std::unique_ptr<platform::AppendFile> real_;
+  int left_;
+};
+
+void FillDiskAfter(Program& program, int sound_appends) {
+  program.options.create_journal_file = [sound_appends](const std::string& path, int& error) {
+    auto real = platform::CreateAppendFile(path, error);
+    return real ? std::make_unique<FillingFile>(std::move(real), sound_appends) : nullptr;
+  };
+}
+
+struct Refusal {
+  const char* what;
+  void (*arrange)(JournaledRun&);
+  const char* reason;
+};
+
+const Refusal kRefusals[] = {
+    {"the disk is full before the header",
+     [](JournaledRun& j) { FillDiskAfter(j.run.program(), 0); }, "No space left on device"},
+    {"the journal cannot be created",
+     [](JournaledRun& j) {
+       j.run.program().options.journal_file = (j.run.folder() / "no-such" / "j").string();
+     },
+     "No such file or directory"},
+    {"a journal of that name exists already",
+     [](JournaledRun& j) { WriteFileBytes(j.journal, "someone's file"); }, "File exists"},
+    {"there is no state folder",
+     [](JournaledRun& j) { j.run.program().options.journal_file.clear(); },
+     "neither XDG_STATE_HOME nor HOME"},
+};
+
+class JournalRefused : public ::testing::TestWithParam<Refusal> {};
+
+// The run ends in the error report where the pass would start: not a byte is written.
+TEST_P(JournalRefused, BeforeAnyChange) {
+  JournaledRun journaled;
+  GetParam().arrange(journaled);
+  std::string existing = ReadFileBytes(journaled.journal);
+  int status = journaled.Run();
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(journaled.run.faulty.Calls(Operation::kWrite), 0);
+  EXPECT_EQ(journaled.run.After(), journaled.run.before);
+  EXPECT_EQ(Trimmed(journaled.run.scripted.Row(20)),
+            "Unable to write the journal - nothing was changed");
+  std::string summary = RunSummary(journaled.run.program(), status);
+  EXPECT_NE(summary.find(GetParam().reason), std::string::npos) << summary;
+  EXPECT_NE(
+      summary.find("veltra: error: Unable to write the journal - nothing was changed\nveltra: "),
+      std::string::npos)
+      << summary;
+  EXPECT_TRUE(summary.ends_with("\nveltra: nothing was changed\n")) << summary;
+  // Nothing is left that could pass for the journal of this run.
+  EXPECT_EQ(ReadFileBytes(journaled.journal), existing);
+}
+
+INSTANTIATE_TEST_SUITE_P(Journal, JournalRefused, ::testing::ValuesIn(kRefusals),
+                         [](const auto& info) {
+                           std::string name;
+                           for (char c : std::string(info.param.what)) {
+                             name += std::isalnum(c) ? c : '_';
+                           }
+                           return name;
+                         });
+
+// A disk that fills during the pass stops it before the change the journal could not take;
+// every change made is in the journal, so the undo gives back the file as it was.
+TEST(JournaledRun, ADiskFillingDuringThePassStopsItWithEveryChangeJournaled) {
+  for (int entries : {1, 4}) {
+    SCOPED_TRACE(entries);
+    JournaledRun journaled;
+    FillDiskAfter(journaled.run.program(), 1 + entries);
+    int status = journaled.Run();
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(Trimmed(journaled.run.scripted.Row(20)),
+              "Unable to write the journal - the run stopped");
+    EXPECT_EQ(journaled.run.faulty.Calls(Operation::kWrite), entries);
+    EXPECT_EQ(journaled.Read().changes.size(), static_cast<std::size_t>(entries));
+    std::filesystem::path folder = journaled.run.folder();
+    UndoResult undo = Undo(folder, journaled.journal, folder / "undo.vjournal");
+    EXPECT_EQ(undo.status, 0) << undo.err;
+    EXPECT_EQ(journaled.run.After(), journaled.run.before);
+  }
+}
+
+TEST(DryRun, WritesNothingAndCountsWhatTheRealRunThenChanges) {
+  JournaledRun dry;
+  dry.run.program().options.dry_run = true;
+  dry.run.Write(MixedBoard());
+  timespec times[2] = {{1'000'000'000, 0}, {1'000'000'000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, dry.run.user_file.c_str(), times, 0), 0);
+  TypeMixedSelection(dry.run);
+  EXPECT_EQ(dry.run.Run(), 0);
+  EXPECT_EQ(Trimmed(dry.run.scripted.Row(12)),
+            "Dry run is complete - 6 user records would be updated.");
+  EXPECT_EQ(dry.run.faulty.Calls(Operation::kWrite), 0);
+  EXPECT_EQ(dry.run.After(), dry.run.before);
+  struct stat file {};
+  ASSERT_EQ(::stat(dry.run.user_file.c_str(), &file), 0);
+  EXPECT_EQ(file.st_mtim.tv_sec, 1'000'000'000);
+  EXPECT_EQ(file.st_mtim.tv_nsec, 0);
+  EXPECT_FALSE(std::filesystem::exists(dry.journal));
+  std::string summary = RunSummary(dry.run.program(), 0);
+  EXPECT_NE(summary.find("veltra: dry run: 6 records would change; nothing was written\n"),
+            std::string::npos)
+      << summary;
+
+  BoardRun real(dry.run.folder());
+  real.user_file = dry.run.user_file;
+  TypeMixedSelection(real);
+  EXPECT_EQ(real.Run(), 0);
+  EXPECT_EQ(Trimmed(real.scripted.Row(12)), "Operation is complete - 6 user records were updated.");
+  EXPECT_EQ(real.faulty.Calls(Operation::kWrite), 6);
+}
+
+// A dry run needs no right to write: a read-only user file is read, not refused.
+TEST(DryRun, OpensTheUserFileForReadingOnly) {
+  JournaledRun dry;
+  dry.run.program().options.dry_run = true;
+  dry.run.Write(MixedBoard());
+  std::filesystem::permissions(dry.run.user_file, std::filesystem::perms::owner_read);
+  TypeMixedSelection(dry.run);
+  EXPECT_EQ(dry.run.Run(), 0);
+  EXPECT_EQ(Trimmed(dry.run.scripted.Row(12)),
+            "Dry run is complete - 6 user records would be updated.");
+}
+
+TEST(RunSummary, SaysWhatTheRunDid) {
+  JournaledRun journaled;
+  ASSERT_EQ(journaled.Run(), 0);
+  std::string user_file = std::filesystem::canonical(journaled.run.user_file).string();
+  EXPECT_EQ(RunSummary(journaled.run.program(), 0),
+            "veltra: user file " + user_file +
+                "\n"
+                "veltra: levels Normal; protocols ? UNKNOWN, X Xmodem; replacement Z Zmodem\n"
+                "veltra: 6 records changed\n"
+                "veltra: journal " +
+                journaled.journal.string() + "\nveltra: to take it back: veltra --undo " +
+                journaled.journal.string() + "\n");
+}
+
+TEST(RunSummary, NamesTheFileAndTheReasonOfAnError) {
+  BoardRun run;
+  run.Write(MixedBoard());
+  std::filesystem::permissions(run.user_file, std::filesystem::perms::owner_read);
+  TypeMixedSelection(run);
+  int status = run.Run();
+  EXPECT_EQ(status, 1);
+  std::string summary = RunSummary(run.program(), status);
+  std::string user_file = std::filesystem::canonical(run.user_file).string();
+  EXPECT_NE(summary.find("veltra: error: ERROR reading ALLUSERS.DAT - " + user_file),
+            std::string::npos)
+      << summary;
+  EXPECT_NE(summary.find("(shown as ECode error 261)"), std::string::npos) << summary;
+}
+
+// The screen cuts a long path from the left; the summary has all of it.
+TEST(RunSummary, GivesTheWholePathOfAUserFileNotFound) {
+  BoardRun run;
+  Board board = MixedBoard();
+  std::string folder = run.folder().string() + "/" + std::string(40, 'd') + "/";
+  board.user_folder = folder;
+  run.Write(board);
+  int status = run.Run();
+  EXPECT_EQ(status, 1);
+  EXPECT_TRUE(Trimmed(run.scripted.Row(20)).starts_with("Unable to locate ..."))
+      << run.scripted.Row(20);
+  std::string summary = RunSummary(run.program(), status);
+  EXPECT_NE(summary.find("veltra: user file " + folder + "ALLUSERS.DAT\n"), std::string::npos)
+      << summary;
+  EXPECT_NE(summary.find("veltra: error: Unable to locate " + folder + "ALLUSERS.DAT"),
+            std::string::npos)
+      << summary;
+}
+
+TEST(RunSummary, AStopSaysTheLastRecordWritten) {
+  BoardRun run;
+  run.scripted.host.StopAfterChecks(3, 15);
+  TypeMixedSelection(run);
+  int status = run.Run(MixedBoard());
+  EXPECT_EQ(status, 128 + 15);
+  EXPECT_NE(RunSummary(run.program(), status)
+                .find("veltra: stopped by signal 15; the last record written was 3, 2 records "
+                      "were changed\n"),
+            std::string::npos)
+      << RunSummary(run.program(), status);
+}
+
+TEST(RunSummary, SaysWhichFolderADriveLetterWasTakenFor) {
+  BoardRun run;
+  Board board = MixedBoard();
+  std::filesystem::path sub = run.folder() / "wildcat";
+  std::filesystem::create_directories(sub);
+  board.user_folder = "C:\\WILDCAT\\";
+  board.WriteTo(run.folder());
+  std::filesystem::rename(run.folder() / "ALLUSERS.DAT", sub / "ALLUSERS.DAT");
+  run.user_file = sub / "ALLUSERS.DAT";
+  run.before = ReadFileBytes(run.user_file);
+  TypeMixedSelection(run);
+  ASSERT_EQ(run.Run(), 0);
+  std::string summary = RunSummary(run.program(), 0);
+  EXPECT_NE(summary.find("veltra: user file " + std::filesystem::canonical(run.user_file).string() +
+                         " (drive C: taken as " + run.folder().string() +
+                         ", the nearest folder above the current one that holds the path"),
+            std::string::npos)
+      << summary;
+}
+
+}  // namespace
+}  // namespace veltra::testing

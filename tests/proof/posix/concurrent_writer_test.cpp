@@ -1,0 +1,204 @@
+// The board keeps running while the pass works: other bytes of the user records change on disk
+// under the program. None of those changes may be lost, which a program that wrote the whole
+// record back from its buffer would do to every change made between its read and its write.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <map>
+#include <random>
+#include <thread>
+
+#include "board_builder.hpp"
+#include "board_sample.hpp"
+#include "file_bytes.hpp"
+#include "app/entry.hpp"
+#include "mixed_board.hpp"
+#include "platform/posix/dos_posix.hpp"
+#include "platform/posix/owned_descriptor.hpp"
+#include "program_fixture.hpp"
+#include "scratch_folder.hpp"
+#include "terminal_session.hpp"
+
+namespace veltra::proof {
+namespace {
+
+using testing::kMixedRecord;
+using testing::MixedBoard;
+using testing::MixedSelection;
+using testing::Operation;
+using testing::PickedRecords;
+using testing::RewrittenThrough;
+using testing::Selection;
+using testing::TypeMixedSelection;
+
+// Bytes of a user record that the selection does not read: a running board rewrites them
+// (times, counters) while the pass goes on.
+constexpr std::pair<std::size_t, std::size_t> kFreeRanges[] = {{30, 124}, {135, 411}};
+// Beyond the protocol byte, up to the end of the record.
+constexpr std::size_t kAfterProtocol = 412;
+
+// The changes another writer made, by file offset: the last value written at each.
+using Changes = std::map<std::size_t, char>;
+
+std::string WithChanges(std::string file, const Changes& changes) {
+  for (const auto& [offset, value] : changes) file[offset] = value;
+  return file;
+}
+
+// Offsets whose value in `after` is not the one the other writer left.
+std::vector<std::size_t> LostChanges(const std::string& after, const Changes& changes) {
+  std::vector<std::size_t> lost;
+  for (const auto& [offset, value] : changes) {
+    if (offset >= after.size() || after[offset] != value) lost.push_back(offset);
+  }
+  return lost;
+}
+
+// Right before the program writes a picked record's protocol byte, the bytes next to it and
+// one further away change on disk; they stay so. A program that wrote back the record it had
+// read would put the old bytes back; one that wrote two bytes, or the byte one off, would
+// overwrite a neighbour.
+TEST(ConcurrentWriter, AByteChangedBetweenTheReadAndTheRewriteOfARecordStays) {
+  testing::BoardRun run;
+  testing::Board board = MixedBoard();
+  const std::vector<std::int64_t> picked =
+      PickedRecords(board.UserFileBytes(), kMixedRecord, MixedSelection());
+  Changes changes;
+  for (std::size_t n = 1; n <= picked.size(); ++n) {
+    std::size_t record = static_cast<std::size_t>(picked[n - 1]) * kMixedRecord;
+    run.faulty.BeforeNth(Operation::kWrite, static_cast<int>(n), [&, record, n] {
+      std::fstream file(run.user_file, std::ios::binary | std::ios::in | std::ios::out);
+      for (std::size_t offset : {record + 410, record + 412, record + 200}) {
+        char value = static_cast<char>(0xA0 + n);
+        file.seekp(static_cast<std::streamoff>(offset));
+        file.put(value);
+        changes[offset] = value;
+      }
+    });
+  }
+  TypeMixedSelection(run);
+  EXPECT_EQ(run.Run(board), 0);
+  std::string after = run.After();
+  EXPECT_EQ(changes.size(), 3 * picked.size());
+  EXPECT_EQ(LostChanges(after, changes), std::vector<std::size_t>{});
+  EXPECT_TRUE(RewrittenThrough(WithChanges(run.before, changes), after, kMixedRecord,
+                               MixedSelection(), picked.back()));
+}
+
+// Another writer on its own descriptor, as the board's own programs would be: it keeps
+// rewriting free bytes of the records just ahead of the pass (it finds the pass by the last
+// protocol byte rewritten), and now and then of any record, until it is stopped.
+class BoardWriter {
+ public:
+  BoardWriter(const std::filesystem::path& user_file, std::size_t record_length,
+              std::vector<std::int64_t> targets, std::uint8_t replacement)
+      : file_(::open(user_file.c_str(), O_RDWR | O_CLOEXEC)),
+        record_length_(record_length),
+        targets_(std::move(targets)),
+        replacement_(static_cast<char>(replacement)) {}
+
+  // Writes until the token asks it to stop; what it wrote, by offset.
+  Changes Run(const std::stop_token& stop) {
+    Changes changes;
+    std::mt19937 generator(7);
+    std::int64_t records = static_cast<std::int64_t>(targets_.back());
+    while (!stop.stop_requested() && file_) {
+      std::size_t ahead = Frontier();
+      for (std::size_t i = ahead; i < std::min(ahead + 3, targets_.size()); ++i) {
+        Change(targets_[i], generator, changes);
+      }
+      Change(1 + static_cast<std::int64_t>(generator() % records), generator, changes);
+    }
+    return changes;
+  }
+  bool open() const { return static_cast<bool>(file_); }
+
+ private:
+  // The first target not rewritten yet: the pass rewrites them in file order.
+  std::size_t Frontier() const {
+    std::size_t low = 0;
+    std::size_t high = targets_.size();
+    while (low < high) {
+      std::size_t middle = (low + high) / 2;
+      char code = 0;
+      off_t at =
+          static_cast<off_t>(static_cast<std::size_t>(targets_[middle]) * record_length_ + 411);
+      if (::pread(file_.get(), &code, 1, at) == 1 && code == replacement_) {
+        low = middle + 1;
+      } else {
+        high = middle;
+      }
+    }
+    return low;
+  }
+
+  void Change(std::int64_t record, std::mt19937& generator, Changes& changes) {
+    std::size_t free_bytes = 0;
+    for (auto [first, last] : kFreeRanges) free_bytes += last - first;
+    free_bytes += record_length_ - kAfterProtocol;
+    std::size_t pick = generator() % free_bytes;
+    std::size_t offset = kAfterProtocol + pick;
+    for (auto [first, last] : kFreeRanges) {
+      if (pick < last - first) {
+        offset = first + pick;
+        break;
+      }
+      pick -= last - first;
+    }
+    offset += static_cast<std::size_t>(record) * record_length_;
+    char value = static_cast<char>(++serial_ % 255 + 1);
+    if (::pwrite(file_.get(), &value, 1, static_cast<off_t>(offset)) == 1) changes[offset] = value;
+  }
+
+  platform::OwnedDescriptor file_;
+  std::size_t record_length_;
+  std::vector<std::int64_t> targets_;
+  char replacement_;
+  unsigned serial_ = 0;
+};
+
+TEST(ConcurrentWriter, ChangesMadeByTheBoardDuringThePassAreAllKept) {
+  constexpr std::size_t kRecord = 512;
+  constexpr std::int64_t kUsers = kSanitized ? 20'000 : 100'000;
+  testing::BoardRun run(true, testing::FolderPlace::kMemoryIfPossible);
+  std::filesystem::path user_file = run.Write(testing::SampleBoard({.users = kUsers}));
+  const std::string before = run.before;
+  const Selection selection = SampleSelection();
+  std::vector<std::int64_t> picked = PickedRecords(before, kRecord, selection);
+  // Records whose byte changes, so that the writer can see how far the pass has come.
+  std::vector<std::int64_t> targets;
+  for (std::int64_t n : picked) {
+    if (static_cast<std::uint8_t>(before[static_cast<std::size_t>(n) * kRecord + 411]) !=
+        selection.replacement) {
+      targets.push_back(n);
+    }
+  }
+  ASSERT_GT(targets.size(), 100u);
+
+  run.TagInList({1, 2});  // New User, Normal
+  run.TagInList({0, 1});  // UNKNOWN off, No default on
+  run.Choose('z');
+
+  BoardWriter writer(user_file, kRecord, targets, selection.replacement);
+  ASSERT_TRUE(writer.open());
+  Changes changes;
+  int status = -1;
+  {
+    std::jthread board_programs([&](std::stop_token stop) { changes = writer.Run(stop); });
+    status = run.Run();
+  }
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(
+      testing::Trimmed(run.scripted.Row(12)),
+      "Operation is complete - " + std::to_string(picked.size()) + " user records were updated.");
+  std::string after = testing::ReadFileBytes(user_file);
+  EXPECT_GT(changes.size(), 1000u);
+  EXPECT_EQ(LostChanges(after, changes), std::vector<std::size_t>{});
+  EXPECT_TRUE(
+      RewrittenThrough(WithChanges(before, changes), after, kRecord, selection, picked.back()));
+}
+
+}  // namespace
+}  // namespace veltra::proof
