@@ -169,17 +169,20 @@ void WriteProtocolCode(Program& program, std::int64_t n, std::uint8_t protocol_c
     throw platform::PlatformFailure{platform::kSubscriptOutOfRange};
   }
   PositionRecord(program, n);
-  if (program.change_log) {
-    program.change_log->BeforeWrite(
-        program,
-        {n, access.record_position + kProtocolCodeOffset,
-         static_cast<std::uint8_t>(access.record_buffer[kProtocolCodeOffset]), protocol_code});
-  }
-  access.record_buffer[kProtocolCodeOffset] = static_cast<char>(protocol_code);
-  // Only the protocol byte goes back: the file keeps whatever another process changed in the
+  char& stored = access.record_buffer[kProtocolCodeOffset];
+  ByteWrite change{n, access.record_position + kProtocolCodeOffset,
+                   static_cast<std::uint8_t>(stored), protocol_code};
+  stored = static_cast<char>(protocol_code);
+  WriteProtocolByte(program, change, guard);
+}
+
+void WriteProtocolByte(Program& program, const ByteWrite& change, DeviceErrorGuard* guard) {
+  RecordAccess& access = program.access;
+  if (program.change_log) program.change_log->BeforeWrite(program, change);
+  // Only the protocol byte goes to the file: it keeps whatever another process changed in the
   // rest of the record since it was read.
-  TransferUserBytes(program, guard, kTransferWrite, access.record_position + kProtocolCodeOffset,
-                    std::span<char>(access.record_buffer.data() + kProtocolCodeOffset, 1));
+  char byte = static_cast<char>(change.new_byte);
+  TransferUserBytes(program, guard, kTransferWrite, change.offset, std::span<char>(&byte, 1));
   if (access.result_code > 0) ReportFileError(program);
   if (access.transfer_count != 1) {
     access.result_code = RefusedResult(platform::dos_error::kWriteFault);

@@ -15,7 +15,14 @@ class RecordReadAhead;
 
 // A user record needs at least this many bytes to hold every field the program uses.
 inline constexpr int kShortestUserRecord = 412;
+// Where in a user record its protocol code lies: the one byte the program writes.
 inline constexpr int kProtocolCodeOffset = 411;
+
+// The offset in the user file of user record n's protocol byte (records counted from 1, the
+// header being record 0).
+constexpr std::int64_t ProtocolByteOffset(std::int64_t n, std::int64_t record_length) {
+  return n * record_length + kProtocolCodeOffset;
+}
 
 // The fields of the user record in record_buffer that decide whether it is changed.
 struct UserRecord {
@@ -69,6 +76,12 @@ bool UserFileStillNamed(Program& program);
 // at its place in the file, and nothing else of the record is written. A write that moves
 // fewer bytes than asked ends the run in ReportFileError with DOS's write-fault code.
 void WriteProtocolCode(Program& program, std::int64_t n, std::uint8_t protocol_code,
+                       DeviceErrorGuard* guard = nullptr);
+// The one way a byte of the open user file is changed, by the pass and by an undo alike: the
+// change is handed to the run's journal first, then change.new_byte is written at
+// change.offset (a protocol byte). A write that moves fewer bytes than asked ends the run in
+// ReportFileError with DOS's write-fault code.
+void WriteProtocolByte(Program& program, const ByteWrite& change,
                        DeviceErrorGuard* guard = nullptr);
 
 }  // namespace veltra

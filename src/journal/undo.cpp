@@ -37,18 +37,6 @@ bool ReadByteAt(Program& program, std::int64_t offset, char& byte) {
   return count == 1;
 }
 
-void WriteByteAt(Program& program, std::int64_t offset, char byte) {
-  RecordAccess& access = program.access;
-  std::size_t count = 1;
-  TransferBlock(program.dos, access.file_handle, kTransferWrite, offset, std::span<char>(&byte, 1),
-                count, access.result_code);
-  if (access.result_code > 0) ReportFileError(program);
-  if (count != 1) {
-    access.result_code = RefusedResult(platform::dos_error::kWriteFault);
-    ReportFileError(program);
-  }
-}
-
 }  // namespace
 
 std::string NewestJournalFor(Program& program, const std::string& user_file_host,
@@ -111,7 +99,7 @@ std::optional<journal::ReadJournal> LoadJournalFor(Program& program, const std::
     return std::nullopt;
   }
   for (const journal::ByteChange& change : journal->changes) {
-    if (change.offset != change.record_number * journal->header.record_length + 411) {
+    if (change.offset != ProtocolByteOffset(change.record_number, journal->header.record_length)) {
       problem = "the journal " + path + " holds a change outside the protocol byte of record " +
                 std::to_string(change.record_number);
       return std::nullopt;
@@ -145,11 +133,8 @@ UndoCounts UndoChanges(Program& program, const journal::ReadJournal& journal,
     if (!ReadByteAt(program, change->offset, byte)) {
       ++counts.beyond_end;
     } else if (static_cast<std::uint8_t>(byte) == change->new_byte) {
-      if (program.change_log) {
-        program.change_log->BeforeWrite(
-            program, {change->record_number, change->offset, change->new_byte, change->old_byte});
-      }
-      WriteByteAt(program, change->offset, static_cast<char>(change->old_byte));
+      WriteProtocolByte(
+          program, {change->record_number, change->offset, change->new_byte, change->old_byte});
       ++counts.restored;
       program.outcome.records_changed = counts.restored;
       program.outcome.last_record_written = change->record_number;
