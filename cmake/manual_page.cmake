@@ -1,5 +1,6 @@
 # Installs the manual page veltra(1) into man1, compressed as Debian wants it when gzip is at
-# hand (-n keeps the name and time out, so the same page gives the same bytes).
+# hand (-n keeps the name and time out, so the same page gives the same bytes). The page is
+# made whenever the program is, so a build of the program alone can be installed.
 set(VELTRA_MANUAL_SOURCE ${PROJECT_SOURCE_DIR}/man/veltra.1)
 find_program(VELTRA_GZIP gzip)
 if(VELTRA_GZIP)
@@ -12,6 +13,7 @@ if(VELTRA_GZIP)
     COMMENT "Compressing the manual page"
     VERBATIM)
   add_custom_target(veltra-manual ALL DEPENDS ${VELTRA_MANUAL_GZ})
+  add_dependencies(veltra veltra-manual)
   install(FILES ${VELTRA_MANUAL_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 else()
   install(FILES ${VELTRA_MANUAL_SOURCE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

@@ -14,6 +14,7 @@ if(VELTRA_MANDOC)
     COMMENT "Writing the manual as text"
     VERBATIM)
   add_custom_target(veltra-manual-text ALL DEPENDS ${VELTRA_MANUAL_TEXT})
+  add_dependencies(veltra veltra-manual-text)
   install(FILES ${VELTRA_MANUAL_TEXT} DESTINATION . RENAME veltra-manual.txt)
 endif()
 

@@ -1,7 +1,6 @@
 # The unit suites of the Windows build. GoogleTest is built from Debian's sources with the
 # cross compiler; each suite runs as one test under Wine (one Wine start per suite keeps the
 # Windows part of the tests short), after a first test that makes the build's Wine prefix.
-set(VELTRA_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources to build")
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 add_subdirectory(${VELTRA_GOOGLETEST_SOURCE} ${PROJECT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 # GoogleTest's own sources are not held to this project's warning flags.
