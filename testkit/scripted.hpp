@@ -2,12 +2,15 @@
 // logged, and the screen is read straight from video memory.
 #pragma once
 
+#include <cstdint>
 #include <deque>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "frame/record_hold.hpp"
 #include "platform/machine.hpp"
 
 namespace veltra::platform {
@@ -45,6 +48,20 @@ class ScriptedHost : public Host {
     stop_signal_ = signal_number;
   }
   int stop_checks() const { return stop_checks_; }
+  // Holds the loop of `phase` as it comes to `record`, before deciding it (frame/record_hold.hpp):
+  // `held` runs there, as a test acts on a program held still at a record of its choice.
+  void HoldAt(HoldPhase phase, std::int64_t record, std::function<void()> held) {
+    hold_phase_ = phase;
+    hold_record_ = record;
+    held_ = std::move(held);
+  }
+  // The hold the program's loops ask for, and its reaching.
+  RecordHold HoldFor(HoldPhase phase) const {
+    return phase == hold_phase_ ? RecordHold(phase, hold_record_) : RecordHold();
+  }
+  void Held() {
+    if (held_) held_();
+  }
   // Frames due only on every `records`-th record of long work (0: never), as on a terminal
   // whose frame cap lets few through; a stop set by StopAfterChecks then arrives after that
   // many records and is due at the next one. By default every record is due.
@@ -88,6 +105,9 @@ class ScriptedHost : public Host {
   int progress_calls_ = 0;
   int stop_signal_ = 0;
   int stop_checks_ = 0;
+  HoldPhase hold_phase_ = HoldPhase::kPass;
+  std::int64_t hold_record_ = -1;
+  std::function<void()> held_;
 };
 
 // Readers of the screen for tests.

@@ -8,6 +8,7 @@
 #include "dosfile/device_error_guard.hpp"
 #include "dosfile/handle_io.hpp"
 #include "errors/error_trap.hpp"
+#include "frame/record_hold.hpp"
 #include "journal/pass_journal.hpp"
 #include "platform/journal_host.hpp"
 
@@ -127,8 +128,10 @@ UndoCounts UndoChanges(Program& program, const journal::ReadJournal& journal,
   program.outcome.pass_started = true;
 
   UndoCounts counts;
+  const RecordHold hold = RecordHold::For(program, HoldPhase::kUndo);
   // Latest first, so that a byte journaled twice ends with its first old value.
   for (auto change = journal.changes.rbegin(); change != journal.changes.rend(); ++change) {
+    hold.At(program, change->record_number);
     char byte = 0;
     if (!ReadByteAt(program, change->offset, byte)) {
       ++counts.beyond_end;

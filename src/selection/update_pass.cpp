@@ -14,6 +14,7 @@
 #include "console/painting.hpp"
 #include "dosfile/commit_file.hpp"
 #include "errors/error_trap.hpp"
+#include "frame/record_hold.hpp"
 #include "frame/text_services.hpp"
 #include "frame/video.hpp"
 #include "journal/pass_journal.hpp"
@@ -244,7 +245,9 @@ void RunUpdatePass(Program& program) {
   try {
     RecordReadAhead records(program);
     counts.guard = &records.guard();
+    const RecordHold hold = RecordHold::For(program, HoldPhase::kPass);
     for (; ReadUserRecord(program, records, record_number); ++record_number) {
+      hold.At(program, record_number);
       UserRecord user = DecodeUserRecord(records.record());
       if (user.record_status == 0 && !user.user_name.empty() && !user.level_name.empty()) {
         int protocol = ProtocolIndex(run, user.protocol_code);

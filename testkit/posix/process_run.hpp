@@ -31,9 +31,18 @@ class BackgroundProcess {
   BackgroundProcess& operator=(const BackgroundProcess&) = delete;
 
   bool started() const { return pid_ > 0; }
+  // Waits until the program has stopped itself, as the test build does at the record its
+  // environment names (held_build.hpp); false when it ended first.
+  bool AwaitHeld();
+  // Sends a signal; one sent while the program is held waits for it to go on.
+  void Signal(int signal_number);
+  // Lets a held program go on.
+  void Release() { Signal(SIGCONT); }
   // Sends the signal (if the program still runs) and waits for its end; its exit code, or -1
   // when a signal ended it.
   int End(int signal_number = SIGKILL);
+  // Waits for its end by itself.
+  int Wait() { return End(0); }
 
  private:
   int pid_ = -1;

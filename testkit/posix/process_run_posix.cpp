@@ -1,15 +1,17 @@
 #include "process_run.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
-#include <thread>
 
 #include "file_bytes.hpp"
+#include "platform/posix/owned_descriptor.hpp"
 #include "scratch_folder.hpp"
 
 extern char** environ;
@@ -18,19 +20,21 @@ namespace veltra::testing {
 
 namespace {
 
-constexpr auto kPatience = std::chrono::seconds(60);
+using platform::OwnedDescriptor;
+
+constexpr std::chrono::milliseconds kPatience{60'000};
 
 // Waits for the child; one that hangs is killed.
 int WaitForChild(pid_t child) {
-  auto give_up = std::chrono::steady_clock::now() + kPatience;
+  OwnedDescriptor ended(static_cast<int>(::syscall(SYS_pidfd_open, child, 0)));
+  pollfd watched{ended.get(), POLLIN, 0};
   int status = 0;
-  while (::waitpid(child, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > give_up) {
-      ::kill(child, SIGKILL);
-      ::waitpid(child, &status, 0);
-      return -1;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  if (ended.get() < 0 || ::poll(&watched, 1, static_cast<int>(kPatience.count())) != 1) {
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+    return -1;
+  }
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -97,9 +101,28 @@ BackgroundProcess::BackgroundProcess(const std::string& program,
     : pid_(StartChild(program, arguments, directory, environment, "/dev/null",
                       error_file.empty() ? "/dev/null" : error_file)) {}
 
+bool BackgroundProcess::AwaitHeld() {
+  if (pid_ <= 0) return false;
+  int status = 0;
+  pid_t changed = 0;
+  while ((changed = ::waitpid(pid_, &status, WUNTRACED)) < 0 && errno == EINTR) {
+  }
+  if (changed == pid_ && WIFSTOPPED(status)) return true;
+  // It ended before it came to the record.
+  pid_ = -1;
+  exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return false;
+}
+
+void BackgroundProcess::Signal(int signal_number) {
+  if (pid_ > 0) ::kill(pid_, signal_number);
+}
+
 int BackgroundProcess::End(int signal_number) {
   if (pid_ <= 0) return exit_code_;
   ::kill(pid_, signal_number);
+  // A held program takes the signal once it goes on.
+  if (signal_number != SIGKILL) ::kill(pid_, SIGCONT);
   int status = 0;
   while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
   }

@@ -71,4 +71,12 @@ std::optional<int> ConsoleStops::Take() {
   return std::nullopt;
 }
 
+bool StopRequestWaiting() {
+  for (StopEvent which : {StopEvent::kInterrupt, StopEvent::kClose}) {
+    OwnedHandle event = OpenEvent(which);
+    if (event && ::WaitForSingleObject(event.get(), 0) == WAIT_OBJECT_0) return true;
+  }
+  return false;
+}
+
 }  // namespace veltra::platform

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vterm.h>
@@ -288,6 +289,40 @@ bool PtyTerminal::WaitUntilStopped(Milliseconds timeout) {
   return stopped;
 }
 
+bool PtyTerminal::WaitUntilHeld(Milliseconds timeout) {
+  bool held = false;
+  WaitUntil(
+      [&] {
+        if (exit_) return true;
+        int status = 0;
+        if (::waitpid(child_, &status, WNOHANG | WUNTRACED) != child_) return false;
+        if (WIFSTOPPED(status)) {
+          held = true;
+        } else {
+          exit_ = WIFEXITED(status) ? ExitStatus{WEXITSTATUS(status), 0}
+                                    : ExitStatus{-1, WTERMSIG(status)};
+        }
+        return true;
+      },
+      timeout);
+  return held;
+}
+
+bool PtyTerminal::WaitUntilHeldWithoutReading() {
+  if (exit_) return false;
+  int status = 0;
+  while (::waitpid(child_, &status, WUNTRACED) < 0) {
+    if (errno != EINTR) Fail("waitpid");
+  }
+  if (WIFSTOPPED(status)) return true;
+  exit_ = WIFEXITED(status) ? ExitStatus{WEXITSTATUS(status), 0} : ExitStatus{-1, WTERMSIG(status)};
+  return false;
+}
+
+void PtyTerminal::Release() {
+  ::kill(child_, SIGCONT);
+}
+
 void PtyTerminal::RestoreInitialModes() {
   ::tcsetattr(slave_, TCSANOW, &initial_modes_);
 }
@@ -417,10 +452,14 @@ std::optional<ExitStatus> PtyTerminal::WaitForExit(Milliseconds timeout) {
 }
 
 std::optional<ExitStatus> PtyTerminal::WaitForExitWithoutReading(Milliseconds timeout) {
-  auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!Ended() && std::chrono::steady_clock::now() < deadline) {
-    ::poll(nullptr, 0, 5);
-  }
+  if (Ended()) return exit_;
+  // Readable once the child has ended.
+  int ended = static_cast<int>(::syscall(SYS_pidfd_open, child_, 0));
+  if (ended < 0) Fail("pidfd_open");
+  pollfd watched{ended, POLLIN, 0};
+  ::poll(&watched, 1, static_cast<int>(timeout.count()));
+  ::close(ended);
+  Ended();
   return exit_;
 }
 

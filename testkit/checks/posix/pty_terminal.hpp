@@ -124,6 +124,15 @@ class PtyTerminal {
   // terminal), and bringing it back to the foreground, continued, as `fg` does.
   bool WaitUntilStopped(Milliseconds timeout = 5000ms);
   void Foreground();
+  // Whether the program (without job control) stopped itself within the timeout, as the test
+  // build does at the record its environment names (held_build.hpp); false when it ended or
+  // still runs. What it writes meanwhile is read.
+  bool WaitUntilHeld(Milliseconds timeout = 60000ms);
+  // The same without reading what it writes, as a terminal that has stalled: waits as long as
+  // it takes for the program to stop itself or end.
+  bool WaitUntilHeldWithoutReading();
+  // Lets a held program go on; a signal sent while it was held is taken then.
+  void Release();
   // Puts the modes the terminal had before the child started back, as a shell does when a job
   // it runs stops.
   void RestoreInitialModes();

@@ -6,13 +6,14 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "file_bytes.hpp"
 #include "app/command_runs.hpp"
 #include "app/run_summary.hpp"
+#include "file_bytes.hpp"
 #include "journal/journal_format.hpp"
 #include "mixed_board.hpp"
 #include "platform/journal_host.hpp"
@@ -77,9 +78,12 @@ struct UndoResult {
 };
 
 // `veltra --undo JOURNAL` in the board's folder, its own journal at `own_journal`.
+// `arrange` may set up the scripted host (a hold) before the undo starts.
 UndoResult Undo(const std::filesystem::path& folder, const std::filesystem::path& journal,
-                const std::filesystem::path& own_journal) {
+                const std::filesystem::path& own_journal,
+                const std::function<void(BoardRun&)>& arrange = {}) {
   BoardRun undo(folder);
+  if (arrange) arrange(undo);
   CommandLine command;
   command.request = CommandRequest::kUndo;
   command.undo_journal = journal.string();
@@ -155,6 +159,33 @@ TEST(JournaledRun, UndoLeavesWhatAnotherProcessChangedSince) {
   expected[ProtocolAt(9)] = 10;
   EXPECT_EQ(journaled.run.After(), expected);
   EXPECT_NE(undo.out.find(": 4 restored, 2 changed since and left"), std::string::npos) << undo.out;
+}
+
+// Another node changes records while the undo is held at record 7 (it goes from the newest
+// change back: 10 and 9 are put back, 7 and those before it not yet): the change it makes to a
+// record still to come is left and counted, the one to a record already put back stays.
+TEST(JournaledRun, UndoLeavesWhatAnotherNodeChangesWhileItRuns) {
+  JournaledRun journaled;
+  ASSERT_EQ(journaled.Run(), 0);
+  std::filesystem::path folder = journaled.run.folder();
+  std::filesystem::path user_file = journaled.run.user_file;
+  auto node_writes = [&](std::int64_t record, char value) {
+    std::string bytes = ReadFileBytes(user_file);
+    bytes[ProtocolAt(record)] = value;
+    WriteFileBytes(user_file, bytes);
+  };
+  UndoResult undo = Undo(folder, journaled.journal, folder / "undo.vjournal", [&](BoardRun& held) {
+    held.scripted.host.HoldAt(HoldPhase::kUndo, 7, [&] {
+      node_writes(3, 4);
+      node_writes(10, 10);
+    });
+  });
+  EXPECT_EQ(undo.status, 0) << undo.err;
+  std::string expected = journaled.run.before;
+  expected[ProtocolAt(3)] = 4;
+  expected[ProtocolAt(10)] = 10;
+  EXPECT_EQ(journaled.run.After(), expected);
+  EXPECT_NE(undo.out.find(": 5 restored, 1 changed since and left"), std::string::npos) << undo.out;
 }
 
 TEST(JournaledRun, UndoRefusesTheJournalOfAnotherFile) {

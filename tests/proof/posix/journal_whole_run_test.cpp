@@ -1,5 +1,6 @@
 // The built program's journal and undo, judged from outside: batch and interactive runs on
-// sample boards, kills at random moments of the pass, state folders that cannot take a journal.
+// sample boards, kills and stops with the pass or the undo held at chosen records, state folders
+// that cannot take a journal.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -11,15 +12,15 @@
 #include <filesystem>
 #include <iostream>
 #include <optional>
-#include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "board_builder.hpp"
 #include "board_run.hpp"
 #include "built_programs.hpp"
 #include "file_bytes.hpp"
+#include "held_build.hpp"
+#include "held_records.hpp"
 #include "journal/journal_format.hpp"
 #include "platform/pc_keys.hpp"
 #include "process_run.hpp"
@@ -329,27 +330,35 @@ TEST_F(JournalWholeRun, ADryRunCountsWhatTheRunThenChanges) {
       << looked.out;
 }
 
-// The built program started in the background, ended at a chosen moment.
-testing::BackgroundProcess StartVeltra(const std::vector<std::string>& arguments,
-                                       const std::vector<std::string>& environment,
-                                       const std::string& error_file = {}) {
-  return testing::BackgroundProcess(testing::built::kVeltra, arguments, fs::current_path(),
+// The test build started in the background, held still as its pass (or undo) comes to a
+// record, then ended there or let go.
+testing::BackgroundProcess StartHeldVeltra(const std::vector<std::string>& arguments,
+                                           std::vector<std::string> environment, HoldPhase phase,
+                                           std::int64_t record,
+                                           const std::string& error_file = {}) {
+  environment.push_back(testing::HoldAtVariable(phase, record));
+  return testing::BackgroundProcess(testing::built::kVeltraHeld, arguments, fs::current_path(),
                                     environment, error_file);
 }
 
-// A large sample board for batch runs that are ended at a chosen moment, and how long a whole
-// batch run over it takes.
+// A large sample board for batch runs that are ended at a chosen record.
 class LargeBatchBoard : public ::testing::Test {
  protected:
-  static constexpr std::int64_t kUsers = kSanitized ? 20'000 : 60'000;
+  static constexpr std::int64_t kUsers = 20'000;
 
   void SetUp() override {
     user_file = WriteSampleBoard(board, kUsers);
     pristine = testing::ReadFileBytes(user_file);
-    Clock::time_point started = Clock::now();
-    testing::ProcessRun whole = Veltra(SampleBatch(board), state);
-    pass = Clock::now() - started;
-    ASSERT_EQ(whole.exit_code, 0) << whole.err;
+    picked = testing::PickedRecords(pristine, kRecord, SampleSelection());
+    ASSERT_GT(picked.size(), 500u);
+    fs::create_directories(state);
+  }
+
+  // The arguments of a batch run of the sample selection that journals to `journal`.
+  std::vector<std::string> JournaledBatch(const fs::path& journal) const {
+    std::vector<std::string> arguments = SampleBatch(board);
+    arguments.insert(arguments.end(), {"--journal", journal.string()});
+    return arguments;
   }
 
   testing::TemporaryFolder folder{testing::FolderPlace::kMemoryIfPossible};
@@ -357,90 +366,70 @@ class LargeBatchBoard : public ::testing::Test {
   fs::path state = folder.path() / "state";
   fs::path user_file;
   std::string pristine;
-  Clock::duration pass{};
+  std::vector<std::int64_t> picked;
 };
 
-// Kill -9 at 100 random moments of a batch pass over a large board: each time the journal the
-// run left is enough for `--undo` to give back the file as it was, byte for byte.
-TEST_F(LargeBatchBoard, UndoGivesBackTheFileAfterAKillAtAnyMoment) {
-  const std::size_t all_changes =
-      ChangesBetween(pristine, testing::ReadFileBytes(user_file)).size();
-
-  std::random_device device;
-  std::uint32_t seed = device();
-  RecordProperty("seed", static_cast<int>(seed & 0x7FFFFFFF));
-  std::mt19937 generator(seed);
-  std::uniform_real_distribution<double> within(0.0, 1.0);
-  std::cout << "batch pass of " << kUsers
-            << " records: " << std::chrono::duration_cast<std::chrono::milliseconds>(pass).count()
-            << " ms; delays from seed " << seed << "\n";
-  int inside = 0;
-  for (int kill = 1; kill <= 100; ++kill) {
-    auto delay = std::chrono::duration_cast<Clock::duration>(pass * within(generator));
-    SCOPED_TRACE(
-        "kill " + std::to_string(kill) + " at " +
-        std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(delay).count()) +
-        " us");
+// Kill -9 with the batch pass held at each edge of its parts and at records drawn at random:
+// each time the file holds exactly the picked records before that record rewritten, and the
+// journal the run left is enough for `--undo` to give back the file as it was, byte for byte.
+TEST_F(LargeBatchBoard, UndoGivesBackTheFileAfterAKillAtAnyRecord) {
+  std::string seed;
+  const std::vector<std::int64_t> records = RecordsToHoldAt(picked, kUsers, 16, seed);
+  std::cout << seed << "\n";
+  for (std::int64_t record : records) {
+    SCOPED_TRACE("killed at record " + std::to_string(record) + "; " + seed);
     testing::WriteFileBytes(user_file, pristine);
-    fs::path journal = state / ("kill-" + std::to_string(kill) + ".vjournal");
-    std::vector<std::string> arguments = SampleBatch(board);
-    arguments.insert(arguments.end(), {"--journal", journal.string()});
+    fs::path journal = state / ("kill-" + std::to_string(record) + ".vjournal");
     {
-      testing::BackgroundProcess run = StartVeltra(arguments, StateEnvironment(state));
-      ASSERT_TRUE(run.started());
-      std::this_thread::sleep_for(delay);
-      run.End();
+      testing::BackgroundProcess run = StartHeldVeltra(
+          JournaledBatch(journal), StateEnvironment(state), HoldPhase::kPass, record);
+      ASSERT_TRUE(run.AwaitHeld());
+      EXPECT_EQ(run.End(SIGKILL), -1);
     }
-    std::size_t changed = ChangesBetween(pristine, testing::ReadFileBytes(user_file)).size();
-    if (changed > 0 && changed < all_changes) ++inside;
-    if (changed == 0 && !fs::exists(journal)) continue;  // killed before the pass began
+    std::string after = testing::ReadFileBytes(user_file);
+    EXPECT_TRUE(testing::RewrittenThrough(pristine, after, kRecord, SampleSelection(), record - 1));
+    const std::size_t changed = ChangesBetween(pristine, after).size();
     testing::ProcessRun undo =
         Veltra({"--board", board.string(), "--undo", journal.string(), "--no-journal"}, state);
     if (changed > 0) {
       ASSERT_EQ(undo.exit_code, 0) << undo.err;
+      EXPECT_NE(undo.out.find(": " + std::to_string(changed) + " restored, 0 changed since"),
+                std::string::npos)
+          << undo.out;
     }
     ASSERT_TRUE(testing::ReadFileBytes(user_file) == pristine)
         << changed << " bytes changed when killed; undo said: " << undo.out << undo.err;
     fs::remove(journal);
   }
-  std::cout << inside << " of 100 kills came inside the pass\n";
-  EXPECT_GT(inside, 10);
 }
 
-// SIGTERM during a batch pass ends it at a record boundary, status 143: the file holds a leading
-// run of the picked records rewritten, the summary on standard error names the last of them, and
-// the journal holds exactly those changes.
+// SIGTERM sent while the batch pass is held at a record ends it once that record is done,
+// status 143: the file holds the picked records through it rewritten, the summary on standard
+// error names the last of them, and the journal holds exactly those changes. Held at the last
+// picked record, every picked record is rewritten and the run still says it was stopped.
 TEST_F(LargeBatchBoard, SigtermEndsThePassAtARecordBoundaryAndSaysWhere) {
-  const std::vector<std::int64_t> picked =
-      testing::PickedRecords(pristine, kRecord, SampleSelection());
-  int inside = 0;
-  for (double share : {0.3, 0.5, 0.7}) {
-    SCOPED_TRACE(share);
+  for (std::int64_t record :
+       {picked.front(), picked[picked.size() / 3], picked[picked.size() / 3] + 1, picked.back()}) {
+    SCOPED_TRACE("signalled at record " + std::to_string(record));
     testing::WriteFileBytes(user_file, pristine);
     fs::path journal = state / "stopped.vjournal";
     fs::remove(journal);
     fs::path errors = folder.path() / "stderr.txt";
-    std::vector<std::string> arguments = SampleBatch(board);
-    arguments.insert(arguments.end(), {"--journal", journal.string()});
     int code = 0;
     {
       testing::BackgroundProcess run =
-          StartVeltra(arguments, StateEnvironment(state), errors.string());
-      // The journal is made as the pass starts: the signal comes inside the pass, not during
-      // the start of the process, before it takes the stop signals.
-      Clock::time_point deadline = Clock::now() + 10s;
-      while (!fs::exists(journal) && Clock::now() < deadline) std::this_thread::sleep_for(1ms);
-      std::this_thread::sleep_for(std::chrono::duration_cast<Clock::duration>(pass * share / 2));
-      code = run.End(SIGTERM);
+          StartHeldVeltra(JournaledBatch(journal), StateEnvironment(state), HoldPhase::kPass,
+                          record, errors.string());
+      ASSERT_TRUE(run.AwaitHeld());
+      run.Signal(SIGTERM);
+      run.Release();
+      code = run.Wait();
     }
-    std::string after = testing::ReadFileBytes(user_file);
-    std::int64_t last = testing::LastRewritten(pristine, after, kRecord);
-    EXPECT_TRUE(testing::RewrittenThrough(pristine, after, kRecord, SampleSelection(), last));
-    // A signal after the pass's end finds the run done (it may still end the process, once
-    // the signals are its own again): every picked record is rewritten.
-    if (code != 128 + SIGTERM && last == picked.back()) continue;
     EXPECT_EQ(code, 128 + SIGTERM);
-    if (last > picked.front() && last < picked.back()) ++inside;
+    std::string after = testing::ReadFileBytes(user_file);
+    const std::int64_t last = LastPickedBefore(picked, record + 1);
+    EXPECT_EQ(testing::LastRewritten(pristine, after, kRecord), last);
+    EXPECT_TRUE(testing::RewrittenThrough(pristine, after, kRecord, SampleSelection(), record));
     std::string summary = testing::ReadFileBytes(errors);
     EXPECT_NE(summary.find("veltra: stopped by signal 15; the last record written was " +
                            std::to_string(last) + ", "),
@@ -448,7 +437,38 @@ TEST_F(LargeBatchBoard, SigtermEndsThePassAtARecordBoundaryAndSaysWhere) {
         << summary;
     EXPECT_EQ(ReadJournalFile(journal).changes, ChangesBetween(pristine, after));
   }
-  EXPECT_GT(inside, 0);
+}
+
+// An undo killed (-9) while held at the change of a record, at each edge of the undo and in
+// its middle, leaves the changes after that record taken back and none before; the next
+// `--undo` of the same journal finishes it, and the file is as before the pass.
+TEST_F(LargeBatchBoard, AnUndoKilledAtAnyRecordIsFinishedByTheNextUndo) {
+  const fs::path journal = state / "pass.vjournal";
+  testing::ProcessRun pass = Veltra(JournaledBatch(journal), state);
+  ASSERT_EQ(pass.exit_code, 0) << pass.err;
+  const std::string rewritten = testing::ReadFileBytes(user_file);
+  // The undo goes from the newest change back: the last picked record first.
+  for (std::int64_t record :
+       {picked.back(), picked[picked.size() / 2], picked[1], picked.front()}) {
+    SCOPED_TRACE("undo killed at record " + std::to_string(record));
+    testing::WriteFileBytes(user_file, rewritten);
+    {
+      testing::BackgroundProcess undo =
+          StartHeldVeltra({"--board", board.string(), "--undo", journal.string(), "--no-journal"},
+                          StateEnvironment(state), HoldPhase::kUndo, record);
+      ASSERT_TRUE(undo.AwaitHeld());
+      undo.End(SIGKILL);
+    }
+    std::string after = testing::ReadFileBytes(user_file);
+    // Taken back: every picked record after `record`; still rewritten: the rest.
+    EXPECT_TRUE(testing::RewrittenThrough(pristine, after, kRecord, SampleSelection(), record));
+    EXPECT_EQ(testing::LastRewritten(pristine, after, kRecord), record);
+    testing::ProcessRun finish =
+        Veltra({"--board", board.string(), "--undo", journal.string(), "--no-journal"}, state);
+    EXPECT_EQ(finish.exit_code, 0) << finish.err;
+    EXPECT_TRUE(testing::ReadFileBytes(user_file) == pristine) << finish.out << finish.err;
+    if (HasFailure()) return;
+  }
 }
 
 // Ctrl-C while the cancel shows ends its pause; the run was cancelled, which is a normal end.

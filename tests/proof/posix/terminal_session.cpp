@@ -1,6 +1,7 @@
 #include "terminal_session.hpp"
 
 #include "built_programs.hpp"
+#include "held_build.hpp"
 #include "process_run.hpp"
 
 namespace veltra::proof {
@@ -60,6 +61,13 @@ Selection SampleSelection() {
 TerminalSession::TerminalSession(const std::filesystem::path& folder)
     : terminal_(testing::built::kVeltra, InFolder(folder)) {}
 
+TerminalSession::TerminalSession(const std::filesystem::path& folder, std::int64_t pass_held_at)
+    : terminal_(testing::built::kVeltraHeld, [&] {
+        testing::SpawnOptions options = InFolder(folder);
+        options.environment.push_back(testing::HoldAtVariable(HoldPhase::kPass, pass_held_at));
+        return options;
+      }()) {}
+
 bool TerminalSession::SendAndAwaitChange(const char* key, int row) {
   std::string look = RowLook(terminal_.screen(), row);
   terminal_.Send(key);
@@ -101,16 +109,8 @@ bool TerminalSession::SendAndAwaitChange(const char* key, int row) {
   return ::testing::AssertionSuccess();
 }
 
-Clock::time_point TerminalSession::StartPass() {
+void TerminalSession::StartPass() {
   terminal_.Send("z");
-  return Clock::now();
-}
-
-void TerminalSession::PumpUntil(Clock::time_point moment) {
-  for (auto now = Clock::now(); now < moment; now = Clock::now()) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(moment - now);
-    terminal_.Pump(std::min<std::chrono::milliseconds>(left, 2ms));
-  }
 }
 
 }  // namespace veltra::proof

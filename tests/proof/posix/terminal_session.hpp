@@ -46,13 +46,14 @@ class TerminalSession {
  public:
   // This build's program, started in the folder.
   explicit TerminalSession(const std::filesystem::path& folder);
+  // The test build, which holds its pass still as it comes to `record`
+  // (PtyTerminal::WaitUntilHeld, Release).
+  TerminalSession(const std::filesystem::path& folder, std::int64_t pass_held_at);
 
   // Makes the session's choices in the two lists and waits for the replacement menu.
   ::testing::AssertionResult ReachMenu();
-  // Types the replacement's letter, which starts the pass; the moment it was typed.
-  Clock::time_point StartPass();
-  // Reads what the program writes until the moment, so it never waits on a full terminal.
-  void PumpUntil(Clock::time_point moment);
+  // Types the replacement's letter, which starts the pass.
+  void StartPass();
 
   testing::PtyTerminal& terminal() { return terminal_; }
 

@@ -7,13 +7,12 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
-#include <iostream>
 #include <optional>
 #include <tuple>
 
 #include "board_builder.hpp"
-#include "board_node.hpp"
 #include "file_bytes.hpp"
+#include "held_records.hpp"
 #include "scratch_folder.hpp"
 #include "terminal_session.hpp"
 #include "user_records.hpp"
@@ -25,8 +24,9 @@ using namespace std::chrono_literals;
 
 constexpr std::size_t kRecord = 512;  // the sample board's record length
 constexpr std::int64_t kSmallBoard = 300;
-// Large enough that the pass is still running a tenth of a second after it starts.
-constexpr std::int64_t kLargeBoard = kSanitized ? 60'000 : 200'000;
+// Some thousands of picked records, over many read-ahead blocks: the pass shows progress
+// often enough to fill a terminal that stalls.
+constexpr std::int64_t kLargeBoard = 20'000;
 
 enum class Screen { kLevelList, kProtocolList, kMenu, kPass };
 
@@ -50,32 +50,30 @@ class OnTheBoard {
     user_file_ = WriteSampleBoard(folder_.path(), users);
     pristine_ = testing::ReadFileBytes(user_file_);
   }
-  // The file holds the file before with a leading run of the picked records rewritten.
-  void ExpectLeadingRunRewritten() const {
-    std::string after = testing::ReadFileBytes(user_file_);
-    std::int64_t last = testing::LastRewritten(pristine_, after, kRecord);
-    EXPECT_TRUE(testing::RewrittenThrough(pristine_, after, kRecord, SampleSelection(), last));
-  }
-  // A leading run rewritten that stops before the last picked record.
+  // The pass stopped once the record it was held at was done: every picked record up to it
+  // rewritten, none after it.
   void ExpectStoppedInsideThePass() const {
-    ExpectLeadingRunRewritten();
     std::string after = testing::ReadFileBytes(user_file_);
-    std::int64_t last_picked = testing::PickedRecords(pristine_, kRecord, SampleSelection()).back();
-    EXPECT_LT(testing::LastRewritten(pristine_, after, kRecord), last_picked);
+    std::vector<std::int64_t> picked =
+        testing::PickedRecords(pristine_, kRecord, SampleSelection());
+    EXPECT_TRUE(testing::RewrittenThrough(pristine_, after, kRecord, SampleSelection(), held_at_));
+    EXPECT_EQ(testing::LastRewritten(pristine_, after, kRecord),
+              LastPickedBefore(picked, held_at_ + 1));
   }
 
-  // Starts the pass and, once it has rewritten its first picked record, holds the program
-  // still, sends the signal and lets it go on: the signal lands inside the pass however busy
-  // the machine is. A machine so loaded that the test looks only after the pass's last picked
-  // record says nothing of the program, so the run is made again, on the file as it was, in a
-  // new session that `to_menu` takes to the replacement menu; `session` is the one signalled.
+  // The session of the test build, which holds its pass still at the middle picked record,
+  // taken by `to_menu` to the replacement menu; then starts the pass and, once the program is
+  // held, sends the signal and lets it go on. `reading`: whether what the program writes is
+  // read meanwhile (not on a stalled terminal).
   ::testing::AssertionResult SignalInsideThePass(
       std::optional<TerminalSession>& session, int signal_number,
-      const std::function<::testing::AssertionResult(TerminalSession&)>& to_menu);
+      const std::function<::testing::AssertionResult(TerminalSession&)>& to_menu,
+      bool reading = true);
 
   testing::TemporaryFolder folder_{testing::FolderPlace::kMemoryIfPossible};
   std::filesystem::path user_file_;
   std::string pristine_;
+  std::int64_t held_at_ = 0;
 };
 
 // Takes the session to a screen and leaves it waiting there (or, for the pass, in it).
@@ -100,54 +98,21 @@ class OnTheBoard {
   return ::testing::AssertionSuccess();
 }
 
-// The protocol byte of record `record` as the file holds it now.
-std::uint8_t ProtocolByte(const std::filesystem::path& file, std::int64_t record) {
-  std::ifstream in(file, std::ios::binary);
-  in.seekg(static_cast<std::streamoff>(record * kRecord + testing::board_layout::kUserProtocol));
-  return static_cast<std::uint8_t>(in.get());
-}
-
-namespace {
-
-enum class Landing { kInside, kTooLate };
-
-::testing::AssertionResult SignalOnce(TerminalSession& session, const std::filesystem::path& file,
-                                      const std::vector<std::int64_t>& picked, int signal_number,
-                                      Landing& landing) {
-  std::uint8_t first_before = ProtocolByte(file, picked.front());
-  std::uint8_t last_before = ProtocolByte(file, picked.back());
-  session.StartPass();
-  auto deadline = Clock::now() + 10s;
-  while (ProtocolByte(file, picked.front()) == first_before) {
-    if (Clock::now() >= deadline) return ::testing::AssertionFailure() << "the pass never began";
-  }
-  HeldStill still(session.terminal().pid());
-  landing = ProtocolByte(file, picked.back()) == last_before ? Landing::kInside : Landing::kTooLate;
-  if (landing == Landing::kInside) session.terminal().Signal(signal_number);
-  return ::testing::AssertionSuccess();
-}
-
-}  // namespace
-
 ::testing::AssertionResult OnTheBoard::SignalInsideThePass(
     std::optional<TerminalSession>& session, int signal_number,
-    const std::function<::testing::AssertionResult(TerminalSession&)>& to_menu) {
+    const std::function<::testing::AssertionResult(TerminalSession&)>& to_menu, bool reading) {
   std::vector<std::int64_t> picked = testing::PickedRecords(pristine_, kRecord, SampleSelection());
-  constexpr int kTries = 3;
-  for (int attempt = 1; attempt <= kTries; ++attempt) {
-    session.reset();
-    testing::WriteFileBytes(user_file_, pristine_);
-    session.emplace(folder_.path());
-    if (auto reached = to_menu(*session); !reached) return reached;
-    Landing landing = Landing::kTooLate;
-    if (auto sent = SignalOnce(*session, user_file_, picked, signal_number, landing); !sent) {
-      return sent;
-    }
-    if (landing == Landing::kInside) return ::testing::AssertionSuccess();
-    std::cout << "try " << attempt << ": the pass had ended before it was held still\n";
+  held_at_ = picked[picked.size() / 2];
+  session.emplace(folder_.path(), held_at_);
+  if (auto reached = to_menu(*session); !reached) return reached;
+  session->StartPass();
+  testing::PtyTerminal& terminal = session->terminal();
+  if (!(reading ? terminal.WaitUntilHeld() : terminal.WaitUntilHeldWithoutReading())) {
+    return ::testing::AssertionFailure() << "the pass did not come to its middle picked record";
   }
-  return ::testing::AssertionFailure()
-         << "the pass had ended before it was held still, " << kTries << " times";
+  terminal.Signal(signal_number);
+  terminal.Release();
+  return ::testing::AssertionSuccess();
 }
 
 class EndingSignalAtEachScreen : public OnTheBoard,
@@ -218,18 +183,14 @@ bool ModesBackWithoutReading(TerminalSession& session, testing::Milliseconds tim
   return true;
 }
 
+// Held at its last record, the pass has come through the whole board on a terminal that
+// takes nothing; let go, it ends normally and gives the terminal back.
 TEST_F(StalledTerminalPass, ThePassRunsToItsEnd) {
-  TerminalSession session(folder_.path());
+  TerminalSession session(folder_.path(), kLargeBoard);
   ASSERT_TRUE(StallAtTheMenu(session));
-  std::uint8_t before = ProtocolByte(user_file_, picked_.back());
-  Clock::time_point started = session.StartPass();
-  auto deadline = started + 30s;
-  while (ProtocolByte(user_file_, picked_.back()) == before && Clock::now() < deadline) {
-    session.terminal().WaitForExitWithoutReading(1ms);
-  }
-  std::cout << "pass of " << kLargeBoard << " records on a stalled terminal: "
-            << std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count()
-            << " ms to the last record\n";
+  session.StartPass();
+  ASSERT_TRUE(session.terminal().WaitUntilHeldWithoutReading());
+  session.terminal().Release();
   EXPECT_TRUE(ModesBackWithoutReading(session, 30000ms));
   EXPECT_TRUE(testing::RewrittenThrough(pristine_, testing::ReadFileBytes(user_file_), kRecord,
                                         SampleSelection(), picked_.back()));
@@ -240,7 +201,7 @@ TEST_P(StalledTerminalPass, AStopSignalEndsThePassAtTheNextRecord) {
   int signal_number = GetParam();
   {
     std::optional<TerminalSession> session;
-    ASSERT_TRUE(SignalInsideThePass(session, signal_number, StallAtTheMenu));
+    ASSERT_TRUE(SignalInsideThePass(session, signal_number, StallAtTheMenu, false));
     // The record in hand is finished, the terminal given back, though nothing is read.
     EXPECT_TRUE(ModesBackWithoutReading(*session, 5000ms)) << signal_number;
     EXPECT_EQ(session->terminal().WaitForExit(10000ms),
