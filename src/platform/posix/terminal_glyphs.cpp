@@ -43,6 +43,13 @@ bool IsControl(std::uint8_t code) {
   return code < 0x20 || code == 0x7F;
 }
 
+// A terminal that reads the code page's bytes may still take 80h-9Fh as the C1 controls of
+// VT-style terminals (9Bh is CSI): board text there, a user or level name, must not move the
+// cursor or change modes.
+bool IsControlToA437Terminal(std::uint8_t code) {
+  return IsControl(code) || (code >= 0x80 && code <= 0x9F);
+}
+
 }  // namespace
 
 char AsciiStandIn(std::uint8_t code) {
@@ -59,7 +66,8 @@ GlyphTable::GlyphTable(Charset charset, const LineDrawing& line_drawing) {
         break;
       case Charset::kCp437:
         glyph.bytes =
-            std::string(1, IsControl(byte) ? AsciiStandIn(byte) : static_cast<char>(byte));
+            std::string(1, IsControlToA437Terminal(byte) ? AsciiStandIn(byte)
+                                                          : static_cast<char>(byte));
         break;
       case Charset::kAscii:
         glyph.bytes = std::string(1, AsciiStandIn(byte));

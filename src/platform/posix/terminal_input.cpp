@@ -34,13 +34,86 @@ constexpr SymbolKeys kSymbolKeys[] = {
     {TERMKEY_SYM_INSERT, pc_key::kInsert, {0, 0x92}},
     {TERMKEY_SYM_DELETE, pc_key::kDelete, {0, 0x93}},
     {TERMKEY_SYM_ENTER, pc_key::kEnter, {0x0A, 0x1C}},
-    {TERMKEY_SYM_KPENTER, {0x0D, 0xE0}, {0x0A, 0xE0}},
+    {TERMKEY_SYM_KPENTER, pc_key::kKeypadEnter.plain, pc_key::kKeypadEnter.with_ctrl},
     {TERMKEY_SYM_ESCAPE, pc_key::kEscape, pc_key::kEscape},
     {TERMKEY_SYM_SPACE, pc_key::kSpace, pc_key::kSpace},
     {TERMKEY_SYM_TAB, pc_key::kTab, {0, 0x94}},
     {TERMKEY_SYM_BACKSPACE, pc_key::kBackspace, {0x7F, 0x0E}},
     {TERMKEY_SYM_DEL, pc_key::kBackspace, {0x7F, 0x0E}},
 };
+
+// The keypad's other keys. A VT100 keypad's comma sits where the PC keypad has its +, and
+// xterm sends it for that key when set to a VT220 keyboard.
+constexpr struct {
+  TermKeySym symbol;
+  pc_key::KeyWithCtrl keys;
+} kKeypadKeys[] = {
+    {TERMKEY_SYM_KPPERIOD, pc_key::kKeypadPoint}, {TERMKEY_SYM_KPMINUS, pc_key::kKeypadMinus},
+    {TERMKEY_SYM_KPPLUS, pc_key::kKeypadPlus},    {TERMKEY_SYM_KPCOMMA, pc_key::kKeypadPlus},
+    {TERMKEY_SYM_KPMULT, pc_key::kKeypadStar},    {TERMKEY_SYM_KPDIV, pc_key::kKeypadSlash},
+    {TERMKEY_SYM_BEGIN, pc_key::kKeypadCentre},
+};
+
+std::optional<KeyStroke> KeypadKey(TermKeySym symbol, bool ctrl) {
+  if (symbol >= TERMKEY_SYM_KP0 && symbol <= TERMKEY_SYM_KP9) {
+    const pc_key::KeyWithCtrl& digit = pc_key::kKeypadDigits[symbol - TERMKEY_SYM_KP0];
+    return ctrl ? digit.with_ctrl : digit.plain;
+  }
+  for (const auto& entry : kKeypadKeys) {
+    if (entry.symbol == symbol) return ctrl ? entry.keys.with_ctrl : entry.keys.plain;
+  }
+  return std::nullopt;
+}
+
+// The keypad in application mode (which the host asks for) sends ESC O and a letter, the
+// same on xterm, VT100 and VT220 terminals, the Linux console, screen and tmux; terminfo
+// entries name some of them otherwise (vt100's as function keys F5-F10, xterm's ENTER as the
+// main ENTER), so the bytes decide. Keypad 5 without Num Lock sends ESC [ E, or ESC [ G on
+// the Linux console.
+std::optional<TermKeySym> KeypadSequence(std::string_view bytes) {
+  if (bytes == "\x1b[E" || bytes == "\x1b[G" || bytes == "\x1bOE") return TERMKEY_SYM_BEGIN;
+  if (bytes.size() != 3 || bytes.substr(0, 2) != "\x1bO") return std::nullopt;
+  char letter = bytes[2];
+  if (letter >= 'p' && letter <= 'y') {
+    return static_cast<TermKeySym>(TERMKEY_SYM_KP0 + (letter - 'p'));
+  }
+  constexpr struct {
+    char letter;
+    TermKeySym symbol;
+  } kLetters[] = {
+      {'M', TERMKEY_SYM_KPENTER}, {'n', TERMKEY_SYM_KPPERIOD}, {'m', TERMKEY_SYM_KPMINUS},
+      {'k', TERMKEY_SYM_KPPLUS},  {'l', TERMKEY_SYM_KPCOMMA},  {'j', TERMKEY_SYM_KPMULT},
+      {'o', TERMKEY_SYM_KPDIV},
+  };
+  for (const auto& entry : kLetters) {
+    if (entry.letter == letter) return entry.symbol;
+  }
+  return std::nullopt;
+}
+
+// The length of the control sequence (ESC [, parameters, a final byte) that `bytes` begin
+// with; 0 when they begin with none.
+std::size_t CsiLength(std::string_view bytes) {
+  if (bytes.substr(0, 2) != "\x1b[") return 0;
+  for (std::size_t at = 2; at < bytes.size(); ++at) {
+    auto byte = static_cast<unsigned char>(bytes[at]);
+    if (byte >= 0x40 && byte <= 0x7E) return at + 1;
+  }
+  return bytes.size();
+}
+
+// Names the key by the bytes it came as, where those are the keypad's.
+void NameKeypadKey(std::string_view sequence, TermKeyKey& key) {
+  if (std::optional<TermKeySym> keypad = KeypadSequence(sequence)) {
+    key.type = TERMKEY_TYPE_KEYSYM;
+    key.code.sym = *keypad;
+    key.modifiers = 0;
+  } else if (key.type == TERMKEY_TYPE_KEYSYM && key.code.sym == TERMKEY_SYM_ENTER &&
+             key.modifiers == 0 && sequence.size() > 1) {
+    // The main ENTER is the one byte CR; a longer sequence named ENTER is the keypad's.
+    key.code.sym = TERMKEY_SYM_KPENTER;
+  }
+}
 
 std::optional<KeyStroke> FunctionKey(int number, bool ctrl) {
   if (number >= 1 && number <= 10) {
@@ -92,7 +165,7 @@ std::optional<KeyStroke> PcKeyFor(const TermKeyKey& key) {
       for (const SymbolKeys& entry : kSymbolKeys) {
         if (entry.symbol == key.code.sym) return ctrl ? entry.with_ctrl : entry.plain;
       }
-      return std::nullopt;
+      return KeypadKey(key.code.sym, ctrl);
     default:
       return std::nullopt;
   }
@@ -116,7 +189,9 @@ KeyDecoder::KeyDecoder(const std::string& terminal_type)
 }
 
 std::size_t KeyDecoder::Push(std::string_view bytes) {
-  return termkey_push_bytes(keys_.get(), bytes.data(), std::min(bytes.size(), room()));
+  std::size_t taken = termkey_push_bytes(keys_.get(), bytes.data(), std::min(bytes.size(), room()));
+  pending_.append(bytes.substr(0, taken));
+  return taken;
 }
 
 std::size_t KeyDecoder::room() const {
@@ -127,12 +202,19 @@ TermKeyResult KeyDecoder::Next(TermKeyKey& key, bool force) {
   std::size_t room_before = room();
   TermKeyResult result =
       force ? termkey_getkey_force(keys_.get(), &key) : termkey_getkey(keys_.get(), &key);
-  // xterm's terminfo names the keypad's ENTER (ESC O M in keypad mode) as the Enter key; the
-  // main ENTER is the one byte CR, so a longer sequence is the keypad's.
-  if (result == TERMKEY_RES_KEY && key.type == TERMKEY_TYPE_KEYSYM &&
-      key.code.sym == TERMKEY_SYM_ENTER && key.modifiers == 0 && room() - room_before > 1) {
-    key.code.sym = TERMKEY_SYM_KPENTER;
+  std::size_t taken = room() - room_before;
+  // libtermkey frees the rest of a sequence it does not know only at the next key.
+  std::size_t held = std::min(held_back_, taken);
+  taken -= held;
+  held_back_ -= held;
+  if (result == TERMKEY_RES_KEY && key.type == TERMKEY_TYPE_UNKNOWN_CSI) {
+    std::size_t whole = CsiLength(pending_);
+    held_back_ = whole > taken ? whole - taken : 0;
+    taken = std::max(taken, whole);
   }
+  taken = std::min(taken, pending_.size());
+  if (result == TERMKEY_RES_KEY) NameKeypadKey(std::string_view(pending_).substr(0, taken), key);
+  pending_.erase(0, taken);
   return result;
 }
 

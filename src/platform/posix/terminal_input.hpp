@@ -45,6 +45,9 @@ class KeyDecoder {
     void operator()(TermKey* keys) const { termkey_destroy(keys); }
   };
   std::unique_ptr<TermKey, Deleter> keys_;
+  // The bytes libtermkey holds, so that each key's own sequence is known.
+  std::string pending_;
+  std::size_t held_back_ = 0;  // bytes of the last key that libtermkey frees with the next
 };
 
 }  // namespace veltra::platform

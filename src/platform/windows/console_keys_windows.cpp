@@ -31,11 +31,31 @@ constexpr VirtualKeys kVirtualKeys[] = {
     {VK_BACK, pc_key::kBackspace, {0x7F, 0x0E}},
 };
 
-// ENTER of the main block and of the keypad, which the enhanced keyboard tells apart by the
-// scan code E0h; the lists do not take the keypad's for ENTER.
-constexpr KeyStroke kKeypadEnter{0x0D, 0xE0};
+// ENTER of the main block; the keypad's has the enhanced keyboard's E0h, which the lists do
+// not take for ENTER.
 constexpr KeyStroke kCtrlEnter{0x0A, 0x1C};
-constexpr KeyStroke kCtrlKeypadEnter{0x0A, 0xE0};
+
+// The keypad's keys with Num Lock on; with it off the console reports them as the cursor
+// keys, which give the same scan codes, and keypad 5 as VK_CLEAR.
+constexpr struct {
+  WORD virtual_key;
+  pc_key::KeyWithCtrl keys;
+} kKeypadKeys[] = {
+    {VK_DECIMAL, pc_key::kKeypadPoint}, {VK_SUBTRACT, pc_key::kKeypadMinus},
+    {VK_ADD, pc_key::kKeypadPlus},      {VK_MULTIPLY, pc_key::kKeypadStar},
+    {VK_DIVIDE, pc_key::kKeypadSlash},  {VK_CLEAR, pc_key::kKeypadCentre},
+};
+
+std::optional<KeyStroke> KeypadKey(WORD virtual_key, bool ctrl) {
+  if (virtual_key >= VK_NUMPAD0 && virtual_key <= VK_NUMPAD9) {
+    const pc_key::KeyWithCtrl& digit = pc_key::kKeypadDigits[virtual_key - VK_NUMPAD0];
+    return ctrl ? digit.with_ctrl : digit.plain;
+  }
+  for (const auto& entry : kKeypadKeys) {
+    if (entry.virtual_key == virtual_key) return ctrl ? entry.keys.with_ctrl : entry.keys.plain;
+  }
+  return std::nullopt;
+}
 
 std::optional<KeyStroke> FunctionKey(WORD virtual_key, bool ctrl) {
   int number = virtual_key - VK_F1 + 1;
@@ -61,9 +81,10 @@ std::optional<KeyStroke> PcKeyFor(const KEY_EVENT_RECORD& key, bool ctrl) {
   WORD virtual_key = key.wVirtualKeyCode;
   if (virtual_key == VK_RETURN) {
     bool keypad = (key.dwControlKeyState & ENHANCED_KEY) != 0;
-    if (ctrl) return keypad ? kCtrlKeypadEnter : kCtrlEnter;
-    return keypad ? kKeypadEnter : pc_key::kEnter;
+    if (keypad) return ctrl ? pc_key::kKeypadEnter.with_ctrl : pc_key::kKeypadEnter.plain;
+    return ctrl ? kCtrlEnter : pc_key::kEnter;
   }
+  if (std::optional<KeyStroke> keypad = KeypadKey(virtual_key, ctrl)) return keypad;
   for (const VirtualKeys& entry : kVirtualKeys) {
     if (entry.virtual_key == virtual_key) return ctrl ? entry.with_ctrl : entry.plain;
   }

@@ -1,8 +1,8 @@
 // Console key events as PC keystrokes: the codes the terminal host gives for the same keys.
 #include <gtest/gtest.h>
 
-#include "platform/windows/console_keys_windows.hpp"
 #include "platform/pc_keys.hpp"
+#include "platform/windows/console_keys_windows.hpp"
 
 namespace veltra::platform {
 namespace {
@@ -36,6 +36,31 @@ TEST(ConsoleKeys, KeyEventsGiveThePcKeystrokes) {
       {"ctrl end", Key(VK_END, 0, LEFT_CTRL_PRESSED), {pc_key::kCtrlEnd}},
       {"enter", Key(VK_RETURN, L'\r'), {pc_key::kEnter}},
       {"keypad enter", Key(VK_RETURN, L'\r', ENHANCED_KEY), {{0x0D, 0xE0}}},
+      {"ctrl keypad enter",
+       Key(VK_RETURN, L'\n', ENHANCED_KEY | LEFT_CTRL_PRESSED),
+       {{0x0A, 0xE0}}},
+      // The keypad with Num Lock on: the digit or sign with the keypad's scan code, which the
+      // digits share with the cursor keys; with Num Lock off, the cursor keys and VK_CLEAR.
+      {"keypad 0", Key(VK_NUMPAD0, L'0'), {{'0', 0x52}}},
+      {"keypad 1", Key(VK_NUMPAD1, L'1'), {{'1', 0x4F}}},
+      {"keypad 2", Key(VK_NUMPAD2, L'2'), {{'2', 0x50}}},
+      {"keypad 3", Key(VK_NUMPAD3, L'3'), {{'3', 0x51}}},
+      {"keypad 4", Key(VK_NUMPAD4, L'4'), {{'4', 0x4B}}},
+      {"keypad 5", Key(VK_NUMPAD5, L'5'), {{'5', 0x4C}}},
+      {"keypad 6", Key(VK_NUMPAD6, L'6'), {{'6', 0x4D}}},
+      {"keypad 7", Key(VK_NUMPAD7, L'7'), {{'7', 0x47}}},
+      {"keypad 8", Key(VK_NUMPAD8, L'8'), {{'8', 0x48}}},
+      {"keypad 9", Key(VK_NUMPAD9, L'9'), {{'9', 0x49}}},
+      {"keypad point", Key(VK_DECIMAL, L'.'), {{'.', 0x53}}},
+      {"keypad minus", Key(VK_SUBTRACT, L'-'), {{'-', 0x4A}}},
+      {"keypad plus", Key(VK_ADD, L'+'), {{'+', 0x4E}}},
+      {"keypad star", Key(VK_MULTIPLY, L'*'), {{'*', 0x37}}},
+      {"keypad slash", Key(VK_DIVIDE, L'/', ENHANCED_KEY), {{'/', 0xE0}}},
+      {"main row 8", Key('8', L'8'), {{'8', 0x09}}},
+      {"keypad 8 without num lock", Key(VK_UP, 0), {pc_key::kUp}},
+      {"keypad 9 without num lock", Key(VK_PRIOR, 0), {pc_key::kPageUp}},
+      {"keypad 5 without num lock", Key(VK_CLEAR, 0), {{0, 0x4C}}},
+      {"ctrl keypad 8", Key(VK_NUMPAD8, 0, LEFT_CTRL_PRESSED), {{0, 0x8D}}},
       {"escape", Key(VK_ESCAPE, 0x1B), {pc_key::kEscape}},
       {"space", Key(VK_SPACE, L' '), {pc_key::kSpace}},
       {"letter", Key('Z', L'z'), {{'z', 0x2C}}},

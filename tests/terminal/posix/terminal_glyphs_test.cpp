@@ -96,12 +96,35 @@ TEST_F(AllGlyphs, Cp437SendsTheVideoBytesAndNoControl) {
   for (int code = 0; code < 256; ++code) {
     ASSERT_EQ(cells[code].bytes.size(), 1u) << code;
     auto sent = static_cast<unsigned char>(cells[code].bytes[0]);
-    if (code < 0x20 || code == 0x7F) {
+    // 80h-9Fh are the C1 controls of a VT-style terminal (9Bh is CSI).
+    if (code < 0x20 || code == 0x7F || (code >= 0x80 && code <= 0x9F)) {
       EXPECT_TRUE(sent >= 0x20 && sent < 0x7F) << code << " sent as " << int(sent);
     } else {
       EXPECT_EQ(sent, code);
     }
   }
+}
+
+// A level name chosen by a caller, holding 9Bh (CSI to a VT-style terminal) and what would
+// follow it as the parameters of a colour change: sent as code page 437 it must show as text,
+// with the frame's right edge still in column 80.
+TEST(Cp437Terminal, ABoardTextWithAC1ByteNeitherHidesTextNorShiftsTheFrame) {
+  ScriptedHost host;
+  Machine machine{host};
+  const std::string row = "\xBA" "Ver\x9b" "31m" + std::string(71, ' ') + "\xBA";
+  for (std::size_t column = 0; column < row.size(); ++column) {
+    machine.video()[column * 2] = static_cast<std::uint8_t>(row[column]);
+  }
+  TerminalScreen screen(ColourOutput::kColour, GlyphTable(Charset::kCp437, LineDrawing{}));
+  std::string frame = screen.Frame(machine);
+  for (unsigned char byte : frame) EXPECT_FALSE(byte >= 0x80 && byte <= 0x9F) << int(byte);
+  testing::VirtualScreen terminal(25, 80, false);
+  terminal.Feed(frame);
+  std::string shown;
+  for (int column = 2; column <= 8; ++column) shown += terminal.Cell(1, column).glyph;
+  EXPECT_EQ(shown, "Verc31m");
+  EXPECT_FALSE(terminal.Cell(1, 80).glyph.empty());
+  EXPECT_EQ(terminal.Cell(1, 80).glyph, terminal.Cell(1, 1).glyph);
 }
 
 TEST_F(AllGlyphs, AsciiDrawsBoxesWithTheTerminalsLinesAndNothingElseButAscii) {

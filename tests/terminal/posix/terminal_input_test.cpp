@@ -131,6 +131,73 @@ INSTANTIATE_TEST_SUITE_P(TerminalTypes, KeypadEnter,
                            return name.empty() ? std::string("unset") : name;
                          });
 
+// The keypad in application mode, which the host asks the terminal for: every key gives the
+// digit or sign with the PC keypad's scan code, so 8 moves up the lists as on the PC, whatever
+// the terminal's terminfo calls the sequence (vt100's names most of them F5-F10).
+class ApplicationKeypad : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ApplicationKeypad, KeysGiveThePcKeypadsCodes) {
+  const KeyCase cases[] = {
+      {"\x1bOp", {'0', 0x52}}, {"\x1bOq", {'1', 0x4F}},  {"\x1bOr", {'2', 0x50}},
+      {"\x1bOs", {'3', 0x51}}, {"\x1bOt", {'4', 0x4B}},  {"\x1bOu", {'5', 0x4C}},
+      {"\x1bOv", {'6', 0x4D}}, {"\x1bOw", {'7', 0x47}},  {"\x1bOx", {'8', 0x48}},
+      {"\x1bOy", {'9', 0x49}}, {"\x1bOM", {0x0D, 0xE0}}, {"\x1bOn", {'.', 0x53}},
+      {"\x1bOm", {'-', 0x4A}}, {"\x1bOk", {'+', 0x4E}},  {"\x1bOl", {'+', 0x4E}},
+      {"\x1bOj", {'*', 0x37}}, {"\x1bOo", {'/', 0xE0}},
+  };
+  Decoder decoder(GetParam());
+  for (const KeyCase& c : cases) {
+    EXPECT_EQ(decoder.Decode(c.bytes), (std::vector<std::optional<KeyStroke>>{c.key}))
+        << GetParam() << " " << testing::PrintToString(std::string(c.bytes));
+  }
+}
+
+TEST(TerminalKeys, AKeypadSequenceSplitBetweenReadsIsOneKey) {
+  KeyDecoder keys("vt100");
+  TermKeyKey key{};
+  keys.Push("\x1bO");
+  EXPECT_EQ(keys.Next(key, false), TERMKEY_RES_AGAIN);
+  keys.Push("x");
+  ASSERT_EQ(keys.Next(key, false), TERMKEY_RES_KEY);
+  EXPECT_EQ(PcKeysFor(key), (std::vector<KeyStroke>{{'8', 0x48}}));
+}
+
+TEST(TerminalKeys, AKeypadKeyAfterASequenceLibtermkeyDoesNotKnowIsStillTheKeypads) {
+  Decoder decoder;
+  // A terminal's answer to a device-attributes query, then keypad 8.
+  EXPECT_EQ(decoder.Decode("\x1b[?1;2c\x1bOx"),
+            (std::vector<std::optional<KeyStroke>>{std::nullopt, KeyStroke{'8', 0x48}}));
+  EXPECT_EQ(decoder.Decode("\x1bOx"), (std::vector<std::optional<KeyStroke>>{{{'8', 0x48}}}));
+}
+
+// In numeric mode the keypad sends what the main keys send: with Num Lock off the cursor
+// keys' sequences, which give the cursor keys' scan codes that the digits share, and for 5 a
+// sequence of its own; with Num Lock on the digit and CR, which are the main row's keys.
+TEST_P(ApplicationKeypad, NumericKeypadGivesTheCursorKeysAndTheCentre) {
+  const KeyCase cases[] = {
+      {"\x1b[A", pc_key::kUp},      {"\x1b[B", pc_key::kDown},
+      {"\x1b[5~", pc_key::kPageUp}, {"\x1b[6~", pc_key::kPageDown},
+      {"\x1b[H", pc_key::kHome},    {"\x1b[F", pc_key::kEnd},
+      {"\x1b[E", {0, 0x4C}},        {"\x1bOE", {0, 0x4C}},
+      {"\x1b[G", {0, 0x4C}},        {"8", {'8', 0x09}},
+      {"\r", pc_key::kEnter},
+  };
+  Decoder decoder(GetParam());
+  for (const KeyCase& c : cases) {
+    EXPECT_EQ(decoder.Decode(c.bytes), (std::vector<std::optional<KeyStroke>>{c.key}))
+        << GetParam() << " " << testing::PrintToString(std::string(c.bytes));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(TerminalTypes, ApplicationKeypad,
+                         ::testing::Values("xterm", "xterm-256color", "vt100", "vt220", "linux",
+                                           "screen-256color", "rxvt-unicode", ""),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           std::string name;
+                           for (char c : std::string(info.param)) name += std::isalnum(c) ? c : '_';
+                           return name.empty() ? std::string("unset") : name;
+                         });
+
 TEST(TerminalKeys, KeysWithoutAPcKeystrokeAreDropped) {
   Decoder decoder;
   // A mouse report, and a character that code page 437 does not have.
