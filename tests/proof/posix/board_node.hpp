@@ -1,14 +1,13 @@
 // Another node of the board: a process of its own that works on the user file while the
 // program under test runs, as the board's other programs would, with descriptors and locks of
-// its own.
+// its own. (To act at a chosen record of the pass, a test holds the test build there:
+// held_build.hpp.)
 #pragma once
 
 #include <sys/types.h>
 
 #include <chrono>
-#include <cstdint>
 #include <functional>
-#include <optional>
 
 namespace veltra::proof {
 
@@ -23,8 +22,6 @@ class BoardNode {
   BoardNode& operator=(const BoardNode&) = delete;
 
   bool AwaitReady(std::chrono::milliseconds timeout);
-  // Its exit status once it has ended by itself; nothing when it still runs after the timeout.
-  std::optional<int> Wait(std::chrono::milliseconds timeout);
   // Asks it to end (SIGTERM) and waits for it.
   void Stop();
 
@@ -32,24 +29,5 @@ class BoardNode {
   pid_t pid_ = -1;
   int ready_ = -1;
 };
-
-// For a node's work: the program under test held still (SIGSTOP, and waited for until it has
-// stopped) for as long as the object lives, then let go on (SIGCONT). A fault made meanwhile
-// lies where the node chose, however busy the machine is.
-class HeldStill {
- public:
-  explicit HeldStill(pid_t pid);
-  ~HeldStill();
-  HeldStill(const HeldStill&) = delete;
-  HeldStill& operator=(const HeldStill&) = delete;
-
- private:
-  pid_t pid_;
-};
-
-// For a node's work: polls the byte at `offset` of the file until it holds `value`; false when
-// the deadline passes first.
-bool AwaitByte(int fd, std::int64_t offset, std::uint8_t value,
-               std::chrono::steady_clock::time_point deadline);
 
 }  // namespace veltra::proof

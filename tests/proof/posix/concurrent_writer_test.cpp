@@ -10,10 +10,10 @@
 #include <random>
 #include <thread>
 
+#include "app/entry.hpp"
 #include "board_builder.hpp"
 #include "board_sample.hpp"
 #include "file_bytes.hpp"
-#include "app/entry.hpp"
 #include "mixed_board.hpp"
 #include "platform/posix/dos_posix.hpp"
 #include "platform/posix/owned_descriptor.hpp"

@@ -15,8 +15,8 @@
 #include <fstream>
 #include <functional>
 
-#include "dosfile/device_error_guard.hpp"
 #include "app/run_summary.hpp"
+#include "dosfile/device_error_guard.hpp"
 #include "mixed_board.hpp"
 #include "platform/posix/owned_descriptor.hpp"
 
