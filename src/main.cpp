@@ -7,17 +7,20 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
+#include "app/board_listing.hpp"
 #include "app/command_runs.hpp"
 #include "app/entry.hpp"
 #include "app/options.hpp"
-#include "frame/program.hpp"
 #include "app/run_summary.hpp"
+#include "frame/program.hpp"
 #include "platform/batch_host.hpp"
 #include "platform/console_session.hpp"
 #include "platform/host_dos.hpp"
 #include "platform/journal_host.hpp"
 #include "platform/machine.hpp"
+#include "platform/terminal_charset.hpp"
 
 namespace {
 
@@ -61,6 +64,9 @@ int RunWithoutConsole(veltra::platform::Dos& dos, const veltra::CommandLine& com
   if (command.request == veltra::CommandRequest::kUndo) {
     return veltra::RunUndo(program, command, stdout, stderr);
   }
+  if (command.request == veltra::CommandRequest::kList) {
+    return veltra::RunList(program, command, stdout, stderr);
+  }
   return veltra::RunBatch(program, command, stdout, stderr);
 }
 
@@ -68,12 +74,17 @@ int RunWithoutConsole(veltra::platform::Dos& dos, const veltra::CommandLine& com
 
 int main(int argc, char** argv) {
   // Options are answered before the console is touched or any file is looked for.
-  veltra::CommandLine command = veltra::ParseCommandLine(
-      std::span<const char* const>(argv + 1, static_cast<std::size_t>(argc > 1 ? argc - 1 : 0)));
+  // The words as typed: on Windows the wide command line, which argv gives only in part.
+  std::vector<std::string> arguments = veltra::platform::CommandArguments(argc, argv);
+  std::vector<const char*> words;
+  for (const std::string& argument : arguments) words.push_back(argument.c_str());
+  veltra::CommandLine command = veltra::ParseCommandLine(words);
+  command.charset = veltra::platform::ProcessCharset();
   switch (command.request) {
     case veltra::CommandRequest::kRun:
     case veltra::CommandRequest::kBatch:
     case veltra::CommandRequest::kUndo:
+    case veltra::CommandRequest::kList:
       break;
     default:
       return veltra::AnswerCommandLine(command, stdout, stderr);

@@ -2,10 +2,11 @@
 
 #include <string>
 
-#include "errors/error_trap.hpp"
 #include "app/entry.hpp"
 #include "app/main_sequence.hpp"
+#include "app/output.hpp"
 #include "app/run_summary.hpp"
+#include "errors/error_trap.hpp"
 #include "frame/text_services.hpp"
 #include "journal/undo.hpp"
 #include "platform/journal_host.hpp"
@@ -31,6 +32,8 @@ std::string ProtocolText(const Program& program, int entry) {
   return Printable(protocol.letter + " " + StripTrailingBlanks(protocol.name));
 }
 
+}  // namespace
+
 // Without a screen the summary is all the operator sees: a run that ended before the board
 // files were found still says why.
 std::string SummaryWithoutConsole(Program& program, int status) {
@@ -42,8 +45,6 @@ std::string SummaryWithoutConsole(Program& program, int status) {
   return "veltra: error: " + Printable(program.run.context_message) + "\n";
 }
 
-}  // namespace
-
 RunOptions OptionsOf(const CommandLine& command) {
   RunOptions options;
   options.dry_run = command.dry_run;
@@ -54,30 +55,42 @@ RunOptions OptionsOf(const CommandLine& command) {
   return options;
 }
 
-int RunBatch(Program& program, const CommandLine& command, std::FILE* out, std::FILE* err) {
+int RunBatch(Program& program, const CommandLine& command, std::FILE* out_stream, std::FILE* err) {
   program.options = OptionsOf(command);
+  // A reader that goes away never stops the pass part-way: the output is dropped instead.
+  Output out(out_stream);
   if (command.verbose) {
-    program.options.on_change = [&program, out](const ChangedRecord& record) {
-      Print(out, "record " + std::to_string(record.record_number) + ": " +
-                     Printable(record.user_name) + ", level " + Printable(record.level_name) +
-                     ", " + ProtocolText(program, record.old_protocol) + " -> " +
-                     ProtocolText(program, record.new_protocol) + "\n");
+    program.options.on_change = [&program, &out](const ChangedRecord& record) {
+      out.Print("record " + std::to_string(record.record_number) + ": " +
+                Printable(record.user_name) + ", level " + Printable(record.level_name) + ", " +
+                ProtocolText(program, record.old_protocol) + " -> " +
+                ProtocolText(program, record.new_protocol) + "\n");
     };
   }
+  SelectionWords words{command.levels, command.protocols, command.replacement};
   int status = 0;
   try {
-    status = RunProgram(program, [&command](Program& run) {
+    status = RunProgram(program, [&](Program& run) {
       OpenTitleScreen(run);
       ReadBoardFiles(run);
-      ApplyCommandSelection(run, command.levels, command.protocols, command.replacement);
+      ApplyCommandSelection(run, words, command.charset);
       RunUpdatePass(run);
     });
   } catch (const SelectionRefused& refused) {
-    Print(err, UsageErrorText(refused.complaint));
+    for (const std::string& line : refused.lines) Print(err, "veltra: " + line + "\n");
+    Print(err, "veltra: nothing was changed\n");
     return kUsageErrorStatus;
   }
-  Print(status == 0 ? out : err, SummaryWithoutConsole(program, status));
-  return status;
+  std::string summary = SummaryWithoutConsole(program, status);
+  if (status != 0) {
+    Print(err, summary);
+  } else {
+    out.Print(summary);
+  }
+  if (!out.lost()) return status;
+  Print(err, out.LostText());
+  if (status == 0) Print(err, summary);
+  return status == 0 ? 1 : status;
 }
 
 int RunUndo(Program& program, const CommandLine& command, std::FILE* out, std::FILE* err) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 #include "app/options.hpp"
 #include "frame/program.hpp"
@@ -12,6 +13,9 @@ namespace veltra {
 
 // The options every kind of run shares, from the command line.
 RunOptions OptionsOf(const CommandLine& command);
+
+// What a run without a screen says when it ends: the run's summary, or why it stopped.
+std::string SummaryWithoutConsole(Program& program, int status);
 
 // Both return the exit status: 0 done, 1 an error (its report on `err`), 2 a list item or
 // letter the board does not offer, 128 + n stopped by signal n. The summary goes to `out`.

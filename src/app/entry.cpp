@@ -3,8 +3,8 @@
 #include <new>
 #include <stdexcept>
 
-#include "errors/error_trap.hpp"
 #include "app/main_sequence.hpp"
+#include "errors/error_trap.hpp"
 #include "journal/pass_journal.hpp"
 #include "platform/failure.hpp"
 

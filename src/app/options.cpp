@@ -2,8 +2,12 @@
 
 #include <getopt.h>
 
+#include <optional>
 #include <string_view>
+#include <variant>
 #include <vector>
+
+#include "platform/ascii.hpp"
 
 #include "frame/version.hpp"
 
@@ -16,6 +20,7 @@ constexpr std::string_view kUsage =
     "       veltra --levels LIST --protocols LIST --to LETTER [--board DIR] [--dry-run]\n"
     "              [--verbose] [--journal FILE | --no-journal]\n"
     "       veltra --undo [JOURNAL] [--board DIR] [--journal FILE | --no-journal]\n"
+    "       veltra --list [--board DIR]\n"
     "       veltra --help | --version\n"
     "\n"
     "Changes the default file-transfer protocol in the user records of a Wildcat! 3.x board.\n"
@@ -36,15 +41,21 @@ constexpr std::string_view kUsage =
     "  --journal FILE     write the journal to FILE (a new file) instead of the state folder\n"
     "  --no-journal       keep no journal (the run cannot be undone)\n"
     "  --levels LIST      batch run: the security levels, by number or by name, comma-separated\n"
-    "  --protocols LIST   batch run: the protocols by letter, ? for UNKNOWN\n"
+    "                     (given again, adds to the list)\n"
+    "  --protocols LIST   batch run: the protocols by letter or by name (? or UNKNOWN for\n"
+    "                     UNKNOWN), comma-separated (given again, adds to the list)\n"
     "  --to LETTER        batch run: the replacement protocol by its menu letter\n"
     "  --verbose          batch run: one line for each record changed\n"
+    "  --list             print the board's levels, protocols and menu letters, tab-separated\n"
     "  --undo [JOURNAL]   put back the bytes a run changed (default: the newest journal of\n"
     "                     the board's user file); records changed since are left and counted\n"
     "  -h, --help         show this text and exit\n"
     "  -V, --version      show the version and exit\n"
     "\n"
-    "A batch run needs no terminal and prints its summary on standard output.\n"
+    "A batch run needs no terminal and prints its summary on standard output. A word that\n"
+    "names no entry of the board, or more than one, is refused (status 2) with the\n"
+    "candidates, and nothing is changed. Standard output closed during the pass does not\n"
+    "stop it: the output lost is said on standard error (status 1).\n"
     "Journals are kept in $XDG_STATE_HOME/veltra (else ~/.local/state/veltra).\n"
     "\n"
     "Undo a run:\n"
@@ -59,10 +70,13 @@ constexpr std::string_view kUsage =
     "  XDG_STATE_HOME    where the journal folder is made\n"
     "  NO_COLOR          set and not empty: no colours\n"
     "  TERM              the terminal type, for its keys and whether it shows colours\n"
+    "  VELTRA_CHARSET    utf-8, cp437 or ascii: the terminal's character set, for the screens,\n"
+    "                    the batch words and --list (else the locale's, LC_ALL or LANG)\n"
     "\n"
     "Exit status: 0 when the run ended normally (also when nothing was chosen, the run was\n"
     "cancelled, or a stop came after the completion line); 1 after an error report, or when\n"
-    "standard input and output are not a terminal of at least 80x24; 2 for bad arguments;\n"
+    "standard input and output are not a terminal of at least 80x24, or when a batch run's\n"
+    "output was lost; 2 for bad arguments or batch words the board cannot take;\n"
     "128+n when stopped by signal n before the run's end (130 for Ctrl-C).\n"
     "\n"
     "See veltra(1).\n";
@@ -77,6 +91,7 @@ enum LongOnly {
   kTo,
   kVerbose,
   kUndo,
+  kList,
 };
 
 constexpr option kOptions[] = {
@@ -91,6 +106,7 @@ constexpr option kOptions[] = {
     {"to", required_argument, nullptr, kTo},
     {"verbose", no_argument, nullptr, kVerbose},
     {"undo", optional_argument, nullptr, kUndo},
+    {"list", no_argument, nullptr, kList},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -114,62 +130,152 @@ std::string WrittenOption(const char* argument) {
   return Printable(text);
 }
 
-// What the options ask for, once they are all read.
-CommandLine Settle(CommandLine command, const std::vector<std::string>& operands, bool help,
-                   bool version, bool undo, bool any_batch) {
-  if (help) {
-    command.request = CommandRequest::kHelp;
-    return command;
+// What the options said, before they are settled into a request.
+struct Gathered {
+  CommandLine command;
+  bool help = false;
+  bool version = false;
+  bool undo = false;
+  bool list = false;
+  bool any_batch = false;
+};
+
+// The --to letter: given twice, it must be the same letter (in either case).
+std::optional<std::string> TakeReplacement(CommandLine& command, std::string value) {
+  if (value.empty()) return "--to needs a protocol letter";
+  if (!command.replacement.empty() &&
+      ascii::ToUpper(command.replacement) != ascii::ToUpper(value)) {
+    return "--to given twice, as '" + Printable(command.replacement) + "' and '" +
+           Printable(value) + "': a batch run has one replacement";
   }
-  if (version) {
-    command.request = CommandRequest::kVersion;
-    return command;
+  command.replacement = std::move(value);
+  return std::nullopt;
+}
+
+// Takes one option into `gathered`; the complaint when it cannot be taken.
+std::optional<std::string> TakeOption(int code, const char* value, Gathered& gathered) {
+  CommandLine& command = gathered.command;
+  std::string text = value ? value : "";
+  bool batch_word = code == kLevels || code == kProtocols || code == kTo;
+  gathered.any_batch = gathered.any_batch || batch_word;
+  switch (code) {
+    case 'h':
+      gathered.help = true;
+      break;
+    case 'V':
+      gathered.version = true;
+      break;
+    case kBoard:
+      command.board_folder = text;
+      break;
+    case kDryRun:
+      command.dry_run = true;
+      break;
+    case kJournal:
+      command.journal_file = text;
+      break;
+    case kNoJournal:
+      command.no_journal = true;
+      break;
+    case kLevels:
+      if (text.empty()) return "--levels needs a list of levels";
+      command.levels.push_back(text);
+      break;
+    case kProtocols:
+      if (text.empty()) return "--protocols needs a list of protocols";
+      command.protocols.push_back(text);
+      break;
+    case kTo:
+      return TakeReplacement(command, text);
+    case kVerbose:
+      command.verbose = true;
+      break;
+    case kUndo:
+      gathered.undo = true;
+      command.undo_journal = text;
+      break;
+    case kList:
+      gathered.list = true;
+      break;
   }
-  if (undo && !operands.empty()) {
+  return std::nullopt;
+}
+
+std::optional<std::string> OperandsProblem(Gathered& gathered,
+                                           const std::vector<std::string>& operands) {
+  CommandLine& command = gathered.command;
+  if (gathered.undo && !operands.empty()) {
     if (command.undo_journal && !command.undo_journal->empty()) {
-      return UsageError("--undo takes one journal, not also '" + Printable(operands[0]) + "'");
+      return "--undo takes one journal, not also '" + Printable(operands[0]) + "'";
     }
     if (operands.size() > 1) {
-      return UsageError("--undo takes one journal, not also '" + Printable(operands[1]) + "'");
+      return "--undo takes one journal, not also '" + Printable(operands[1]) + "'";
     }
     command.undo_journal = operands[0];
   } else if (!operands.empty()) {
-    return UsageError("takes no arguments, not '" + Printable(operands[0]) + "'");
+    return "takes no arguments, not '" + Printable(operands[0]) + "'";
   }
   if (command.journal_file && command.no_journal) {
-    return UsageError("--journal and --no-journal exclude each other");
+    return "--journal and --no-journal exclude each other";
   }
-  if (command.journal_file && command.journal_file->empty()) {
-    return UsageError("--journal needs a file name");
-  }
-  if (command.board_folder && command.board_folder->empty()) {
-    return UsageError("--board needs a folder");
-  }
-  if (undo) {
-    if (any_batch)
-      return UsageError(
-          "--undo takes back a run: --levels, --protocols and --to "
-          "do not go with it");
-    if (command.dry_run) return UsageError("--undo does not go with --dry-run");
-    if (command.verbose) return UsageError("--undo does not go with --verbose");
-    command.request = CommandRequest::kUndo;
-    return command;
-  }
-  if (any_batch) {
-    const std::pair<const char*, const std::string*> needed[] = {
-        {"--levels", &command.levels},
-        {"--protocols", &command.protocols},
-        {"--to", &command.replacement}};
-    for (const auto& [name, value] : needed) {
-      if (value->empty()) return UsageError(std::string("a batch run needs ") + name);
+  if (command.journal_file && command.journal_file->empty()) return "--journal needs a file name";
+  if (command.board_folder && command.board_folder->empty()) return "--board needs a folder";
+  return std::nullopt;
+}
+
+// The kind of run, once the options are known to fit together; the complaint when not.
+std::variant<CommandRequest, std::string> RequestOf(const Gathered& gathered) {
+  const CommandLine& command = gathered.command;
+  if (gathered.list) {
+    if (gathered.undo || gathered.any_batch || command.dry_run || command.verbose ||
+        command.journal_file || command.no_journal) {
+      return std::string("--list writes nothing and goes only with --board");
     }
-    command.request = CommandRequest::kBatch;
+    return CommandRequest::kList;
+  }
+  if (gathered.undo) {
+    if (gathered.any_batch) {
+      return std::string(
+          "--undo takes back a run: --levels, --protocols and --to do not go with it");
+    }
+    if (command.dry_run) return std::string("--undo does not go with --dry-run");
+    if (command.verbose) return std::string("--undo does not go with --verbose");
+    return CommandRequest::kUndo;
+  }
+  if (gathered.any_batch) {
+    if (command.levels.empty()) return std::string("a batch run needs --levels");
+    if (command.protocols.empty()) return std::string("a batch run needs --protocols");
+    if (command.replacement.empty()) return std::string("a batch run needs --to");
+    return CommandRequest::kBatch;
+  }
+  if (command.verbose) {
+    return std::string("--verbose is for a batch run (--levels, --protocols, --to)");
+  }
+  return CommandRequest::kRun;
+}
+
+// What the options ask for, once they are all read.
+CommandLine Settle(Gathered gathered, const std::vector<std::string>& operands) {
+  CommandLine& command = gathered.command;
+  if (gathered.help || gathered.version) {
+    command.request = gathered.help ? CommandRequest::kHelp : CommandRequest::kVersion;
     return command;
   }
-  if (command.verbose)
-    return UsageError("--verbose is for a batch run (--levels, --protocols, --to)");
-  command.request = CommandRequest::kRun;
+  if (std::optional<std::string> problem = OperandsProblem(gathered, operands)) {
+    return UsageError(*problem);
+  }
+  std::variant<CommandRequest, std::string> request = RequestOf(gathered);
+  if (auto* problem = std::get_if<std::string>(&request)) return UsageError(*problem);
+  command.request = std::get<CommandRequest>(request);
   return command;
+}
+
+// The complaint about an option getopt_long does not know.
+std::string UnknownOption(const char* written) {
+  if (optopt != 0 && !std::string_view(written).starts_with("--")) {
+    return "unknown option '-" + Printable(std::string(1, static_cast<char>(optopt))) + "'";
+  }
+  return "unknown option '" + WrittenOption(written) + "'";
 }
 
 }  // namespace
@@ -183,11 +289,7 @@ CommandLine ParseCommandLine(std::span<const char* const> arguments) {
   argv.push_back(nullptr);
   int argc = static_cast<int>(texts.size());
 
-  CommandLine command;
-  bool help = false;
-  bool version = false;
-  bool undo = false;
-  bool any_batch = false;
+  Gathered gathered;
   // getopt keeps its place in globals: 0 starts it afresh, and its own messages stay off.
   optind = 0;
   opterr = 0;
@@ -196,60 +298,15 @@ CommandLine ParseCommandLine(std::span<const char* const> arguments) {
     int code = getopt_long(argc, argv.data(), ":hV", kOptions, nullptr);
     if (code == -1) break;
     const char* written = index_before < argc ? argv[static_cast<std::size_t>(index_before)] : "";
-    switch (code) {
-      case 'h':
-        help = true;
-        break;
-      case 'V':
-        version = true;
-        break;
-      case kBoard:
-        command.board_folder = optarg;
-        break;
-      case kDryRun:
-        command.dry_run = true;
-        break;
-      case kJournal:
-        command.journal_file = optarg;
-        break;
-      case kNoJournal:
-        command.no_journal = true;
-        break;
-      case kLevels:
-        command.levels = optarg;
-        any_batch = true;
-        if (command.levels.empty()) return UsageError("--levels needs a list of levels");
-        break;
-      case kProtocols:
-        command.protocols = optarg;
-        any_batch = true;
-        if (command.protocols.empty()) return UsageError("--protocols needs a list of letters");
-        break;
-      case kTo:
-        command.replacement = optarg;
-        any_batch = true;
-        if (command.replacement.empty()) return UsageError("--to needs a protocol letter");
-        break;
-      case kVerbose:
-        command.verbose = true;
-        break;
-      case kUndo:
-        undo = true;
-        command.undo_journal = optarg ? optarg : "";
-        break;
-      case ':':
-        return UsageError("option '" + WrittenOption(written) + "' needs a value");
-      default:
-        if (optopt != 0 && !std::string_view(written).starts_with("--")) {
-          return UsageError("unknown option '-" +
-                            Printable(std::string(1, static_cast<char>(optopt))) + "'");
-        }
-        return UsageError("unknown option '" + WrittenOption(written) + "'");
+    if (code == ':') return UsageError("option '" + WrittenOption(written) + "' needs a value");
+    if (code == '?') return UsageError(UnknownOption(written));
+    if (std::optional<std::string> complaint = TakeOption(code, optarg, gathered)) {
+      return UsageError(*complaint);
     }
   }
   std::vector<std::string> operands;
   for (int i = optind; i < argc; ++i) operands.emplace_back(argv[static_cast<std::size_t>(i)]);
-  return Settle(std::move(command), operands, help, version, undo, any_batch);
+  return Settle(std::move(gathered), operands);
 }
 
 std::string UsageText() {

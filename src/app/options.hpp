@@ -1,19 +1,21 @@
 // The command line, read with getopt_long. Without options the interactive run starts;
 // --levels, --protocols and --to make it a batch run without a terminal; --undo takes a run
-// back. --help and --version answer on standard output and end, before the terminal is set up
-// or any file is looked at.
+// back; --list prints what a board offers. --help and --version answer on standard output and end,
+// before the terminal is set up or any file is looked at.
 #pragma once
 
 #include <cstdio>
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "frame/printable.hpp"
+#include "platform/terminal_charset.hpp"
 
 namespace veltra {
 
-enum class CommandRequest { kRun, kBatch, kUndo, kHelp, kVersion, kUsageError };
+enum class CommandRequest { kRun, kBatch, kUndo, kList, kHelp, kVersion, kUsageError };
 
 struct CommandLine {
   CommandRequest request = CommandRequest::kRun;
@@ -25,9 +27,12 @@ struct CommandLine {
   std::optional<std::string> journal_file;  // --journal FILE
   std::optional<std::string> board_folder;  // --board DIR
   std::optional<std::string> undo_journal;  // --undo JOURNAL; empty with --undo alone
-  std::string levels;                       // batch mode's lists, as given
-  std::string protocols;
+  // Batch mode's words as given: every --levels and --protocols value adds to its list.
+  std::vector<std::string> levels;
+  std::vector<std::string> protocols;
   std::string replacement;
+  // How the words were typed, and how board text is printed back: main sets the terminal's.
+  platform::TerminalCharset charset = platform::Utf8Charset(true);
 };
 
 // The arguments after the program name.

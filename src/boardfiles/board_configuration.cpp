@@ -1,6 +1,7 @@
 #include "boardfiles/board_configuration.hpp"
 
 #include <algorithm>
+#include <span>
 #include <string_view>
 
 #include "boardfiles/field_decoders.hpp"
@@ -40,13 +41,15 @@ constexpr int ExternalNameField(int k) {
   return 640 + 13 * k;
 }
 
-void ReadExternalProtocols(Program& program) {
+// Into protocol_table's external slots, or (for a board whose version hides them) into
+// hidden_externals, where only a batch run's refusal looks.
+void ReadExternalProtocols(Program& program, std::span<ProtocolEntry> slots) {
   RecordAccess& access = program.access;
   for (int k = 1; k <= kExternalSlots; ++k) {
     std::string name = ReadLengthPrefixed(access, ExternalNameField(k), kExternalNameRoom);
     char letter = access.record_buffer[kExternalLetters + k - 1];
     if (name.empty()) letter = ' ';
-    ProtocolEntry& entry = program.run.protocol_table[kFirstExternalEntry - 1 + k];
+    ProtocolEntry& entry = slots[static_cast<std::size_t>(k - 1)];
     if (MenuOffersLetter(letter)) {
       entry.letter = std::string(1, letter);
       entry.name = std::move(name);
@@ -83,7 +86,10 @@ void ReadBoardConfiguration(Program& program) {
       run.last_protocol = 10;
       if (run.board_version >= kExternalProtocolsVersion) {
         run.last_protocol = 20;
-        ReadExternalProtocols(program);
+        ReadExternalProtocols(
+            program, std::span(run.protocol_table).subspan(kFirstExternalEntry, kExternalSlots));
+      } else {
+        ReadExternalProtocols(program, run.hidden_externals);
       }
     }
   }

@@ -26,6 +26,15 @@ std::string NumberKey(std::uint32_t number) {
   return RightPart("   " + NumberText(number), kKeyLength);
 }
 
+// The level's whole number rides along at the end of its line through the sort, which moves
+// lines whole and looks at their keys alone: five digits, put back into level_numbers after.
+constexpr std::size_t kNumberDigits = 5;
+
+std::string NumberSuffix(std::uint32_t number) {
+  std::string digits = std::to_string(number);
+  return std::string(kNumberDigits - digits.size(), '0') + digits;
+}
+
 }  // namespace
 
 void ReadSecurityLevels(Program& program) {
@@ -42,16 +51,18 @@ void ReadSecurityLevels(Program& program) {
     std::string level_name = ReadLengthPrefixed(access, kNameField, kNameRoom);
     std::uint32_t number = ReadUnsignedWord(access, kNumberField);
     run.level_list[count] =
-        LeftPart(NumberKey(number) + level_name + std::string(9, ' '), kLineLength);
+        LeftPart(NumberKey(number) + level_name + std::string(9, ' '), kLineLength) +
+        NumberSuffix(number);
     ++count;
   }
   run.last_level = count - 1;
   SortByKey(run.level_list, run.last_level, 1, kKeyLength);
   for (int i = 0; i <= run.last_level; ++i) {
-    std::string key = run.level_list[i].substr(0, kKeyLength);
-    run.level_numbers[i] = key.substr(
-        key.find_first_not_of(' ') == std::string::npos ? key.size() : key.find_first_not_of(' '));
-    run.level_list[i].replace(0, kKeyLength, "( )-");
+    std::string& line = run.level_list[i];
+    run.level_numbers[i] =
+        static_cast<std::uint32_t>(std::stoul(line.substr(line.size() - kNumberDigits)));
+    line.resize(line.size() - kNumberDigits);
+    line.replace(0, kKeyLength, "( )-");
   }
   CloseBoardFile(program);
 }

@@ -60,8 +60,12 @@ inline constexpr int kLevelSlots = 101;
 struct RunState {
   std::array<ProtocolEntry, kProtocolEntries> protocol_table{};
   int last_protocol = 20;
+  // The external protocols that a board of a version before 3.50 has configured but does not
+  // offer: never listed, tagged or written; named only to say why they cannot be chosen.
+  std::array<ProtocolEntry, 10> hidden_externals{};
   std::array<std::string, kLevelSlots> level_list{};
-  std::array<std::string, kLevelSlots> level_numbers{};  // each list line's number, as text
+  // Each list line's level number, as stored (0 to 65535): the list shows it nowhere.
+  std::array<std::uint32_t, kLevelSlots> level_numbers{};
   int last_level = -1;
   std::array<bool, kLevelSlots> level_tagged{};
   int levels_tagged = 0;

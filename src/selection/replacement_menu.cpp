@@ -6,6 +6,7 @@
 #include "console/painting.hpp"
 #include "errors/error_trap.hpp"
 #include "frame/video.hpp"
+#include "selection/menu_letters.hpp"
 
 namespace veltra {
 
@@ -35,11 +36,10 @@ void SelectPromptColour(Program& program) {
 }  // namespace
 
 void PaintMenuEntry(Program& program, int index, int row, int column) {
-  ProtocolEntry& entry = program.run.protocol_table[static_cast<std::size_t>(index)];
-  // A letter past Z is blanked; one below the digit zero stays, unoffered.
-  if (entry.letter.empty() || static_cast<unsigned char>(entry.letter[0]) > 'Z') entry.letter = " ";
+  SettleMenuLetter(program.run, index);
+  const ProtocolEntry& entry = program.run.protocol_table[static_cast<std::size_t>(index)];
   std::string text;
-  if (MenuOffersLetter(entry.letter[0])) {
+  if (MenuOffers(program.run, index)) {
     text = "[" + entry.letter + "] - " + entry.name;
     program.screen.accepted_letters += entry.letter;
   } else {
@@ -76,13 +76,7 @@ void ChooseReplacement(Program& program) {
   PromptKey(program);
   if (screen.escape_flag) CancelRun(program);
 
-  run.replacement_index = 0;
-  for (int i = 1; i <= run.last_protocol; ++i) {
-    if (run.protocol_table[static_cast<std::size_t>(i)].letter == screen.key_pressed) {
-      run.replacement_index = i;
-      break;
-    }
-  }
+  run.replacement_index = MenuChoice(run, screen.key_pressed);
   ClearRows(program, 7, 23);
   if (run.replacement_index == 0) {
     console.Locate(12, std::nullopt);

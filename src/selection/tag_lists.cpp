@@ -63,22 +63,6 @@ void PaintProtocolPage(Program& program, const ListView& view) {
   SetColours(program, kHighlightText);
 }
 
-void ToggleLevel(Program& program, int e) {
-  RunState& run = program.run;
-  std::string& entry = run.level_list[static_cast<std::size_t>(e)];
-  if (entry.size() < 2) entry.resize(2, ' ');
-  bool& tagged = run.level_tagged[static_cast<std::size_t>(e)];
-  if (entry[1] == ' ') {
-    entry[1] = kTagMark;
-    tagged = true;
-    run.levels_tagged += 1;
-  } else {
-    entry[1] = ' ';
-    tagged = false;
-    run.levels_tagged -= 1;
-  }
-}
-
 [[noreturn]] void EndWithNothingChosen(Program& program, const char* message) {
   program.console.Locate(12, std::nullopt);
   PrintCentred(program, message);
@@ -124,6 +108,22 @@ void RunKeyLoop(int last_index, NextKey next_key, Paint paint, Toggle toggle) {
 }
 
 }  // namespace
+
+void ToggleLevel(Program& program, int e) {
+  RunState& run = program.run;
+  std::string& entry = run.level_list[static_cast<std::size_t>(e)];
+  if (entry.size() < 2) entry.resize(2, ' ');
+  bool& tagged = run.level_tagged[static_cast<std::size_t>(e)];
+  if (entry[1] == ' ') {
+    entry[1] = kTagMark;
+    tagged = true;
+    run.levels_tagged += 1;
+  } else {
+    entry[1] = ' ';
+    tagged = false;
+    run.levels_tagged -= 1;
+  }
+}
 
 void RunLevelList(Program& program) {
   RunState& run = program.run;

@@ -1,4 +1,6 @@
-// The batch host on POSIX: the stop signals come through the signal channel.
+// The batch host on POSIX: the stop signals come through the signal channel; a broken pipe
+// is not one of them.
+#include <csignal>
 #include <ctime>
 
 #include "platform/batch_host.hpp"
@@ -24,6 +26,9 @@ class BatchHost : public BatchHostBase {
   std::optional<int> TakeStop() override {
     std::optional<int> stop;
     while (std::optional<int> signal_number = signals_.Next()) {
+      // A reader of the output that went away is no reason to leave the board half done: the
+      // write fails instead, and the run says so at its end.
+      if (*signal_number == SIGPIPE) continue;
       if (IsSuspendSignal(*signal_number)) {
         signals_.StopProcess(*signal_number);
       } else if (IsStopSignal(*signal_number) && !stop) {
@@ -34,6 +39,20 @@ class BatchHost : public BatchHostBase {
   }
 
  private:
+  // Ignored, so that a broken pipe still pending when the channel goes (and unblocks it)
+  // ends nothing; put back as it was when the host goes.
+  struct IgnoredBrokenPipe {
+    struct sigaction saved {};
+    IgnoredBrokenPipe() {
+      struct sigaction ignore {};
+      ignore.sa_handler = SIG_IGN;
+      sigemptyset(&ignore.sa_mask);
+      ::sigaction(SIGPIPE, &ignore, &saved);
+    }
+    ~IgnoredBrokenPipe() { ::sigaction(SIGPIPE, &saved, nullptr); }
+    IgnoredBrokenPipe(const IgnoredBrokenPipe&) = delete;
+    IgnoredBrokenPipe& operator=(const IgnoredBrokenPipe&) = delete;
+  } ignored_broken_pipe_;
   SignalChannel signals_;
 };
 
