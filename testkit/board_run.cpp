@@ -1,9 +1,9 @@
 #include "board_run.hpp"
 
-#include "errors/error_trap.hpp"
-#include "file_bytes.hpp"
 #include "app/entry.hpp"
 #include "app/main_sequence.hpp"
+#include "errors/error_trap.hpp"
+#include "file_bytes.hpp"
 #include "platform/failure.hpp"
 #include "platform/pc_keys.hpp"
 
@@ -53,6 +53,10 @@ int BoardRun::Run() {
 }
 
 void BoardRun::TagInList(std::initializer_list<int> positions) {
+  TagInList(std::vector<int>(positions));
+}
+
+void BoardRun::TagInList(const std::vector<int>& positions) {
   int at = 0;
   for (int position : positions) {
     for (; at < position; ++at) scripted.host.Type(platform::pc_key::kDown);

@@ -18,6 +18,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "board_builder.hpp"
 #include "faulty_dos.hpp"
@@ -61,6 +62,7 @@ class BoardRun {
 
   // Tags the entries at these positions of a list (ascending), then ENTER.
   void TagInList(std::initializer_list<int> positions);
+  void TagInList(const std::vector<int>& positions);
   // Types the letter of the replacement protocol.
   void Choose(char letter);
 

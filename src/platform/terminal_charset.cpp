@@ -50,12 +50,26 @@ void AppendEscape(std::string& shown, std::uint8_t code) {
 
 }  // namespace
 
+std::optional<std::uint8_t> GlyphCode(char32_t glyph) {
+  if (glyph > 0xFFFF) return std::nullopt;
+  auto character = static_cast<char16_t>(glyph);
+  if (std::optional<std::uint8_t> code = cp437::FromUtf16(character)) return code;
+  // The PC shows the control codes as glyphs too (01h as a smiling face, 7Fh as a house).
+  for (unsigned code = 1; code < 0x20; ++code) {
+    if (cp437::Utf16(static_cast<std::uint8_t>(code)) == character) {
+      return static_cast<std::uint8_t>(code);
+    }
+  }
+  if (cp437::Utf16(0x7F) == character) return std::uint8_t{0x7F};
+  return std::nullopt;
+}
+
 std::optional<std::string> Cp437FromUtf8(std::string_view utf8) {
   std::string codes;
   while (!utf8.empty()) {
     std::optional<char32_t> character = NextUtf8(utf8);
-    if (!character || *character > 0xFFFF) return std::nullopt;
-    std::optional<std::uint8_t> code = cp437::FromUtf16(static_cast<char16_t>(*character));
+    if (!character) return std::nullopt;
+    std::optional<std::uint8_t> code = GlyphCode(*character);
     if (!code) return std::nullopt;
     codes += static_cast<char>(*code);
   }

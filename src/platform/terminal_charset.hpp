@@ -3,6 +3,7 @@
 // 437; the operator types and reads them as the glyphs the screens show.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -43,6 +44,10 @@ std::string ShownBoardText(const TerminalCharset& charset, std::string_view boar
 // Windows the wide command line, as UTF-8 (argv holds it in the ANSI code page, which loses
 // the characters that code page lacks).
 std::vector<std::string> CommandArguments(int argc, char** argv);
+
+// The code page 437 code whose glyph the character is, control codes included (the PC shows
+// 01h as a smiling face); nullopt for a character the code page does not show.
+std::optional<std::uint8_t> GlyphCode(char32_t glyph);
 
 // The code page 437 text of a UTF-8 word, glyph by glyph; nullopt when it is no UTF-8 or a
 // character is no glyph of the code page.

@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <memory>
 
-#include "platform/cp437.hpp"
 #include "platform/posix/terminal_profile.hpp"
 #include "platform/terminal_charset.hpp"
 
@@ -68,8 +67,7 @@ TerminalCharset ThroughIconv(const std::string& codeset) {
     for (std::size_t i = 0; i + 4 <= wide->size(); i += 4) {
       char32_t c = 0;
       for (int b = 3; b >= 0; --b) c = (c << 8) | static_cast<unsigned char>((*wide)[i + b]);
-      std::optional<std::uint8_t> code =
-          c <= 0xFFFF ? cp437::FromUtf16(static_cast<char16_t>(c)) : std::nullopt;
+      std::optional<std::uint8_t> code = GlyphCode(c);
       if (!code) return std::nullopt;
       codes += static_cast<char>(*code);
     }
@@ -86,8 +84,7 @@ TerminalCharset CodePageItself() {
   TerminalCharset charset;
   charset.read = [](std::string_view typed) { return std::optional<std::string>(typed); };
   charset.show = [](char32_t glyph) -> std::optional<std::string> {
-    std::optional<std::uint8_t> code =
-        glyph <= 0xFFFF ? cp437::FromUtf16(static_cast<char16_t>(glyph)) : std::nullopt;
+    std::optional<std::uint8_t> code = GlyphCode(glyph);
     if (!code || (*code >= 0x80 && *code <= 0x9F)) return std::nullopt;
     return std::string(1, static_cast<char>(*code));
   };

@@ -13,6 +13,7 @@
 
 #include "app/command_runs.hpp"
 #include "app/run_summary.hpp"
+#include "captured_stream.hpp"
 #include "file_bytes.hpp"
 #include "journal/journal_format.hpp"
 #include "mixed_board.hpp"
@@ -49,26 +50,6 @@ struct JournaledRun {
 
   BoardRun run;
   std::filesystem::path journal = run.folder() / "run.vjournal";
-};
-
-// What a stream was given, read back.
-class CapturedStream {
- public:
-  CapturedStream() : file_(std::tmpfile()) {}
-  ~CapturedStream() { std::fclose(file_); }
-  CapturedStream(const CapturedStream&) = delete;
-  CapturedStream& operator=(const CapturedStream&) = delete;
-  std::FILE* get() { return file_; }
-  std::string Text() {
-    std::fflush(file_);
-    std::rewind(file_);
-    std::string text;
-    for (int c; (c = std::fgetc(file_)) != EOF;) text += static_cast<char>(c);
-    return text;
-  }
-
- private:
-  std::FILE* file_;
 };
 
 struct UndoResult {

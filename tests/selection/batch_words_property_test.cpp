@@ -1,0 +1,131 @@
+// Batch mode against the screens, on random boards: the selection an operator makes in the
+// lists and the menu, given as batch words (names typed as the list shows them, non-ASCII
+// ones included), writes the very same user file; where the words name more than one entry,
+// or none, the batch run refuses and writes nothing.
+//
+// CI runs the first kDefaultSeeds seeds. A longer exploring run:
+//   VELTRA_PROPERTY_SEEDS=20000 build/tests/test_selection --gtest_filter='BatchWords*'
+// (VELTRA_PROPERTY_FIRST_SEED moves the start); a seed that fails there becomes a named case
+// below.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/command_runs.hpp"
+#include "batch_words_board.hpp"
+#include "board_run.hpp"
+#include "captured_stream.hpp"
+
+namespace veltra::testing {
+namespace {
+
+constexpr std::uint32_t kDefaultSeeds = 300;
+
+std::uint32_t FromEnvironment(const char* name, std::uint32_t otherwise) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0' ? static_cast<std::uint32_t>(std::stoul(value))
+                                            : otherwise;
+}
+
+struct Outcome {
+  int status = 0;
+  std::string user_file;
+  std::string err;
+  bool journal_left = false;
+};
+
+Outcome Interactive(const Board& board, const Selection& selection) {
+  BoardRun run;
+  run.Write(board);
+  run.TagInList(selection.level_positions);
+  run.TagInList(selection.ProtocolToggles());
+  run.Choose(selection.letter);
+  Outcome outcome;
+  outcome.status = run.Run();
+  outcome.user_file = run.After();
+  return outcome;
+}
+
+Outcome Batch(const Board& board, const BatchWords& words) {
+  BoardRun run;
+  run.Write(board);
+  CommandLine command;
+  command.request = CommandRequest::kBatch;
+  command.levels = words.levels;
+  command.protocols = words.protocols;
+  command.replacement = words.replacement;
+  command.charset = platform::Utf8Charset(words.typed_as_bytes);
+  std::filesystem::path journal = run.folder() / "batch.vjournal";
+  command.journal_file = journal.string();
+  CapturedStream out;
+  CapturedStream err;
+  Outcome outcome;
+  outcome.status = RunBatch(run.program(), command, out.get(), err.get());
+  outcome.user_file = run.After();
+  outcome.err = err.Text();
+  outcome.journal_left = std::filesystem::exists(journal);
+  return outcome;
+}
+
+struct Tally {
+  int compared = 0;
+  int refused = 0;
+};
+
+// One seed: a board, a selection on it, and the two runs compared.
+void CheckSeed(std::uint32_t seed, Tally& tally) {
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 random(seed);
+  Board board = RandomBoard(random);
+  ShownBoard shown = ShowBoard(board);
+  if (shown.levels.empty()) return;
+  Selection selection = RandomSelection(random, shown);
+  BatchWords words = WordsFor(random, shown, selection);
+  SCOPED_TRACE(Describe(shown, selection, words));
+  Outcome batch = Batch(board, words);
+  if (!WordsAreClear(shown, words)) {
+    ++tally.refused;
+    EXPECT_EQ(batch.status, 2) << batch.err;
+    EXPECT_TRUE(batch.user_file == board.UserFileBytes()) << "a refused run wrote";
+    EXPECT_FALSE(batch.journal_left);
+    return;
+  }
+  ++tally.compared;
+  Outcome screens = Interactive(board, selection);
+  ASSERT_EQ(screens.status, 0);
+  EXPECT_EQ(batch.status, 0) << batch.err;
+  EXPECT_TRUE(batch.user_file == screens.user_file) << "batch and screens wrote differently";
+}
+
+TEST(BatchWordsProperty, WriteWhatTheScreensWriteOrRefuse) {
+  std::uint32_t first = FromEnvironment("VELTRA_PROPERTY_FIRST_SEED", 1);
+  std::uint32_t seeds = FromEnvironment("VELTRA_PROPERTY_SEEDS", kDefaultSeeds);
+  Tally tally;
+  for (std::uint32_t seed = first; seed < first + seeds; ++seed) {
+    CheckSeed(seed, tally);
+    if (::testing::Test::HasFailure()) break;
+  }
+  std::cout << seeds << " seeds: " << tally.compared << " compared with the screens, "
+            << tally.refused << " refused\n";
+  // Both sides of the property are exercised, not one alone.
+  if (seeds >= kDefaultSeeds) {
+    EXPECT_GT(tally.compared, 0);
+    EXPECT_GT(tally.refused, 0);
+  }
+}
+
+// Seeds the exploring run found, kept as cases of their own.
+TEST(BatchWordsProperty, Seed2452AnExternalQuestionMarkTheMenuOffers) {
+  Tally tally;
+  CheckSeed(2452, tally);
+}
+
+}  // namespace
+}  // namespace veltra::testing
