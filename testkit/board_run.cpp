@@ -13,10 +13,12 @@ BoardRun::BoardRun(bool colour_display, FolderPlace place)
     : own_folder_(std::make_unique<TemporaryFolder>(place)),
       folder_(own_folder_->path()),
       host_dos({}, folder_.string()),
-      scripted(colour_display, &faulty) {}
+      scripted(colour_display, &faulty, &faulty_journal) {}
 
 BoardRun::BoardRun(const std::filesystem::path& folder, bool colour_display)
-    : folder_(folder), host_dos({}, folder_.string()), scripted(colour_display, &faulty) {}
+    : folder_(folder),
+      host_dos({}, folder_.string()),
+      scripted(colour_display, &faulty, &faulty_journal) {}
 
 std::filesystem::path BoardRun::Write(const Board& board) {
   user_file = board.WriteTo(folder_);

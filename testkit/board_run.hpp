@@ -1,9 +1,11 @@
 // A program on a scripted machine, started in a folder that holds a board: the host's real
-// DOS layer under the fault decorator, keys from a script, the screen read from video memory.
+// DOS layer and journal files under the fault decorators, keys from a script, the screen read
+// from video memory.
 // The tests, the fuzzers and the screen pictures all drive the program through it.
 //
 //   BoardRun run;                      // a scratch folder of its own
 //   run.faulty.FailNth(Operation::kWrite, 2, dos_error::kAccessDenied);
+//   run.faulty_journal.FailNth(JournalCall::kAppend, 2, ENOSPC);
 //   run.TagInList({1});                // levels
 //   run.TagInList({2});                // protocols
 //   run.Choose('z');
@@ -22,6 +24,7 @@
 
 #include "board_builder.hpp"
 #include "faulty_dos.hpp"
+#include "faulty_journal_host.hpp"
 #include "frame/program.hpp"
 #include "platform/host_dos.hpp"
 #include "program_fixture.hpp"
@@ -74,6 +77,7 @@ class BoardRun {
  public:
   platform::HostDos host_dos;
   FaultyDos faulty{host_dos};
+  FaultyJournalHost faulty_journal{platform::SystemJournalHost()};
   ScriptedProgram scripted;
   std::filesystem::path user_file;
   std::string before;

@@ -113,6 +113,9 @@ std::optional<FaultyDos::Bytes> FaultyDos::BytesAtPosition(Operation operation,
 FaultyDos::Verdict FaultyDos::Enter(Operation operation, std::optional<Bytes> bytes) {
   int call = ++calls_[Index(operation)];
   Verdict verdict;
+  bool can_fail = operation != Operation::kVersion && operation != Operation::kCurrentDrive &&
+                  operation != Operation::kEnvironment;
+  if (sweep_ != nullptr && can_fail && sweep_->Hit()) return {true, sweep_error_};
   for (Rule& rule : rules_) {
     bool hits = false;
     if (rule.operation != operation) {
@@ -216,6 +219,11 @@ DosError FaultyDos::WriteAt(std::uint16_t handle, std::int64_t offset, std::span
 DosError FaultyDos::IsDiskFile(std::uint16_t handle, bool& disk_file) {
   Verdict verdict = Enter(Operation::kIsDiskFile);
   return verdict.failed ? verdict.error : inner_.IsDiskFile(handle, disk_file);
+}
+
+DosError FaultyDos::DescribeOpenFile(std::uint16_t handle, platform::OpenFileFacts& facts) {
+  Verdict verdict = Enter(Operation::kDescribeOpenFile);
+  return verdict.failed ? verdict.error : inner_.DescribeOpenFile(handle, facts);
 }
 
 DosError FaultyDos::NamesOpenFile(std::string_view name, std::uint16_t handle, bool& same) {

@@ -25,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "call_sweep.hpp"
 #include "platform/dos.hpp"
 
 namespace veltra::testing {
@@ -48,8 +49,9 @@ enum class Operation {
   kEnvironment,
   kIsDiskFile,
   kNamesOpenFile,
+  kDescribeOpenFile,
 };
-inline constexpr std::size_t kOperationCount = 18;
+inline constexpr std::size_t kOperationCount = 19;
 
 // What DOS says after the critical-error handler has been told of a device error.
 enum class AfterDeviceError {
@@ -81,6 +83,14 @@ class FaultyDos : public platform::Dos {
   FaultyDos& ShortTransferNth(Operation operation, int n, std::size_t bytes);
   // `action` runs just before the n-th call reaches the real DOS (it may use that DOS too).
   FaultyDos& BeforeNth(Operation operation, int n, std::function<void()> action);
+
+  // Every call that can fail also counts in the sweep, and fails with `error` when it is the
+  // sweep's call.
+  FaultyDos& JoinSweep(CallSweep& sweep, platform::DosError error) {
+    sweep_ = &sweep;
+    sweep_error_ = error;
+    return *this;
+  }
 
   // Calls of an operation so far, the failed ones included.
   int Calls(Operation operation) const { return calls_[Index(operation)]; }
@@ -119,6 +129,8 @@ class FaultyDos : public platform::Dos {
   platform::HostName DescribeName(std::string_view name) override {
     return inner_.DescribeName(name);
   }
+  platform::DosError DescribeOpenFile(std::uint16_t handle,
+                                      platform::OpenFileFacts& facts) override;
   int LastHostError() const override { return inner_.LastHostError(); }
 
  private:
@@ -163,6 +175,8 @@ class FaultyDos : public platform::Dos {
   std::map<std::uint16_t, std::string> names_;  // the last part of each open handle's name
   std::array<int, kOperationCount> calls_{};
   std::vector<Rule> rules_;
+  CallSweep* sweep_ = nullptr;
+  platform::DosError sweep_error_ = 0;
 };
 
 }  // namespace veltra::testing

@@ -11,11 +11,12 @@
 namespace veltra::testing {
 
 struct ScriptedProgram {
-  explicit ScriptedProgram(bool colour_display = true, platform::Dos* dos_in = nullptr)
+  explicit ScriptedProgram(bool colour_display = true, platform::Dos* dos_in = nullptr,
+                           platform::JournalHost* journal_host = nullptr)
       : host(colour_display),
         machine(host),
         dos(dos_in ? *dos_in : stub_dos),
-        program(machine, dos) {}
+        program(machine, dos, journal_host ? *journal_host : platform::SystemJournalHost()) {}
 
   // Runs a routine that ends the program; returns the exit status it ended with, or -1 when
   // it came back.

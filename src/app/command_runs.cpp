@@ -104,9 +104,7 @@ int RunUndo(Program& program, const CommandLine& command, std::FILE* out, std::F
       ReadBoardFiles(run);
       std::string problem;
       if (journal_path.empty()) {
-        journal_path = NewestJournalFor(
-            run, platform::AbsoluteHostPath(run.dos.DescribeName(run.run.user_file_path).path),
-            problem);
+        journal_path = NewestJournalFor(run, problem);
         if (journal_path.empty()) throw UndoRefused{problem};
       }
       std::optional<journal::ReadJournal> journal = LoadJournalFor(run, journal_path, problem);

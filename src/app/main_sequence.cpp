@@ -9,6 +9,7 @@
 #include "errors/error_trap.hpp"
 #include "frame/text_services.hpp"
 #include "frame/version.hpp"
+#include "journal/pass_journal.hpp"
 #include "selection/selection.hpp"
 
 namespace veltra {
@@ -73,6 +74,7 @@ void ReadBoardFiles(Program& program) {
   ShowStep(program, 10, kHighlightText, "Reading SECLEVEL.DAT");
   ReadSecurityLevels(program);
   RequireUserFile(program);
+  CheckJournalCanBeMade(program);
   ShowStep(program, 10, kDoneText, "Reading SECLEVEL.DAT");
   PauseSeconds(program, 1);
   ClearRows(program, 7, 23);

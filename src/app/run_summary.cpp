@@ -51,7 +51,10 @@ std::string ErrorLine(Program& program) {
   if (!outcome.journal_problem.empty()) return line + "\nveltra: " + outcome.journal_problem;
   std::string file = outcome.open_file_name;
   if (program.run.context_message.starts_with("Unable to locate")) file.clear();
-  if (!file.empty()) line += " - " + DescribedHostPath(program, file);
+  if (!file.empty()) {
+    line += " - " + DescribedHostPath(program, file,
+                                      file == run.user_file_path ? outcome.user_file.path : "");
+  }
   if (int error = program.dos.LastHostError()) line += ": " + platform::HostErrorText(error);
   if (outcome.file_error_code) {
     line += " (shown as ECode error " + std::to_string(*outcome.file_error_code) + ")";
@@ -66,17 +69,23 @@ std::string JournalLine(const Program& program) {
   if (program.options.dry_run) return {};
   if (!program.options.keep_journal)
     return "no journal kept (--no-journal): this run cannot be undone";
-  if (outcome.journal_path.empty()) return {};
+  // The journal is made with the first byte that changes.
+  if (outcome.journal_path.empty()) {
+    return outcome.journal_problem.empty() ? "no journal: no byte of the user file was changed"
+                                           : std::string();
+  }
   return "journal " + Printable(outcome.journal_path) +
          "\nveltra: to take it back: veltra --undo " + Printable(outcome.journal_path);
 }
 
 }  // namespace
 
-std::string DescribedHostPath(Program& program, const std::string& dos_name) {
+std::string DescribedHostPath(Program& program, const std::string& dos_name,
+                              const std::string& opened_path) {
   platform::HostName host = program.dos.DescribeName(dos_name);
-  std::string text =
-      Printable(host.path.empty() ? dos_name : platform::AbsoluteHostPath(host.path));
+  std::string text = Printable(!opened_path.empty() ? opened_path
+                               : host.path.empty()  ? dos_name
+                                                    : platform::AbsoluteHostPath(host.path));
   if (!host.drive_root.empty() && dos_name.size() >= 2 && dos_name[1] == ':') {
     text += " (drive " + ascii::ToUpper(dos_name.substr(0, 2)) + " taken as " +
             Printable(host.drive_root) +
@@ -94,7 +103,9 @@ std::string RunSummary(Program& program, int exit_status) {
   if (run.user_file_path.empty() && outcome.open_file_name.empty()) return {};
   std::vector<std::string> lines;
   if (!run.user_file_path.empty()) {
-    lines.push_back("user file " + DescribedHostPath(program, run.user_file_path));
+    // The file the name search found, as its handle tells it, once it was opened.
+    lines.push_back("user file " +
+                    DescribedHostPath(program, run.user_file_path, outcome.user_file.path));
   }
   if (outcome.pass_started && run.replacement_index != 0) lines.push_back(Choices(program));
   bool stopped = !outcome.settled_status && exit_status > 128;
@@ -107,7 +118,7 @@ std::string RunSummary(Program& program, int exit_status) {
              : "; nothing was changed"));
   } else if (outcome.settled_status == 1) {
     lines.push_back(ErrorLine(program));
-    if (!outcome.pass_started || program.options.dry_run) {
+    if (!outcome.pass_started || program.options.dry_run || outcome.records_changed == 0) {
       lines.push_back("nothing was changed");
     } else {
       lines.push_back(

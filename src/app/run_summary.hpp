@@ -13,8 +13,9 @@ namespace veltra {
 // run returned; above 128 without a settled outcome it was stopped by signal status - 128.
 std::string RunSummary(Program& program, int exit_status);
 
-// The host path of a DOS name, with a note of the folder taken for its drive when that was
-// inferred; printable.
-std::string DescribedHostPath(Program& program, const std::string& dos_name);
+// The host path of a DOS name (`opened_path` when the file was opened and its handle named
+// it), with a note of the folder taken for its drive when that was inferred; printable.
+std::string DescribedHostPath(Program& program, const std::string& dos_name,
+                              const std::string& opened_path = {});
 
 }  // namespace veltra

@@ -56,6 +56,16 @@ void RefuseSpecialFile(Program& program) {
   }
 }
 
+// What the user file is, from the handle: the name search may have found it under another
+// spelling, or through a link, and only the open file tells which file that is.
+void NoteOpenedUserFile(Program& program) {
+  platform::OpenFileFacts facts;
+  int result = 0;
+  QueryOpenFile(program.dos, program.access.file_handle, facts, result);
+  // A DOS without host files has nothing to tell; the journal then refuses to start.
+  program.outcome.user_file = result == 0 ? facts : platform::OpenFileFacts{};
+}
+
 }  // namespace
 
 void CheckUserFile(Program& program) {
@@ -74,6 +84,7 @@ void OpenUserFile(Program& program) {
   OpenBoardFile(program, program.run.user_file_path,
                 program.options.dry_run ? ReadOnlyMode(program) : kReadWrite);
   RefuseSpecialFile(program);
+  NoteOpenedUserFile(program);
   BlankRecordBuffer(access, kHeaderBytes);
   ReadRecord(program, 0);  // a header cut short keeps blanks for its missing bytes
   const std::uint32_t stored = ReadUnsignedWord(access, kHeaderRecordLength);

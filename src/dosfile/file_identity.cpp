@@ -19,4 +19,12 @@ void QueryNamesOpenFile(platform::Dos& dos, std::string_view name, std::uint16_t
   if (result == 0) same = answer;
 }
 
+void QueryOpenFile(platform::Dos& dos, std::uint16_t handle, platform::OpenFileFacts& facts,
+                   int& result) {
+  DeviceErrorGuard guard(dos);
+  platform::OpenFileFacts answer;
+  result = guard.ResultOf(dos.DescribeOpenFile(handle, answer));
+  if (result == 0) facts = std::move(answer);
+}
+
 }  // namespace veltra

@@ -18,4 +18,8 @@ void QueryDiskFile(platform::Dos& dos, std::uint16_t handle, bool& disk_file, in
 void QueryNamesOpenFile(platform::Dos& dos, std::string_view name, std::uint16_t handle, bool& same,
                         int& result);
 
+// What the file open on `handle` is on the host, from the handle itself.
+void QueryOpenFile(platform::Dos& dos, std::uint16_t handle, platform::OpenFileFacts& facts,
+                   int& result);
+
 }  // namespace veltra

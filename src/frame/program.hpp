@@ -123,9 +123,6 @@ struct RunOptions {
   // code keeps none unless it asks.
   bool keep_journal = false;
   std::string journal_file;  // --journal FILE; empty: a new file in the state folder
-  // Makes the journal's file (tests put a faulty one in); empty: a new file on the disk.
-  std::function<std::unique_ptr<platform::AppendFile>(const std::string& path, int& error)>
-      create_journal_file;
   // Told of each record the pass changes (batch mode's --verbose).
   std::function<void(const ChangedRecord&)> on_change;
 };
@@ -143,18 +140,23 @@ struct RunOutcome {
   // The exit status the run has earned whatever stops it now: 0 once the completion line
   // or the cancel is shown, 1 once an error report is.
   std::optional<int> settled_status;
-  std::string open_file_name;          // the board file last opened, as DOS was given it
+  std::string open_file_name;  // the board file last opened, as DOS was given it
+  // The user file as its open handle told it, each time it was opened; an empty path when
+  // the host could not tell.
+  platform::OpenFileFacts user_file;
   std::optional<int> file_error_code;  // the code an "ECode error" report showed
 };
 
 struct Program {
-  Program(platform::Machine& machine_in, platform::Dos& dos_in)
-      : machine(machine_in), dos(dos_in), console(machine_in) {}
+  Program(platform::Machine& machine_in, platform::Dos& dos_in,
+          platform::JournalHost& journal_host_in = platform::SystemJournalHost())
+      : machine(machine_in), dos(dos_in), journal_host(journal_host_in), console(machine_in) {}
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
 
   platform::Machine& machine;
   platform::Dos& dos;
+  platform::JournalHost& journal_host;  // the journal's files
   Console console;
   ConsoleState screen;
   RunState run;

@@ -52,20 +52,20 @@ int JournalWriter::Finish() {
   return error;
 }
 
-std::unique_ptr<JournalWriter> CreateJournal(const std::string& path, const JournalHeader& header,
-                                             std::string& problem,
-                                             const JournalFileMaker& make_file) {
+std::unique_ptr<JournalWriter> CreateJournal(platform::JournalHost& host, const std::string& path,
+                                             const JournalHeader& header, std::string& problem,
+                                             JournalWriter::ClockReading clock) {
   int error = 0;
-  std::unique_ptr<platform::AppendFile> file =
-      make_file ? make_file(path, error) : platform::CreateAppendFile(path, error);
+  std::unique_ptr<platform::AppendFile> file = host.CreateAppendFile(path, error);
   if (!file) {
     problem = "cannot create the journal " + path + ": " + platform::HostErrorText(error);
     return nullptr;
   }
-  auto writer = std::make_unique<JournalWriter>(std::move(file), path, header, problem);
+  auto writer =
+      std::make_unique<JournalWriter>(std::move(file), path, header, problem, std::move(clock));
   if (!problem.empty()) {
     // A journal without its whole header would only mislead.
-    platform::RemoveFile(path);
+    host.RemoveFile(path);
     return nullptr;
   }
   return writer;

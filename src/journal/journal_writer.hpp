@@ -50,14 +50,10 @@ class JournalWriter {
   bool unsynced_ = false;
 };
 
-// Makes the file of a new journal; nullptr with the host error number set when it cannot.
-using JournalFileMaker =
-    std::function<std::unique_ptr<platform::AppendFile>(const std::string& path, int& error)>;
-
-// Creates a new journal file at `path` (with `make_file`, or on the disk when it is empty);
-// nullptr with `problem` set when it cannot be made or its header written.
-std::unique_ptr<JournalWriter> CreateJournal(const std::string& path, const JournalHeader& header,
-                                             std::string& problem,
-                                             const JournalFileMaker& make_file = {});
+// Creates a new journal file at `path` with the host's files; nullptr with `problem` set when
+// it cannot be made or its header written. `clock` as for the writer.
+std::unique_ptr<JournalWriter> CreateJournal(
+    platform::JournalHost& host, const std::string& path, const JournalHeader& header,
+    std::string& problem, JournalWriter::ClockReading clock = JournalWriter::Clock::now);
 
 }  // namespace veltra::journal

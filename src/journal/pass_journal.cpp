@@ -27,6 +27,13 @@ std::string FileNamePart(std::string_view board_name) {
   return part.empty() ? "board" : part;
 }
 
+// The journal this run writes: the one the command line names, or a new one in the state
+// folder; empty with `problem` set when there is no state folder.
+std::string JournalPathOfRun(Program& program, std::string& problem) {
+  if (!program.options.journal_file.empty()) return program.options.journal_file;
+  return DefaultJournalPath(program, problem);
+}
+
 [[noreturn]] void JournalFailed(Program& program, std::string problem, bool before_any_change) {
   program.outcome.journal_problem = std::move(problem);
   program.run.context_message = before_any_change
@@ -35,15 +42,16 @@ std::string FileNamePart(std::string_view board_name) {
   ErrorTrap(program);
 }
 
-// The journal as the pass sees it.
+// The journal as the pass sees it. Its file is made just before the first byte changes, so
+// that a run that changes nothing leaves none; it then holds what the open user file is.
 class PassJournal : public ChangeLog {
  public:
-  explicit PassJournal(std::unique_ptr<journal::JournalWriter> writer)
-      : writer_(std::move(writer)) {}
+  explicit PassJournal(journal::JournalHeader header) : header_(std::move(header)) {}
 
   void BeforeWrite(Program& program, const ByteWrite& change) override {
     // A byte that keeps its value is no change to take back.
     if (change.old_byte == change.new_byte) return;
+    if (!writer_) writer_ = Create(program);
     if (int error = writer_->Note(
             {change.record_number, change.offset, change.old_byte, change.new_byte})) {
       JournalFailed(
@@ -52,19 +60,47 @@ class PassJournal : public ChangeLog {
           writer_->entries() == 0);
     }
   }
-  int Sync() override { return writer_->Sync(); }
-  int SyncIfDue() override { return writer_->SyncIfDue(); }
-  int Finish() override { return writer_->Finish(); }
-  const std::string& path() const override { return writer_->path(); }
+  int Sync() override { return writer_ ? writer_->Sync() : 0; }
+  int SyncIfDue() override { return writer_ ? writer_->SyncIfDue() : 0; }
+  int Finish() override { return writer_ ? writer_->Finish() : 0; }
+  const std::string& path() const override { return writer_ ? writer_->path() : no_path_; }
 
  private:
+  std::unique_ptr<journal::JournalWriter> Create(Program& program);
+
+  journal::JournalHeader header_;
   std::unique_ptr<journal::JournalWriter> writer_;
+  std::string no_path_;
 };
+
+std::unique_ptr<journal::JournalWriter> PassJournal::Create(Program& program) {
+  const platform::OpenFileFacts& file = program.outcome.user_file;
+  // A journal that cannot say which file it belongs to could never be taken back.
+  if (file.path.empty()) {
+    JournalFailed(program, "cannot tell which host file " + program.run.user_file_path + " is",
+                  true);
+  }
+  header_.user_file = file.path;
+  header_.size = file.size;
+  header_.device = file.device;
+  header_.inode = file.inode;
+  header_.time = platform::UtcNow().text;
+  std::string problem;
+  std::string path = JournalPathOfRun(program, problem);
+  if (path.empty()) JournalFailed(program, problem, true);
+  platform::JournalHost& host = program.journal_host;
+  std::unique_ptr<journal::JournalWriter> writer =
+      journal::CreateJournal(host, path, header_, problem, [&host] { return host.SteadyNow(); });
+  if (!writer) JournalFailed(program, problem, true);
+  program.outcome.journal_path = path;
+  return writer;
+}
 
 }  // namespace
 
 std::string DefaultJournalPath(Program& program, std::string& problem) {
-  platform::JournalFolder folder = platform::FindJournalFolder(program.dos.Environment());
+  platform::JournalFolder folder =
+      program.journal_host.FindJournalFolder(program.dos.Environment());
   if (folder.path.empty()) {
     problem = folder.problem;
     return {};
@@ -73,7 +109,7 @@ std::string DefaultJournalPath(Program& program, std::string& problem) {
       folder.path, platform::UtcNow().compact + "-" + FileNamePart(program.run.board_name));
   std::string path = stem + kJournalSuffix;
   // Two runs within a second on the same board each get a journal of their own.
-  for (int n = 2; platform::IdentityOf(path) && n < 1000; ++n) {
+  for (int n = 2; program.journal_host.IdentityOf(path) && n < 1000; ++n) {
     path = stem + "-" + std::to_string(n) + kJournalSuffix;
   }
   return path;
@@ -82,14 +118,7 @@ std::string DefaultJournalPath(Program& program, std::string& problem) {
 journal::JournalHeader PassJournalHeader(Program& program) {
   RunState& run = program.run;
   journal::JournalHeader header;
-  header.user_file = platform::AbsoluteHostPath(program.dos.DescribeName(run.user_file_path).path);
-  if (auto identity = platform::IdentityOf(header.user_file)) {
-    header.size = identity->size;
-    header.device = identity->device;
-    header.inode = identity->inode;
-  }
   header.record_length = program.access.record_length;
-  header.time = platform::UtcNow().text;
   for (int j = 0; j <= run.last_level; ++j) {
     if (run.level_tagged[static_cast<std::size_t>(j)]) {
       header.levels.push_back(run.level_list[static_cast<std::size_t>(j)]);
@@ -112,15 +141,29 @@ void StartPassJournal(Program& program) {
 
 void StartJournal(Program& program, const journal::JournalHeader& header) {
   if (program.options.dry_run || !program.options.keep_journal) return;
+  program.change_log = std::make_shared<PassJournal>(header);
+}
+
+void CheckJournalCanBeMade(Program& program) {
+  if (program.options.dry_run || !program.options.keep_journal) return;
   std::string problem;
-  std::string path = program.options.journal_file;
-  if (path.empty()) path = DefaultJournalPath(program, problem);
+  std::string path = JournalPathOfRun(program, problem);
   if (path.empty()) JournalFailed(program, problem, true);
-  std::unique_ptr<journal::JournalWriter> writer =
-      journal::CreateJournal(path, header, problem, program.options.create_journal_file);
-  if (!writer) JournalFailed(program, problem, true);
-  program.outcome.journal_path = path;
-  program.change_log = std::make_shared<PassJournal>(std::move(writer));
+  platform::JournalHost& host = program.journal_host;
+  int error = 0;
+  std::unique_ptr<platform::AppendFile> file = host.CreateAppendFile(path, error);
+  if (!file) {
+    JournalFailed(
+        program, "cannot create the journal " + path + ": " + platform::HostErrorText(error), true);
+  }
+  // The trial file goes again at once: the journal itself is made at the first change.
+  file->Finish();
+  file.reset();
+  if (int removed = host.RemoveFile(path)) {
+    JournalFailed(
+        program,
+        "cannot remove the trial journal " + path + ": " + platform::HostErrorText(removed), true);
+  }
 }
 
 namespace {

@@ -1,5 +1,6 @@
-// The journal of the update pass: made as the pass starts, told of each byte of the user file
-// before it is written (program.change_log), put on the disk before the user file's commit.
+// The journal of the update pass: told of each byte of the user file before it is written
+// (program.change_log), its file made just before the first change, put on the disk before the
+// user file's commit. A run that changes nothing leaves no journal.
 #pragma once
 
 #include <cstdint>
@@ -15,12 +16,19 @@ namespace veltra {
 // set when there is no state folder.
 std::string DefaultJournalPath(Program& program, std::string& problem);
 
-// The header that identifies this run: the user file (open in program.access) and the
-// operator's choices.
+// The header of this run's choices (the user file's part is filled in when the journal is
+// made, from the open file).
 journal::JournalHeader PassJournalHeader(Program& program);
 
-// Makes the run's journal unless the run keeps none (or is a dry run). A journal that cannot
-// be made ends the run in ErrorTrap before any record is changed.
+// Before the operator chooses anything: makes sure the run's journal can be created where it
+// will go, by creating a trial file there and removing it. A journal that cannot be made ends
+// the run in ErrorTrap, naming the path and the system's reason. Nothing to do for a dry run
+// or a run that keeps no journal.
+void CheckJournalCanBeMade(Program& program);
+
+// Readies the run's journal unless the run keeps none (or is a dry run): its file is made,
+// for the user file open in program.access, just before the first change is written. A
+// journal that cannot be made then ends the run in ErrorTrap before that change.
 void StartPassJournal(Program& program);
 // The same with a header of the caller's (an undo's).
 void StartJournal(Program& program, const journal::JournalHeader& header);

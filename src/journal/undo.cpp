@@ -19,12 +19,7 @@ namespace {
 // Enough for any header: the user file's path and the lists are short.
 constexpr std::size_t kHeaderReadLimit = 64 * 1024;
 
-std::optional<platform::FileIdentity> UserFileIdentity(Program& program, std::string& host_path) {
-  host_path = platform::AbsoluteHostPath(program.dos.DescribeName(program.run.user_file_path).path);
-  return platform::IdentityOf(host_path);
-}
-
-bool BelongsTo(const journal::JournalHeader& header, const platform::FileIdentity& file) {
+bool BelongsTo(const journal::JournalHeader& header, const platform::OpenFileFacts& file) {
   return header.device == file.device && header.inode == file.inode;
 }
 
@@ -40,42 +35,42 @@ bool ReadByteAt(Program& program, std::int64_t offset, char& byte) {
 
 }  // namespace
 
-std::string NewestJournalFor(Program& program, const std::string& user_file_host,
-                             std::string& problem) {
-  std::optional<platform::FileIdentity> file = platform::IdentityOf(user_file_host);
-  if (!file) {
-    problem = "cannot find the user file " + user_file_host;
+std::string NewestJournalFor(Program& program, std::string& problem) {
+  const platform::OpenFileFacts& file = program.outcome.user_file;
+  if (file.path.empty()) {
+    problem = "cannot tell which host file " + program.run.user_file_path + " is";
     return {};
   }
-  platform::JournalFolder folder = platform::FindJournalFolder(program.dos.Environment());
+  platform::JournalHost& host = program.journal_host;
+  platform::JournalFolder folder = host.FindJournalFolder(program.dos.Environment());
   if (folder.path.empty()) {
     problem = folder.problem;
     return {};
   }
   std::string newest;
   std::int64_t newest_time = 0;
-  for (const std::string& path : platform::FilesEndingIn(folder.path, kJournalSuffix)) {
+  for (const std::string& path : host.FilesEndingIn(folder.path, kJournalSuffix)) {
     int error = 0;
-    std::optional<std::string> start = platform::ReadFileStart(path, kHeaderReadLimit, error);
+    std::optional<std::string> start = host.ReadFileStart(path, kHeaderReadLimit, error);
     std::string unreadable;
     std::optional<journal::ReadJournal> journal =
         start ? journal::ParseJournal(*start, unreadable) : std::nullopt;
-    if (!journal || !BelongsTo(journal->header, *file)) continue;
-    std::optional<platform::FileIdentity> written = platform::IdentityOf(path);
+    if (!journal || !BelongsTo(journal->header, file)) continue;
+    std::optional<platform::FileIdentity> written = host.IdentityOf(path);
     std::int64_t time = written ? written->modified_ns : 0;
     if (newest.empty() || time > newest_time || (time == newest_time && path > newest)) {
       newest = path;
       newest_time = time;
     }
   }
-  if (newest.empty()) problem = "no journal in " + folder.path + " belongs to " + user_file_host;
+  if (newest.empty()) problem = "no journal in " + folder.path + " belongs to " + file.path;
   return newest;
 }
 
 std::optional<journal::ReadJournal> LoadJournalFor(Program& program, const std::string& path,
                                                    std::string& problem) {
   int error = 0;
-  std::optional<std::string> bytes = platform::ReadFileStart(path, SIZE_MAX, error);
+  std::optional<std::string> bytes = program.journal_host.ReadFileStart(path, SIZE_MAX, error);
   if (!bytes) {
     problem = "cannot read the journal " + path + ": " + platform::HostErrorText(error);
     return std::nullopt;
@@ -86,17 +81,26 @@ std::optional<journal::ReadJournal> LoadJournalFor(Program& program, const std::
     problem = path + " is " + unreadable;
     return std::nullopt;
   }
-  std::string host_path;
-  std::optional<platform::FileIdentity> file = UserFileIdentity(program, host_path);
-  if (!file) {
-    problem = "cannot find the user file " + host_path;
+  // What the user file is comes from its open handle, as the run that wrote the journal saw
+  // its own.
+  const platform::OpenFileFacts& file = program.outcome.user_file;
+  if (file.path.empty()) {
+    problem = "cannot tell which host file " + program.run.user_file_path + " is";
     return std::nullopt;
   }
-  if (!BelongsTo(journal->header, *file)) {
+  if (!BelongsTo(journal->header, file)) {
     problem = "the journal " + path + " belongs to " + journal->header.user_file + " (device " +
               std::to_string(journal->header.device) + ", inode " +
-              std::to_string(journal->header.inode) + "), not to " + host_path + " (device " +
-              std::to_string(file->device) + ", inode " + std::to_string(file->inode) + ")";
+              std::to_string(journal->header.inode) + "), not to " + file.path + " (device " +
+              std::to_string(file.device) + ", inode " + std::to_string(file.inode) + ")";
+    return std::nullopt;
+  }
+  // Records dropped from the file since (a pack) move every later one: the journal's
+  // offsets would land in other users' records.
+  if (file.size < journal->header.size) {
+    problem = "the user file " + file.path + " holds " + std::to_string(file.size) +
+              " bytes, fewer than the " + std::to_string(journal->header.size) +
+              " it held when the journal " + path + " was written: records were removed since";
     return std::nullopt;
   }
   for (const journal::ByteChange& change : journal->changes) {
@@ -112,6 +116,11 @@ std::optional<journal::ReadJournal> LoadJournalFor(Program& program, const std::
 UndoCounts UndoChanges(Program& program, const journal::ReadJournal& journal,
                        const std::string& journal_path) {
   OpenUserFile(program);
+  // The file opened must be the one the journal was checked against before.
+  if (!BelongsTo(journal.header, program.outcome.user_file)) {
+    program.run.context_message = "ALLUSERS.DAT was replaced before the undo could start";
+    ErrorTrap(program);
+  }
   if (program.access.record_length != journal.header.record_length) {
     program.run.context_message =
         "ALLUSERS.DAT records are " + std::to_string(program.access.record_length) +
@@ -121,9 +130,6 @@ UndoCounts UndoChanges(Program& program, const journal::ReadJournal& journal,
   journal::JournalHeader header = journal.header;
   header.kind = "undo";
   header.undoes = platform::AbsoluteHostPath(journal_path);
-  header.time = platform::UtcNow().text;
-  std::string host_path;
-  if (auto file = UserFileIdentity(program, host_path)) header.size = file->size;
   StartJournal(program, header);
   program.outcome.pass_started = true;
 

@@ -19,13 +19,14 @@ struct UndoCounts {
   std::int64_t beyond_end = 0;     // no longer inside the file; left
 };
 
-// The newest journal in the state folder that belongs to the host file; empty with `problem`
-// set when there is none.
-std::string NewestJournalFor(Program& program, const std::string& user_file_host,
-                             std::string& problem);
+// The newest journal in the state folder that belongs to the board's user file, as its
+// check before the lists found it (outcome.user_file); empty with `problem` set when there is
+// none.
+std::string NewestJournalFor(Program& program, std::string& problem);
 
-// Reads and checks the journal at `path` against the board's user file (run.user_file_path,
-// which must not be open); nullopt with `problem` set when it does not belong to that file.
+// Reads and checks the journal at `path` against the board's user file (outcome.user_file;
+// the file must not be open); nullopt with `problem` set when it does not belong to that file
+// or the file has fewer bytes than when the journal was written.
 std::optional<journal::ReadJournal> LoadJournalFor(Program& program, const std::string& path,
                                                    std::string& problem);
 

@@ -84,6 +84,15 @@ struct HostName {
   std::string drive_root;  // the host folder taken for the name's drive, when it was inferred
 };
 
+// The host file open on a handle, as the handle itself tells it: the path the host knows it
+// by (its real spelling, links resolved) and what identifies it.
+struct OpenFileFacts {
+  std::string path;          // empty when the host cannot tell it
+  std::uint64_t device = 0;  // the volume serial number on Windows
+  std::uint64_t inode = 0;   // the file index on Windows
+  std::int64_t size = 0;
+};
+
 class Dos {
  public:
   virtual ~Dos() = default;
@@ -153,8 +162,13 @@ class Dos {
   virtual CriticalErrorHandler* CriticalHandler() = 0;
   virtual void SetCriticalHandler(CriticalErrorHandler* handler) = 0;
 
-  // Not DOS services: what the host can say about a name and about its last failure.
+  // Not DOS services: what the host can say about a name, about an open file and about its
+  // last failure.
   virtual HostName DescribeName(std::string_view /*name*/) { return {}; }
+  // What the file open on `handle` is; kInvalidFunction on a DOS without host files.
+  virtual DosError DescribeOpenFile(std::uint16_t /*handle*/, OpenFileFacts& /*facts*/) {
+    return dos_error::kInvalidFunction;
+  }
   // The host's error number behind the last failed request, 0 when none is known.
   virtual int LastHostError() const { return 0; }
 };

@@ -1,7 +1,10 @@
 // What the journal needs from the host: where this user's journals live, what identifies a
 // file, the time, and a file that takes appended bytes. One source file per host gives them.
+// The calls that touch files go through JournalHost, as the DOS services go through Dos, so
+// that tests can make any of them fail.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -16,8 +19,6 @@ struct JournalFolder {
   std::string path;     // empty when there is none
   std::string problem;  // for the operator, when there is none
 };
-// $XDG_STATE_HOME/veltra, else ~/.local/state/veltra; `environment` holds "NAME=value" strings.
-JournalFolder FindJournalFolder(const std::vector<std::string>& environment);
 
 // The process's environment, as "NAME=value" strings.
 std::vector<std::string> ProcessEnvironment();
@@ -33,7 +34,6 @@ struct FileIdentity {
     return a.device == b.device && a.inode == b.inode;
   }
 };
-std::optional<FileIdentity> IdentityOf(const std::string& host_path);
 
 // Whether a host path names a folder (through links).
 bool IsFolder(const std::string& host_path);
@@ -51,9 +51,6 @@ Timestamp UtcNow();
 // The path of a file named `name` in `folder`, joined with the host's own separator.
 std::string PathInFolder(const std::string& folder, const std::string& name);
 
-// The files in a folder whose names end in `suffix`, as full paths.
-std::vector<std::string> FilesEndingIn(const std::string& folder, const std::string& suffix);
-
 // The system's words for a host error number.
 std::string HostErrorText(int error_number);
 
@@ -69,15 +66,34 @@ class AppendFile {
   virtual int Finish() = 0;
 };
 
-// Creates a new file (never one that exists), readable by its owner only. On failure returns
-// nullptr with the host error number in `error`.
-std::unique_ptr<AppendFile> CreateAppendFile(const std::string& path, int& error);
+// The journal's calls on the host's files.
+class JournalHost {
+ public:
+  virtual ~JournalHost() = default;
+  // $XDG_STATE_HOME/veltra, else ~/.local/state/veltra (%LOCALAPPDATA%\veltra on Windows),
+  // made if missing; `environment` holds "NAME=value" strings.
+  virtual JournalFolder FindJournalFolder(const std::vector<std::string>& environment) = 0;
+  // What the file a host path leads to is, through links; nullopt when it leads nowhere.
+  virtual std::optional<FileIdentity> IdentityOf(const std::string& host_path) = 0;
+  // The files in a folder whose names end in `suffix`, as full paths.
+  virtual std::vector<std::string> FilesEndingIn(const std::string& folder,
+                                                 const std::string& suffix) = 0;
+  // Creates a new file (never one that exists), readable by its owner only. On failure
+  // returns nullptr with the host error number in `error`.
+  virtual std::unique_ptr<AppendFile> CreateAppendFile(const std::string& path, int& error) = 0;
+  // The content of a file, at most `most` bytes of its start; nullopt with the error number
+  // when it cannot be read.
+  virtual std::optional<std::string> ReadFileStart(const std::string& path, std::size_t most,
+                                                   int& error) = 0;
+  // Removes a file; 0 or the host error number.
+  virtual int RemoveFile(const std::string& path) = 0;
+  // The clock the journal's once-a-second sync goes by.
+  virtual std::chrono::steady_clock::time_point SteadyNow() {
+    return std::chrono::steady_clock::now();
+  }
+};
 
-// The content of a file, at most `most` bytes of its start; nullopt with the error number when
-// it cannot be read.
-std::optional<std::string> ReadFileStart(const std::string& path, std::size_t most, int& error);
-
-// Removes a file; 0 or the host error number.
-int RemoveFile(const std::string& path);
+// This host's own files. It keeps no state, so every run may share the one instance.
+JournalHost& SystemJournalHost();
 
 }  // namespace veltra::platform

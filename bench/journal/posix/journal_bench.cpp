@@ -30,7 +30,8 @@ double NoteChanges(const fs::path& folder, std::int64_t entries) {
   header.user_file = (folder / "ALLUSERS.DAT").string();
   header.record_length = kRecordLength;
   std::string problem;
-  auto writer = veltra::journal::CreateJournal(path.string(), header, problem);
+  auto writer = veltra::journal::CreateJournal(veltra::platform::SystemJournalHost(), path.string(),
+                                               header, problem);
   if (!writer) {
     std::fprintf(stderr, "bench_journal: %s\n", problem.c_str());
     std::exit(1);

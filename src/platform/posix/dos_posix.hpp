@@ -59,6 +59,7 @@ class DosPosix : public Dos {
   void SetCriticalHandler(CriticalErrorHandler* handler) override { critical_handler_ = handler; }
 
   HostName DescribeName(std::string_view name) override;
+  DosError DescribeOpenFile(std::uint16_t handle, OpenFileFacts& facts) override;
   int LastHostError() const override { return last_host_error_; }
 
  private:
@@ -84,6 +85,7 @@ class DosPosix : public Dos {
   std::map<char, Drive> drives_;
   char current_drive_ = 'C';
   HandleTable handles_;
+  std::map<std::uint16_t, std::string> opened_as_;  // the host path each handle was opened by
   CriticalErrorHandler* critical_handler_ = nullptr;
   int last_host_error_ = 0;
 };

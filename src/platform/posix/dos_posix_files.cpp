@@ -69,12 +69,14 @@ DosError DosPosix::Open(std::string_view name, std::uint8_t mode, std::uint16_t&
   if (::fstat(fd, &opened_info) != 0) return Fail(errno);
   std::uint16_t opened = handles_.Add(std::move(descriptor), S_ISREG(opened_info.st_mode));
   if (opened == 0) return dos_error::kTooManyOpenFiles;
+  opened_as_[opened] = file.path;
   handle = opened;
   return dos_error::kNone;
 }
 
 DosError DosPosix::Close(std::uint16_t handle) {
   OwnedDescriptor descriptor = handles_.Remove(handle);
+  opened_as_.erase(handle);
   if (!descriptor) return dos_error::kInvalidHandle;
   int error_number = descriptor.Close();
   // Linux has released the descriptor even when close was interrupted.

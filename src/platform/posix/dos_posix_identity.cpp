@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "platform/posix/dos_posix.hpp"
+#include "platform/posix/opened_path.hpp"
 
 namespace veltra::platform {
 
@@ -36,6 +37,19 @@ DosError DosPosix::NamesOpenFile(std::string_view name, std::uint16_t handle, bo
   }
   // Another file under the name, even one with the same bytes, is not the file written to.
   same = named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+  return dos_error::kNone;
+}
+
+DosError DosPosix::DescribeOpenFile(std::uint16_t handle, OpenFileFacts& facts) {
+  int fd = handles_.Find(handle);
+  if (fd < 0) return dos_error::kInvalidHandle;
+  struct stat opened {};
+  if (::fstat(fd, &opened) != 0) return Fail(errno);
+  auto named = opened_as_.find(handle);
+  facts.path = OpenedFilePath(fd, named == opened_as_.end() ? std::string() : named->second);
+  facts.device = static_cast<std::uint64_t>(opened.st_dev);
+  facts.inode = static_cast<std::uint64_t>(opened.st_ino);
+  facts.size = static_cast<std::int64_t>(opened.st_size);
   return dos_error::kNone;
 }
 

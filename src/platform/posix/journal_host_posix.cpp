@@ -120,6 +120,19 @@ class MappedAppendFile : public AppendFile {
   off_t length_ = 0;
 };
 
+// The journal's calls on this host's files.
+class HostJournal final : public JournalHost {
+ public:
+  JournalFolder FindJournalFolder(const std::vector<std::string>& environment) override;
+  std::optional<FileIdentity> IdentityOf(const std::string& host_path) override;
+  std::vector<std::string> FilesEndingIn(const std::string& folder,
+                                         const std::string& suffix) override;
+  std::unique_ptr<AppendFile> CreateAppendFile(const std::string& path, int& error) override;
+  std::optional<std::string> ReadFileStart(const std::string& path, std::size_t most,
+                                           int& error) override;
+  int RemoveFile(const std::string& path) override;
+};
+
 }  // namespace
 
 std::vector<std::string> ProcessEnvironment() {
@@ -130,7 +143,7 @@ std::vector<std::string> ProcessEnvironment() {
   return environment;
 }
 
-JournalFolder FindJournalFolder(const std::vector<std::string>& environment) {
+JournalFolder HostJournal::FindJournalFolder(const std::vector<std::string>& environment) {
   std::string base = Variable(environment, "XDG_STATE_HOME");
   // A relative XDG_STATE_HOME is to be ignored, as the base-directory rules say.
   if (base.empty() || base.front() != '/') {
@@ -147,7 +160,7 @@ JournalFolder FindJournalFolder(const std::vector<std::string>& environment) {
   return {folder, {}};
 }
 
-std::optional<FileIdentity> IdentityOf(const std::string& host_path) {
+std::optional<FileIdentity> HostJournal::IdentityOf(const std::string& host_path) {
   struct stat status {};
   if (::stat(host_path.c_str(), &status) != 0) return std::nullopt;
   FileIdentity identity;
@@ -187,7 +200,8 @@ std::string PathInFolder(const std::string& folder, const std::string& name) {
   return folder + "/" + name;
 }
 
-std::vector<std::string> FilesEndingIn(const std::string& folder, const std::string& suffix) {
+std::vector<std::string> HostJournal::FilesEndingIn(const std::string& folder,
+                                                    const std::string& suffix) {
   std::vector<std::string> found;
   std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(folder.c_str()), ::closedir);
   if (!listing) return found;
@@ -203,7 +217,7 @@ std::string HostErrorText(int error_number) {
   return std::strerror(error_number);
 }
 
-std::unique_ptr<AppendFile> CreateAppendFile(const std::string& path, int& error) {
+std::unique_ptr<AppendFile> HostJournal::CreateAppendFile(const std::string& path, int& error) {
   OwnedDescriptor fd(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
   if (!fd) {
     error = errno;
@@ -213,11 +227,12 @@ std::unique_ptr<AppendFile> CreateAppendFile(const std::string& path, int& error
   return std::make_unique<MappedAppendFile>(std::move(fd));
 }
 
-int RemoveFile(const std::string& path) {
+int HostJournal::RemoveFile(const std::string& path) {
   return ::unlink(path.c_str()) == 0 ? 0 : errno;
 }
 
-std::optional<std::string> ReadFileStart(const std::string& path, std::size_t most, int& error) {
+std::optional<std::string> HostJournal::ReadFileStart(const std::string& path, std::size_t most,
+                                                      int& error) {
   OwnedDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (!fd) {
     error = errno;
@@ -237,6 +252,11 @@ std::optional<std::string> ReadFileStart(const std::string& path, std::size_t mo
   }
   error = 0;
   return content;
+}
+
+JournalHost& SystemJournalHost() {
+  static HostJournal host;
+  return host;
 }
 
 }  // namespace veltra::platform

@@ -34,6 +34,7 @@ class DosWindows : public Dos {
   DosError Commit(std::uint16_t handle) override;
   DosError IsDiskFile(std::uint16_t handle, bool& disk_file) override;
   DosError NamesOpenFile(std::string_view name, std::uint16_t handle, bool& same) override;
+  DosError DescribeOpenFile(std::uint16_t handle, OpenFileFacts& facts) override;
 
   DosError FindFirst(std::string_view spec, std::uint8_t attributes, FindState& state) override;
   DosError FindNext(FindState& state) override;
@@ -62,6 +63,7 @@ class DosWindows : public Dos {
     OwnedHandle handle;
     bool disk = false;
     std::int64_t at = 0;
+    bool writable = false;  // opened with write access: there may be buffers to commit
   };
   static constexpr std::uint16_t kFirstFileHandle = 5;  // 0-4 are the standard devices
   static constexpr std::uint16_t kHandleCount = 255;

@@ -79,7 +79,7 @@ DosError DosWindows::Open(std::string_view name, std::uint8_t mode, std::uint16_
   bool disk = ::GetFileType(opened.get()) == FILE_TYPE_DISK;
   for (std::uint16_t free = kFirstFileHandle; free < kHandleCount; ++free) {
     if (!files_[free].handle) {
-      files_[free] = OpenFile{std::move(opened), disk, 0};
+      files_[free] = OpenFile{std::move(opened), disk, 0, (request->access & GENERIC_WRITE) != 0};
       handle = free;
       return dos_error::kNone;
     }
@@ -189,8 +189,11 @@ DosError DosWindows::Seek(std::uint16_t handle, std::int64_t offset, SeekMethod 
 DosError DosWindows::Commit(std::uint16_t handle) {
   OpenFile* file = Find(handle);
   if (file == nullptr) return dos_error::kInvalidHandle;
-  // A device or pipe has nothing to commit.
-  if (!file->disk || ::FlushFileBuffers(file->handle.get())) return dos_error::kNone;
+  // A device or pipe has nothing to commit, nor has a file opened for reading only (Windows
+  // refuses to flush a handle without write access).
+  if (!file->disk || !file->writable || ::FlushFileBuffers(file->handle.get())) {
+    return dos_error::kNone;
+  }
   return Fail(::GetLastError());
 }
 

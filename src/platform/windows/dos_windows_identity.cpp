@@ -1,6 +1,9 @@
 // What an open handle of the DOS services over Win32 is on: a file of a disk or not, and
 // whether a name still leads to that very file.
+#include <string>
+
 #include "platform/windows/dos_windows.hpp"
+#include "platform/windows/utf8_windows.hpp"
 #include "platform/windows/win32_windows.hpp"
 
 namespace veltra::platform {
@@ -18,7 +21,47 @@ bool NamesNothing(DWORD error) {
          error == ERROR_DELETE_PENDING;
 }
 
+// The path the system keeps for an open file, links resolved, without the "\\?\" prefix
+// (a share keeps its "\\" form); empty when it cannot tell.
+std::string FinalPathOf(HANDLE file) {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    DWORD length = ::GetFinalPathNameByHandleW(file, path.data(), static_cast<DWORD>(path.size()),
+                                               FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (length == 0) return {};
+    if (length < path.size()) {
+      path.resize(length);
+      break;
+    }
+    path.resize(length + 1);
+  }
+  constexpr std::wstring_view kUnc = L"\\\\?\\UNC\\";
+  constexpr std::wstring_view kLocal = L"\\\\?\\";
+  if (path.starts_with(kUnc)) {
+    path = L"\\\\" + path.substr(kUnc.size());
+  } else if (path.starts_with(kLocal)) {
+    path = path.substr(kLocal.size());
+  }
+  return Utf8FromWide(path);
+}
+
 }  // namespace
+
+DosError DosWindows::DescribeOpenFile(std::uint16_t handle, OpenFileFacts& facts) {
+  OpenFile* file = Find(handle);
+  if (file == nullptr) return dos_error::kInvalidHandle;
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (!::GetFileInformationByHandle(file->handle.get(), &information)) {
+    return Fail(::GetLastError());
+  }
+  facts.path = FinalPathOf(file->handle.get());
+  facts.device = information.dwVolumeSerialNumber;
+  facts.inode =
+      (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
+  facts.size = static_cast<std::int64_t>(
+      (static_cast<std::uint64_t>(information.nFileSizeHigh) << 32) | information.nFileSizeLow);
+  return dos_error::kNone;
+}
 
 DosError DosWindows::IsDiskFile(std::uint16_t handle, bool& disk_file) {
   OpenFile* file = Find(handle);

@@ -62,6 +62,19 @@ class HandleAppendFile : public AppendFile {
   OwnedHandle file_;
 };
 
+// The journal's calls on this host's files.
+class HostJournal final : public JournalHost {
+ public:
+  JournalFolder FindJournalFolder(const std::vector<std::string>& environment) override;
+  std::optional<FileIdentity> IdentityOf(const std::string& host_path) override;
+  std::vector<std::string> FilesEndingIn(const std::string& folder,
+                                         const std::string& suffix) override;
+  std::unique_ptr<AppendFile> CreateAppendFile(const std::string& path, int& error) override;
+  std::optional<std::string> ReadFileStart(const std::string& path, std::size_t most,
+                                           int& error) override;
+  int RemoveFile(const std::string& path) override;
+};
+
 }  // namespace
 
 std::vector<std::string> ProcessEnvironment() {
@@ -70,7 +83,7 @@ std::vector<std::string> ProcessEnvironment() {
   return environment;
 }
 
-JournalFolder FindJournalFolder(const std::vector<std::string>& environment) {
+JournalFolder HostJournal::FindJournalFolder(const std::vector<std::string>& environment) {
   std::string base = Variable(environment, "LOCALAPPDATA");
   if (base.empty()) {
     return {{}, "LOCALAPPDATA names no folder for the journal"};
@@ -86,7 +99,7 @@ JournalFolder FindJournalFolder(const std::vector<std::string>& environment) {
   return {folder, {}};
 }
 
-std::optional<FileIdentity> IdentityOf(const std::string& host_path) {
+std::optional<FileIdentity> HostJournal::IdentityOf(const std::string& host_path) {
   // Opened for no access at all: that works even on a file another program holds without
   // sharing, and tells the file's volume and index.
   OwnedHandle file(::CreateFileW(WideFromUtf8(host_path).c_str(), 0,
@@ -136,7 +149,8 @@ std::string PathInFolder(const std::string& folder, const std::string& name) {
   return folder + "\\" + name;
 }
 
-std::vector<std::string> FilesEndingIn(const std::string& folder, const std::string& suffix) {
+std::vector<std::string> HostJournal::FilesEndingIn(const std::string& folder,
+                                                    const std::string& suffix) {
   std::vector<std::string> found;
   WIN32_FIND_DATAW entry{};
   HANDLE search = ::FindFirstFileW(WideFromUtf8(folder + "\\*").c_str(), &entry);
@@ -167,7 +181,7 @@ std::string HostErrorText(int error_number) {
   return message;
 }
 
-std::unique_ptr<AppendFile> CreateAppendFile(const std::string& path, int& error) {
+std::unique_ptr<AppendFile> HostJournal::CreateAppendFile(const std::string& path, int& error) {
   // Private to the user as every file in the user's own LOCALAPPDATA is.
   OwnedHandle file(::CreateFileW(WideFromUtf8(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
                                  nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -179,11 +193,12 @@ std::unique_ptr<AppendFile> CreateAppendFile(const std::string& path, int& error
   return std::make_unique<HandleAppendFile>(std::move(file));
 }
 
-int RemoveFile(const std::string& path) {
+int HostJournal::RemoveFile(const std::string& path) {
   return ::DeleteFileW(WideFromUtf8(path).c_str()) ? 0 : static_cast<int>(::GetLastError());
 }
 
-std::optional<std::string> ReadFileStart(const std::string& path, std::size_t most, int& error) {
+std::optional<std::string> HostJournal::ReadFileStart(const std::string& path, std::size_t most,
+                                                      int& error) {
   OwnedHandle file(::CreateFileW(WideFromUtf8(path).c_str(), GENERIC_READ,
                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                  FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -205,6 +220,11 @@ std::optional<std::string> ReadFileStart(const std::string& path, std::size_t mo
   }
   error = 0;
   return content;
+}
+
+JournalHost& SystemJournalHost() {
+  static HostJournal host;
+  return host;
 }
 
 }  // namespace veltra::platform

@@ -184,28 +184,9 @@ TEST(JournaledRun, UndoRefusesTheJournalOfAnotherFile) {
   EXPECT_FALSE(std::filesystem::exists(other.folder() / "undo.vjournal"));
 }
 
-// A file that takes `sound_appends` appends, then fails every later one as a full disk does.
-class FillingFile : public platform::AppendFile {
- public:
-  FillingFile(std::unique_ptr<platform::AppendFile> real, int sound_appends)
-      : real_(std::move(real)), left_(sound_appends) {}
-  int Append(std::span<const char> bytes) override {
-    if (left_-- <= 0) return ENOSPC;
-    return real_->Append(bytes);
-  }
-  int Sync() override { return real_->Sync(); }
-  int Finish() override { return real_->Finish(); }
-
- private:
-  std::unique_ptr<platform::AppendFile> real_;
-  int left_;
-};
-
-void FillDiskAfter(Program& program, int sound_appends) {
-  program.options.create_journal_file = [sound_appends](const std::string& path, int& error) {
-    auto real = platform::CreateAppendFile(path, error);
-    return real ? std::make_unique<FillingFile>(std::move(real), sound_appends) : nullptr;
-  };
+// The journal's disk takes `sound_appends` appends, then is full.
+void FillDiskAfter(BoardRun& run, int sound_appends) {
+  run.faulty_journal.FailFrom(JournalCall::kAppend, sound_appends + 1, ENOSPC);
 }
 
 struct Refusal {
@@ -215,8 +196,8 @@ struct Refusal {
 };
 
 const Refusal kRefusals[] = {
-    {"the disk is full before the header",
-     [](JournaledRun& j) { FillDiskAfter(j.run.program(), 0); }, "No space left on device"},
+    {"the disk is full before the header", [](JournaledRun& j) { FillDiskAfter(j.run, 0); },
+     "No space left on device"},
     {"the journal cannot be created",
      [](JournaledRun& j) {
        j.run.program().options.journal_file = (j.run.folder() / "no-such" / "j").string();
@@ -268,7 +249,7 @@ TEST(JournaledRun, ADiskFillingDuringThePassStopsItWithEveryChangeJournaled) {
   for (int entries : {1, 4}) {
     SCOPED_TRACE(entries);
     JournaledRun journaled;
-    FillDiskAfter(journaled.run.program(), 1 + entries);
+    FillDiskAfter(journaled.run, 1 + entries);
     int status = journaled.Run();
     EXPECT_EQ(status, 1);
     EXPECT_EQ(Trimmed(journaled.run.scripted.Row(20)),

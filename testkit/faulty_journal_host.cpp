@@ -1,0 +1,99 @@
+#include "faulty_journal_host.hpp"
+
+#include <stdexcept>
+
+namespace veltra::testing {
+
+namespace {
+
+// A journal file whose calls go through the decorator that made it.
+class FaultyAppendFile : public platform::AppendFile {
+ public:
+  FaultyAppendFile(FaultyJournalHost& host, std::unique_ptr<platform::AppendFile> inner)
+      : host_(host), inner_(std::move(inner)) {}
+
+  int Append(std::span<const char> bytes) override {
+    int error = host_.Enter(JournalCall::kAppend);
+    return error != 0 ? error : inner_->Append(bytes);
+  }
+  int Sync() override {
+    int error = host_.Enter(JournalCall::kSync);
+    return error != 0 ? error : inner_->Sync();
+  }
+  // A failed close still lets the file go, as a host's close does.
+  int Finish() override {
+    int error = host_.Enter(JournalCall::kFinish);
+    int finished = inner_->Finish();
+    return error != 0 ? error : finished;
+  }
+
+ private:
+  FaultyJournalHost& host_;
+  std::unique_ptr<platform::AppendFile> inner_;
+};
+
+}  // namespace
+
+FaultyJournalHost& FaultyJournalHost::FailNth(JournalCall call, int n, int error) {
+  if (n < 1) throw std::invalid_argument("calls are counted from 1");
+  rules_.push_back({call, Calls(call) + n, false, error});
+  return *this;
+}
+
+FaultyJournalHost& FaultyJournalHost::FailFrom(JournalCall call, int n, int error) {
+  if (n < 1) throw std::invalid_argument("calls are counted from 1");
+  rules_.push_back({call, Calls(call) + n, true, error});
+  return *this;
+}
+
+int FaultyJournalHost::Enter(JournalCall call) {
+  int number = ++calls_[static_cast<std::size_t>(call)];
+  if (sweep_ != nullptr && sweep_->Hit()) return sweep_error_;
+  for (const Rule& rule : rules_) {
+    if (rule.call != call) continue;
+    if (number == rule.first_call || (rule.every_later_call && number > rule.first_call)) {
+      return rule.error;
+    }
+  }
+  return 0;
+}
+
+platform::JournalFolder FaultyJournalHost::FindJournalFolder(
+    const std::vector<std::string>& environment) {
+  if (int error = Enter(JournalCall::kFindFolder)) {
+    return {{}, "cannot make the journal folder: " + platform::HostErrorText(error)};
+  }
+  return inner_.FindJournalFolder(environment);
+}
+
+std::optional<platform::FileIdentity> FaultyJournalHost::IdentityOf(const std::string& host_path) {
+  if (Enter(JournalCall::kIdentity) != 0) return std::nullopt;
+  return inner_.IdentityOf(host_path);
+}
+
+std::vector<std::string> FaultyJournalHost::FilesEndingIn(const std::string& folder,
+                                                          const std::string& suffix) {
+  if (Enter(JournalCall::kList) != 0) return {};
+  return inner_.FilesEndingIn(folder, suffix);
+}
+
+std::unique_ptr<platform::AppendFile> FaultyJournalHost::CreateAppendFile(const std::string& path,
+                                                                          int& error) {
+  if ((error = Enter(JournalCall::kCreate)) != 0) return nullptr;
+  std::unique_ptr<platform::AppendFile> file = inner_.CreateAppendFile(path, error);
+  if (!file) return nullptr;
+  return std::make_unique<FaultyAppendFile>(*this, std::move(file));
+}
+
+std::optional<std::string> FaultyJournalHost::ReadFileStart(const std::string& path,
+                                                            std::size_t most, int& error) {
+  if ((error = Enter(JournalCall::kRead)) != 0) return std::nullopt;
+  return inner_.ReadFileStart(path, most, error);
+}
+
+int FaultyJournalHost::RemoveFile(const std::string& path) {
+  if (int error = Enter(JournalCall::kRemove)) return error;
+  return inner_.RemoveFile(path);
+}
+
+}  // namespace veltra::testing

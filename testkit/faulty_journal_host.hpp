@@ -1,0 +1,87 @@
+// Fault injection on the journal's host files, as FaultyDos does it on the DOS services: a
+// decorator over any platform::JournalHost that makes chosen calls fail with a host error
+// number, and over every journal file it creates, whose appends, syncs and closes it counts
+// too. Its clock stands still unless the test moves it, so that the journal's once-a-second
+// sync comes at the same call in every run.
+//
+//   FaultyJournalHost journal(platform::SystemJournalHost());
+//   journal.FailNth(JournalCall::kAppend, 3, ENOSPC);   // the third append finds the disk full
+//   Program program(machine, dos, journal);
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "call_sweep.hpp"
+#include "platform/journal_host.hpp"
+
+namespace veltra::testing {
+
+enum class JournalCall {
+  kFindFolder,
+  kIdentity,
+  kList,
+  kCreate,
+  kRead,
+  kRemove,
+  kAppend,  // on a journal file
+  kSync,
+  kFinish,
+};
+inline constexpr std::size_t kJournalCallCount = 9;
+
+class FaultyJournalHost : public platform::JournalHost {
+ public:
+  explicit FaultyJournalHost(platform::JournalHost& inner) : inner_(inner) {}
+
+  // The n-th call (1: the next) fails with the host error number without reaching the host.
+  FaultyJournalHost& FailNth(JournalCall call, int n, int error);
+  // Every call from the n-th on fails so.
+  FaultyJournalHost& FailFrom(JournalCall call, int n, int error);
+  // Every call also counts in the sweep, and fails with `error` when it is the sweep's call.
+  FaultyJournalHost& JoinSweep(CallSweep& sweep, int error) {
+    sweep_ = &sweep;
+    sweep_error_ = error;
+    return *this;
+  }
+  // Moves the clock the journal's syncs go by.
+  void AdvanceClock(std::chrono::steady_clock::duration by) { now_ += by; }
+
+  int Calls(JournalCall call) const { return calls_[static_cast<std::size_t>(call)]; }
+
+  platform::JournalFolder FindJournalFolder(const std::vector<std::string>& environment) override;
+  std::optional<platform::FileIdentity> IdentityOf(const std::string& host_path) override;
+  std::vector<std::string> FilesEndingIn(const std::string& folder,
+                                         const std::string& suffix) override;
+  std::unique_ptr<platform::AppendFile> CreateAppendFile(const std::string& path,
+                                                         int& error) override;
+  std::optional<std::string> ReadFileStart(const std::string& path, std::size_t most,
+                                           int& error) override;
+  int RemoveFile(const std::string& path) override;
+  std::chrono::steady_clock::time_point SteadyNow() override { return now_; }
+
+  // The error the call fails with, 0 when it goes on to the host; counts it.
+  int Enter(JournalCall call);
+
+ private:
+  struct Rule {
+    JournalCall call;
+    int first_call;
+    bool every_later_call;
+    int error;
+  };
+
+  platform::JournalHost& inner_;
+  std::array<int, kJournalCallCount> calls_{};
+  std::vector<Rule> rules_;
+  CallSweep* sweep_ = nullptr;
+  int sweep_error_ = 0;
+  std::chrono::steady_clock::time_point now_{};
+};
+
+}  // namespace veltra::testing
