@@ -20,6 +20,11 @@ BoardRun::BoardRun(const std::filesystem::path& folder, bool colour_display)
       host_dos({}, folder_.string()),
       scripted(colour_display, &faulty, &faulty_journal) {}
 
+BoardRun::BoardRun(const std::filesystem::path& folder, std::vector<std::string> environment)
+    : folder_(folder),
+      host_dos(std::move(environment), folder_.string()),
+      scripted(true, &faulty, &faulty_journal) {}
+
 std::filesystem::path BoardRun::Write(const Board& board) {
   user_file = board.WriteTo(folder_);
   before = ReadFileBytes(user_file);

@@ -39,6 +39,8 @@ class BoardRun {
                     FolderPlace place = FolderPlace::kTemporaryDirectory);
   // In a folder that the caller keeps (the fuzzers reuse one for every input).
   explicit BoardRun(const std::filesystem::path& folder, bool colour_display = true);
+  // ... with this environment ("NAME=value" strings) for the program.
+  BoardRun(const std::filesystem::path& folder, std::vector<std::string> environment);
   BoardRun(const BoardRun&) = delete;
   BoardRun& operator=(const BoardRun&) = delete;
 

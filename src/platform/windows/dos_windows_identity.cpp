@@ -21,8 +21,9 @@ bool NamesNothing(DWORD error) {
          error == ERROR_DELETE_PENDING;
 }
 
-// The path the system keeps for an open file, links resolved, without the "\\?\" prefix
-// (a share keeps its "\\" form); empty when it cannot tell.
+// The path the system keeps for an open file, spelt as its folders spell it and links
+// resolved, without the "\\?\" prefix (a share keeps its "\\" form); empty when it cannot
+// tell.
 std::string FinalPathOf(HANDLE file) {
   std::wstring path(MAX_PATH, L'\0');
   for (;;) {

@@ -1,0 +1,9 @@
+#include "state_folder.hpp"
+
+namespace veltra::testing {
+
+std::vector<std::string> StateFolderEnvironment(const std::filesystem::path& state) {
+  return {"PATH=/nonexistent", "XDG_STATE_HOME=" + state.string()};
+}
+
+}  // namespace veltra::testing

@@ -1,0 +1,9 @@
+#include "state_folder.hpp"
+
+namespace veltra::testing {
+
+std::vector<std::string> StateFolderEnvironment(const std::filesystem::path& state) {
+  return {"PATH=C:\\nonexistent", "LOCALAPPDATA=" + state.string()};
+}
+
+}  // namespace veltra::testing
