@@ -93,7 +93,19 @@ class JournalHost {
   }
 };
 
-// This host's own files. It keeps no state, so every run may share the one instance.
+// This host's own files; the host's journal_host file defines them. It keeps no state, so
+// every run may share the one instance SystemJournalHost gives.
+class HostJournal final : public JournalHost {
+ public:
+  JournalFolder FindJournalFolder(const std::vector<std::string>& environment) override;
+  std::optional<FileIdentity> IdentityOf(const std::string& host_path) override;
+  std::vector<std::string> FilesEndingIn(const std::string& folder,
+                                         const std::string& suffix) override;
+  std::unique_ptr<AppendFile> CreateAppendFile(const std::string& path, int& error) override;
+  std::optional<std::string> ReadFileStart(const std::string& path, std::size_t most,
+                                           int& error) override;
+  int RemoveFile(const std::string& path) override;
+};
 JournalHost& SystemJournalHost();
 
 }  // namespace veltra::platform

@@ -120,19 +120,6 @@ class MappedAppendFile : public AppendFile {
   off_t length_ = 0;
 };
 
-// The journal's calls on this host's files.
-class HostJournal final : public JournalHost {
- public:
-  JournalFolder FindJournalFolder(const std::vector<std::string>& environment) override;
-  std::optional<FileIdentity> IdentityOf(const std::string& host_path) override;
-  std::vector<std::string> FilesEndingIn(const std::string& folder,
-                                         const std::string& suffix) override;
-  std::unique_ptr<AppendFile> CreateAppendFile(const std::string& path, int& error) override;
-  std::optional<std::string> ReadFileStart(const std::string& path, std::size_t most,
-                                           int& error) override;
-  int RemoveFile(const std::string& path) override;
-};
-
 }  // namespace
 
 std::vector<std::string> ProcessEnvironment() {
