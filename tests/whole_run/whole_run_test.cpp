@@ -74,8 +74,8 @@ class WholeRun : public ::testing::TestWithParam<UserFilePlace> {
             bool dry_run = false) {
     CommandLine command;
     command.request = CommandRequest::kBatch;
-    command.levels = levels;
-    command.protocols = protocols;
+    command.levels = {levels};
+    command.protocols = {protocols};
     command.replacement = to;
     command.dry_run = dry_run;
     BoardRun run(board_, StateFolderEnvironment(state_));
