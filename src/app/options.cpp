@@ -7,6 +7,7 @@
 #include <variant>
 #include <vector>
 
+#include "app/usage_host.hpp"
 #include "platform/ascii.hpp"
 
 #include "frame/version.hpp"
@@ -15,71 +16,43 @@ namespace veltra {
 
 namespace {
 
-constexpr std::string_view kUsage =
+// At most 40 lines of at most 80 columns, by what the operator wants to do; the manual page
+// says the rest. The host's own lines (where journals are kept, how board paths map to the
+// host's files) and the manual's name come from the host's file.
+constexpr std::string_view kUsageHead =
     "usage: veltra [--board DIR] [--dry-run] [--journal FILE | --no-journal]\n"
-    "       veltra --levels LIST --protocols LIST --to LETTER [--board DIR] [--dry-run]\n"
-    "              [--verbose] [--journal FILE | --no-journal]\n"
-    "       veltra --undo [JOURNAL] [--board DIR] [--journal FILE | --no-journal]\n"
-    "       veltra --list [--board DIR]\n"
-    "       veltra --help | --version\n"
+    "       veltra --levels LIST --protocols LIST --to LETTER [OPTION]...\n"
+    "       veltra --undo [JOURNAL] [--board DIR]     veltra --list [--board DIR]\n"
+    "Changes the default transfer protocol in the user records of a Wildcat! 3.x\n"
+    "board (ALLUSERS.DAT). Each change is journaled first, so that --undo can take\n"
+    "it back.\n"
     "\n"
-    "Changes the default file-transfer protocol in the user records of a Wildcat! 3.x board.\n"
-    "Tag security levels and protocols in two lists, pick the replacement protocol by its\n"
-    "letter, and every user record whose level and protocol are both tagged gets the new\n"
-    "protocol: one byte of the record is rewritten in ALLUSERS.DAT. Each change is written\n"
-    "to a journal first, so that --undo can take the run back.\n"
-    "\n"
-    "Run it in a terminal of at least 80x24, from the board's folder (or name it with\n"
-    "--board): MAKEWILD.DAT and SECLEVEL.DAT are looked for in the current folder, then along\n"
-    "PATH; ALLUSERS.DAT in the user-file folder that MAKEWILD.DAT names. File names are\n"
-    "matched without regard to case. After the run a summary on standard error names the\n"
-    "user file, what changed and the journal.\n"
-    "\n"
-    "Options:\n"
-    "  --board DIR        run as if started in DIR\n"
+    "Interactive run (a terminal of at least 80x24):\n"
+    "  SPACE tags a level or protocol, ENTER ends a list, ESC at the menu cancels\n"
+    "Batch run (no terminal; the summary on standard output):\n"
+    "  --levels LIST      security levels by number or name, comma-separated\n"
+    "  --protocols LIST   protocols by letter or name, comma-separated (? UNKNOWN)\n"
+    "  --to LETTER        the replacement protocol, by its menu letter\n"
+    "  --verbose          one line for each record changed\n"
+    "  --list             print the board's levels, protocols and letters\n"
+    "  a word naming no entry or several is refused (status 2): nothing is changed\n"
+    "Undo:\n"
+    "  --undo [JOURNAL]   put back what the newest run of this user file changed\n"
+    "                     (or JOURNAL's run); again, the run before\n"
+    "Board:\n"
+    "  --board DIR        run as if started in DIR: MAKEWILD.DAT and SECLEVEL.DAT\n"
+    "                     are looked for there, then along PATH\n"
+    "Output:\n"
     "  --dry-run          change nothing: count the records that would change\n"
-    "  --journal FILE     write the journal to FILE (a new file) instead of the state folder\n"
+    "  --journal FILE     write the journal to FILE (a new file)\n"
     "  --no-journal       keep no journal (the run cannot be undone)\n"
-    "  --levels LIST      batch run: the security levels, by number or by name, comma-separated\n"
-    "                     (given again, adds to the list)\n"
-    "  --protocols LIST   batch run: the protocols by letter or by name (? or UNKNOWN for\n"
-    "                     UNKNOWN), comma-separated (given again, adds to the list)\n"
-    "  --to LETTER        batch run: the replacement protocol by its menu letter\n"
-    "  --verbose          batch run: one line for each record changed\n"
-    "  --list             print the board's levels, protocols and menu letters, tab-separated\n"
-    "  --undo [JOURNAL]   put back the bytes a run changed (default: the newest journal of\n"
-    "                     the board's user file); records changed since are left and counted\n"
-    "  -h, --help         show this text and exit\n"
-    "  -V, --version      show the version and exit\n"
+    "  -h, --help         show this text;  -V, --version  show the version\n"
+    "\n";
+
+constexpr std::string_view kUsageTail =
     "\n"
-    "A batch run needs no terminal and prints its summary on standard output. A word that\n"
-    "names no entry of the board, or more than one, is refused (status 2) with the\n"
-    "candidates, and nothing is changed. Standard output closed during the pass does not\n"
-    "stop it: the output lost is said on standard error (status 1).\n"
-    "Journals are kept in $XDG_STATE_HOME/veltra (else ~/.local/state/veltra).\n"
-    "\n"
-    "Undo a run:\n"
-    "  veltra --board /srv/bbs --levels 10 --protocols X --to Z\n"
-    "  veltra --board /srv/bbs --undo\n"
-    "\n"
-    "Environment:\n"
-    "  PATH              folders searched for MAKEWILD.DAT and SECLEVEL.DAT\n"
-    "  VELTRA_DRIVE_<X>  host folder that stands for DOS drive X: (VELTRA_DRIVE_C=/srv/bbs/c);\n"
-    "                    without it, the nearest folder above the current one that holds\n"
-    "                    the rest of the DOS path\n"
-    "  XDG_STATE_HOME    where the journal folder is made\n"
-    "  NO_COLOR          set and not empty: no colours\n"
-    "  TERM              the terminal type, for its keys and whether it shows colours\n"
-    "  VELTRA_CHARSET    utf-8, cp437 or ascii: the terminal's character set, for the screens,\n"
-    "                    the batch words and --list (else the locale's, LC_ALL or LANG)\n"
-    "\n"
-    "Exit status: 0 when the run ended normally (also when nothing was chosen, the run was\n"
-    "cancelled, or a stop came after the completion line); 1 after an error report, or when\n"
-    "standard input and output are not a terminal of at least 80x24, or when a batch run's\n"
-    "output was lost; 2 for bad arguments or batch words the board cannot take;\n"
-    "128+n when stopped by signal n before the run's end (130 for Ctrl-C).\n"
-    "\n"
-    "See veltra(1).\n";
+    "Exit status: 0 done, nothing chosen or cancelled; 1 an error, no terminal, or\n"
+    "batch output lost; 2 bad arguments; 128+n stopped by signal n.\n";
 
 enum LongOnly {
   kBoard = 256,
@@ -310,7 +283,8 @@ CommandLine ParseCommandLine(std::span<const char* const> arguments) {
 }
 
 std::string UsageText() {
-  return std::string(kUsage);
+  return std::string(kUsageHead) + std::string(HostUsageText()) + std::string(kUsageTail) +
+         "The manual, " + std::string(HostManualName()) + ", says the rest.\n";
 }
 
 std::string VersionText() {

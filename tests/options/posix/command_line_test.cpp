@@ -79,7 +79,7 @@ struct Case {
 const std::vector<std::string> kUsageParts = {"usage: veltra [--board DIR]",
                                               "--levels LIST --protocols LIST --to LETTER",
                                               "--undo [JOURNAL]",
-                                              "Undo a run:",
+                                              "Undo:",
                                               "MAKEWILD.DAT",
                                               "SECLEVEL.DAT",
                                               "ALLUSERS.DAT",

@@ -1,0 +1,19 @@
+// On POSIX --help tells of the XDG state folder and the VELTRA_DRIVE_ mapping of drive letters.
+#include <gtest/gtest.h>
+
+#include "app/options.hpp"
+
+namespace veltra {
+namespace {
+
+TEST(UsageText, NamesThePosixJournalFolderAndDriveMapping) {
+  std::string text = UsageText();
+  for (const char* part :
+       {"$XDG_STATE_HOME/veltra", "~/.local/state/veltra", "VELTRA_DRIVE_C=", "veltra(1)"}) {
+    EXPECT_NE(text.find(part), std::string::npos) << part;
+  }
+  EXPECT_EQ(text.find("LOCALAPPDATA"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace veltra
