@@ -1,0 +1,256 @@
+// Batch words on boards made to trip them: each word names the entry meant, or the run is
+// refused (exit 2) with a message that lets the operator choose, the user file and the
+// journal's folder untouched.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <filesystem>
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "app/command_runs.hpp"
+#include "board_run.hpp"
+#include "captured_stream.hpp"
+#include "file_bytes.hpp"
+
+namespace veltra::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t kRecord = 512;
+
+// Levels with twins in case and blanks, a shared number, a number past 9999 and a name in
+// code page 437 (E1h, the sharp s); external protocols sharing a built-in's letter and UNKNOWN's.
+Board TrickyBoard() {
+  Board board;
+  board.AddLevel(10, "Normal").AddLevel(20, "NORMAL").AddLevel(40, " Normal");
+  board.AddLevel(30, "Sysop").AddLevel(30, "CoSysop").AddLevel(53594, "Archive");
+  board.AddLevel(60, "Sub\xE1");
+  board.SetExternal(1, 'Z', "ZedZap").SetExternal(2, '?', "Query").SetExternal(3, 'H', "HS/Link");
+  const char* levels[] = {"Normal", "NORMAL", " Normal", "Sysop", "CoSysop", "Archive", "Sub\xE1"};
+  int n = 0;
+  for (const char* level : levels) {
+    for (std::uint8_t protocol : {2, 9, 0, 25, 11}) {
+      board.AddUser({.name = "USER " + std::to_string(n++), .level = level, .protocol = protocol});
+    }
+  }
+  return board;
+}
+
+Board OldBoard() {
+  Board board = TrickyBoard();
+  board.version = "3.00";
+  return board;
+}
+
+Board HundredLevels() {
+  Board board;
+  for (int i = 0; i < 100; ++i)
+    board.AddLevel(static_cast<std::uint16_t>(i * 7), "L" + std::to_string(i));
+  board.AddUser({.name = "JOHN", .level = "L1", .protocol = 2});
+  return board;
+}
+
+std::map<std::string, std::string> FolderFiles(const fs::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    files[entry.path().filename().string()] = ReadFileBytes(entry.path());
+  }
+  return files;
+}
+
+struct BatchResult {
+  int status = 0;
+  std::string out;
+  std::string err;
+};
+
+BatchResult RunWords(BoardRun& run, std::vector<std::string> levels,
+                     std::vector<std::string> protocols, std::string to) {
+  CommandLine command;
+  command.request = CommandRequest::kBatch;
+  command.levels = std::move(levels);
+  command.protocols = std::move(protocols);
+  command.replacement = std::move(to);
+  command.journal_file = (run.folder() / "batch.vjournal").string();
+  CapturedStream out;
+  CapturedStream err;
+  int status = RunBatch(run.program(), command, out.get(), err.get());
+  return {status, out.Text(), err.Text()};
+}
+
+struct Refusal {
+  friend void PrintTo(const Refusal& r, std::ostream* out) { *out << r.what; }
+  const char* what;
+  Board (*board)();
+  std::vector<std::string> levels;
+  std::vector<std::string> protocols;
+  std::string to;
+  std::vector<std::string> said;  // lines of standard error, in order
+};
+
+const Refusal kRefusals[] = {
+    {"a name that several levels have but for case and blanks",
+     TrickyBoard,
+     {"normal"},
+     {"X"},
+     "Z",
+     {"veltra: --levels 'normal' is ambiguous: it names these levels:\n",
+      "veltra:   10 \"Normal\"\n", "veltra:   20 \"NORMAL\"\n", "veltra:   40 \" Normal\"\n",
+      "veltra: give the one meant by its number or its exact name, quoted\n",
+      "veltra: nothing was changed\n"}},
+    {"a number two levels share",
+     TrickyBoard,
+     {"30"},
+     {"X"},
+     "Z",
+     {"veltra: --levels '30' is ambiguous: these levels share its number:\n",
+      "veltra:   30 \"CoSysop\"\n", "veltra:   30 \"Sysop\"\n",
+      "veltra: give the one meant by its exact name, quoted\n"}},
+    {"a letter an external protocol shares with a built-in",
+     TrickyBoard,
+     {"Sysop"},
+     {"z"},
+     "X",
+     {"veltra: --protocols 'z' is ambiguous: it names these:\n", "veltra:   Z Zmodem\n",
+      "veltra:   Z ZedZap (external protocol 1)\n", "veltra: give the one meant by its name\n"}},
+    {"the question mark an external protocol shares with UNKNOWN",
+     TrickyBoard,
+     {"Sysop"},
+     {"?"},
+     "X",
+     {"veltra: --protocols '?' is ambiguous: it names these:\n", "veltra:   ? UNKNOWN\n",
+      "veltra:   ? Query (external protocol 2)\n", "veltra: give the one meant by its name\n"}},
+    {"an external protocol the board's version hides",
+     OldBoard,
+     {"Sysop"},
+     {"H"},
+     "X",
+     {"veltra: protocol 'H' is external protocol 3 (HS/Link), which this board does not offer: "
+      "Wildcat! 3.00 has no external protocols (they need version 3.50 or later)\n"}},
+    {"a letter the replacement menu does not offer",
+     OldBoard,
+     {"Sysop"},
+     {"X"},
+     "H",
+     {"veltra: --to 'H': the replacement menu offers no such letter; it offers S X C Y G O F K Z "
+      "A\n"}},
+    {"an empty item",
+     TrickyBoard,
+     {"Sysop, "},
+     {"X"},
+     "Z",
+     {"veltra: --levels has an empty item\n"}},
+    {"an empty list",
+     TrickyBoard,
+     {"Sysop"},
+     {","},
+     "Z",
+     {"veltra: --protocols has an empty item\n"}},
+    {"a name the board does not have",
+     TrickyBoard,
+     {"Gold"},
+     {"X"},
+     "Z",
+     {"veltra: no security level 'Gold' on this board\n", "veltra: it has:\n",
+      "veltra:   10 \"Normal\"\n", "veltra:   60 \"Subß\"\n", "veltra:   53594 \"Archive\"\n"}},
+    {"a name a board of many levels does not have",
+     HundredLevels,
+     {"Gold"},
+     {"X"},
+     "Z",
+     {"veltra: no security level 'Gold' on this board\n",
+      "veltra: run veltra --list to see its levels\n"}},
+    {"a protocol the board does not have",
+     TrickyBoard,
+     {"Sysop"},
+     {"Puma"},
+     "Z",
+     {"veltra: no protocol 'Puma' in this board's list; it has:\n", "veltra:   ? UNKNOWN\n",
+      "veltra:   H HS/Link (external protocol 3)\n"}},
+};
+
+class BatchRefusal : public ::testing::TestWithParam<Refusal> {};
+
+TEST_P(BatchRefusal, SaysWhyAndWritesNothing) {
+  const Refusal& c = GetParam();
+  BoardRun run;
+  run.Write(c.board());
+  auto before = FolderFiles(run.folder());
+  BatchResult result = RunWords(run, c.levels, c.protocols, c.to);
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.out, "");
+  std::size_t at = 0;
+  for (const std::string& line : c.said) {
+    std::size_t found = result.err.find(line, at);
+    EXPECT_NE(found, std::string::npos) << "missing, in order: " << line << "in:\n" << result.err;
+    if (found != std::string::npos) at = found + line.size();
+  }
+  EXPECT_TRUE(FolderFiles(run.folder()) == before) << "a file was written or left";
+}
+
+INSTANTIATE_TEST_SUITE_P(Words, BatchRefusal, ::testing::ValuesIn(kRefusals), [](const auto& info) {
+  std::string name;
+  for (char c : std::string(info.param.what)) {
+    if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+  }
+  return name;
+});
+
+// The user records whose protocol byte differs.
+std::vector<int> ChangedRecords(const std::string& before, const std::string& after) {
+  std::vector<int> changed;
+  for (std::size_t n = 1; (n + 1) * kRecord <= before.size(); ++n) {
+    if (before[n * kRecord + 411] != after[n * kRecord + 411])
+      changed.push_back(static_cast<int>(n));
+  }
+  return changed;
+}
+
+struct Named {
+  friend void PrintTo(const Named& c, std::ostream* out) { *out << c.what; }
+  const char* what;
+  std::vector<std::string> levels;
+  std::vector<std::string> protocols;
+  std::vector<int> changed;  // records, from 1: 5 users per level in TrickyBoard's order
+};
+
+// Users 1-5 "Normal", 6-10 "NORMAL", 11-15 " Normal", 16-20 "Sysop", 21-25 "CoSysop",
+// 26-30 "Archive", 31-35 "Sub\xE1"; in each five the protocols 2, 9, 0, 25 (UNKNOWN), 11
+// (external protocol 1, ZedZap).
+const Named kNamed[] = {
+    {"a number past 9999", {"53594"}, {"X"}, {26}},
+    {"an exact name with a leading blank", {" Normal"}, {"X"}, {11}},
+    {"an exact name before its case twins", {"NORMAL"}, {"X"}, {6}},
+    {"a name in another case that only one level has", {"  archive "}, {"X"}, {26}},
+    {"a name typed as the glyphs the list shows", {"Subß"}, {"X"}, {31}},
+    {"a name typed as the bytes stored", {"Sub\xE1"}, {"X"}, {31}},
+    {"lists given twice add up", {"53594", "Sysop"}, {"X"}, {16, 26}},
+    {"UNKNOWN by its name", {"Sysop"}, {"unknown"}, {18, 19}},
+    {"an external protocol by its name", {"Sysop"}, {"zedzap", "Xmodem"}, {16, 20}},
+};
+
+class BatchNames : public ::testing::TestWithParam<Named> {};
+
+TEST_P(BatchNames, TheEntryMeant) {
+  const Named& c = GetParam();
+  BoardRun run;
+  run.Write(TrickyBoard());
+  BatchResult result = RunWords(run, c.levels, c.protocols, "A");
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(ChangedRecords(run.before, run.After()), c.changed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Words, BatchNames, ::testing::ValuesIn(kNamed), [](const auto& info) {
+  std::string name;
+  for (char c : std::string(info.param.what)) {
+    if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+  }
+  return name;
+});
+
+}  // namespace
+}  // namespace veltra::testing
