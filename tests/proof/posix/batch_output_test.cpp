@@ -1,0 +1,102 @@
+// The built program's batch run as a script uses it: output piped into a reader that stops
+// early (`| head -2`), and --list split at its tabs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "board_builder.hpp"
+#include "built_programs.hpp"
+#include "file_bytes.hpp"
+#include "process_run.hpp"
+#include "scratch_folder.hpp"
+
+namespace veltra::proof {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kUsers = 8000;
+
+// Every user is changed, and --verbose says so in a line each: far more than a pipe holds, so
+// the program is still writing when the reader has gone.
+testing::Board ManyChanges() {
+  testing::Board board;
+  board.AddLevel(10, "Normal");
+  for (int n = 0; n < kUsers; ++n) {
+    board.AddUser({.name = "USER " + std::to_string(n), .level = "Normal", .protocol = 2});
+  }
+  return board;
+}
+
+TEST(BatchOutput, AReaderThatStopsEarlyDoesNotStopThePass) {
+  testing::TemporaryFolder folder;
+  fs::path user_file = ManyChanges().WriteTo(folder.path());
+  fs::path status_file = folder.path() / "status";
+  // The shell gives the program's own status to the file; head leaves after two lines.
+  std::string script =
+      "{ \"$0\" --board \"$1\" --levels Normal --protocols X --to Z --verbose; "
+      "echo $? > \"$2\"; } | head -2 > /dev/null";
+  testing::ProcessRun run = testing::RunProcess(
+      "/bin/sh",
+      {"-c", script, testing::built::kVeltra, folder.path().string(), status_file.string()},
+      folder.path().string(), {"PATH=/usr/bin:/bin", "XDG_STATE_HOME=" + folder.path().string()});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(testing::ReadFileBytes(status_file), "1\n") << run.err;
+  std::string after = testing::ReadFileBytes(user_file);
+  int changed = 0;
+  for (int n = 1; n <= kUsers; ++n) {
+    changed += after[static_cast<std::size_t>(n) * 512 + 411] == 9 ? 1 : 0;
+  }
+  EXPECT_EQ(changed, kUsers) << "the pass stopped part-way";
+  EXPECT_NE(run.err.find("veltra: standard output could not be written (Broken pipe): "),
+            std::string::npos)
+      << run.err;
+  // The summary the reader did not take is said where the operator sees it.
+  EXPECT_NE(run.err.find("veltra: " + std::to_string(kUsers) + " records changed"),
+            std::string::npos)
+      << run.err;
+}
+
+// The sample board's listing, one item a line, four fields cut at tabs.
+TEST(BatchOutput, ListSplitsAtTabsAndChangesNothing) {
+  testing::TemporaryFolder folder;
+  testing::Board board;
+  board.AddLevel(20, "Normal").AddLevel(10, "New User").AddLevel(53594, "Sub\xE1");
+  board.SetExternal(1, 'Z', "ZedZap");
+  board.AddUser({.name = "A", .level = "Normal", .protocol = 9});
+  board.AddUser({.name = "B", .level = "Normal", .protocol = 25});
+  board.AddUser({.name = "C", .level = "New User", .protocol = 11});
+  fs::path user_file = board.WriteTo(folder.path());
+  std::string before = testing::ReadFileBytes(user_file);
+  fs::path state = folder.path() / "state";
+  testing::ProcessRun run =
+      testing::RunProcess(testing::built::kVeltra, {"--list", "--board", folder.path().string()},
+                          "/", {"LANG=C.UTF-8", "XDG_STATE_HOME=" + state.string()});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  std::istringstream lines(run.out);
+  std::vector<std::string> got;
+  for (std::string line; std::getline(lines, line);) got.push_back(line);
+  ASSERT_GE(got.size(), 5u) << run.out;
+  EXPECT_EQ(got[0], "kind\tkey\tname\tusers");
+  EXPECT_EQ(got[1], "level\t10\t\"New User\"\t1");
+  EXPECT_EQ(got[2], "level\t20\tNormal\t2");
+  EXPECT_EQ(got[3], "level\t53594\tSubß\t0");
+  EXPECT_EQ(got[4], "protocol\t?\tUNKNOWN\t1");
+  EXPECT_NE(run.out.find("\nprotocol\tZ\tZedZap\t1\n"), std::string::npos) << run.out;
+  // The menu's Z chooses Zmodem, the lowest entry that shows it.
+  EXPECT_NE(run.out.find("\nmenu\tZ\tZmodem\t1\n"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("menu\tZ\tZedZap"), std::string::npos) << run.out;
+  for (const std::string& line : got) {
+    EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 3) << line;
+  }
+  EXPECT_TRUE(testing::ReadFileBytes(user_file) == before);
+  EXPECT_FALSE(fs::exists(state)) << "a listing left a journal folder";
+}
+
+}  // namespace
+}  // namespace veltra::proof
