@@ -60,6 +60,9 @@ std::string BoardListing(RunState& run, const BoardCounts& counts,
 
 int RunList(Program& program, const CommandLine& command, std::FILE* out_stream, std::FILE* err) {
   program.options = OptionsOf(command);
+  // A listing changes nothing, so it has nothing to journal: not even the journal's folder is
+  // looked for.
+  program.options.keep_journal = false;
   BoardCounts counts;
   int status = RunProgram(program, [&counts](Program& run) {
     OpenTitleScreen(run);
