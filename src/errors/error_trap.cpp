@@ -19,13 +19,13 @@ constexpr int kWaitSeconds = 15;
   Console& console = program.console;
   console.Locate(22, std::nullopt);
   switch (failure_code) {
-    case 70:
+    case platform::kPermissionDenied:
       PrintCentred(program, "DOS REFUSES ACCESS TO TARGET FILE - CHECK DIRECTORY");
       break;
-    case 71:
+    case platform::kDiskNotReady:
       PrintCentred(program, "FLOPPY DISK DOOR IS OPEN - CLOSE IT, THEN START OVER");
       break;
-    case 72:
+    case platform::kDiskMediaError:
       PrintCentred(program, "FAULTY FLOPPY DISK - PLEASE USE ANOTHER");
       break;
     default:
@@ -55,7 +55,9 @@ void ErrorTrap(Program& program, int failure_number) {
     console.Locate(20, std::nullopt);
     PrintCentred(program, program.run.context_message);
   }
-  if (failure_number > 69) ReportDiskError(program, failure_number);
+  // The disk errors are numbered from 70 up; those the operator can act on have a line of their
+  // own.
+  if (failure_number >= platform::kPermissionDenied) ReportDiskError(program, failure_number);
   if (failure_number != 0) {
     console.Locate(21, std::nullopt);
     PrintCentred(program, " ++ TRACEBACK:" + NumberText(failure_number));

@@ -5,30 +5,21 @@
 namespace veltra::platform {
 
 void BatchHostBase::PumpInput(Machine& machine, double timeout_seconds) {
-  TakeStops();
-  if (machine.break_policy() == BreakPolicy::kEndRun) RaisePendingStop();
+  stops_.Keep(TakeStop());
+  if (machine.break_policy() == BreakPolicy::kEndRun) stops_.Raise();
   if (timeout_seconds < 0) throw PlatformFailure{kIllegalFunctionCall};
   now_ += timeout_seconds;
 }
 
 void BatchHostBase::CheckStop() {
-  Clock::time_point now = Clock::now();
-  if (!pending_stop_ && now - last_stop_check_ < kStopCheckInterval) return;
-  last_stop_check_ = now;
-  TakeStops();
-  RaisePendingStop();
+  if (!stops_.kept() && !stops_.LookDue(StopLatch::Clock::now())) return;
+  stops_.Keep(TakeStop());
+  stops_.Raise();
 }
 
-void BatchHostBase::TakeStops() {
-  std::optional<int> stop = TakeStop();
-  if (stop && !pending_stop_) pending_stop_ = stop;
-}
-
-void BatchHostBase::RaisePendingStop() {
-  if (!pending_stop_) return;
-  int signal_number = *pending_stop_;
-  pending_stop_.reset();
-  throw Interrupted{signal_number};
+bool BatchHostBase::ProgressDue() {
+  if (stops_.LookDue(StopLatch::Clock::now())) stops_.Keep(TakeStop());
+  return stops_.kept();
 }
 
 }  // namespace veltra::platform

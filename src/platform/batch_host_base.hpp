@@ -1,13 +1,12 @@
 // What the batch hosts of every system share: nothing is shown, no key ever comes, pauses
-// take no time, and a stop is raised where the break policy allows, the stop requests read at
-// most once a millisecond however often the program looks. Each host system's file says where
-// the stops come from and what the local time is.
+// take no time, and a stop is raised where the break policy allows. Each host system's file
+// says where the stops come from and what the local time is.
 #pragma once
 
-#include <chrono>
 #include <optional>
 
 #include "platform/machine.hpp"
+#include "platform/stop_latch.hpp"
 
 namespace veltra::platform {
 
@@ -22,6 +21,9 @@ class BatchHostBase : public Host {
   void Sound(int, double) override {}
   bool ColourDisplay() override { return false; }
   void CheckStop() override;
+  // Nothing is shown, so long work is told to bring its display up to date only when a stop
+  // has come and it should Yield to be stopped.
+  bool ProgressDue() override;
 
  protected:
   // Reads the stop requests that came, without waiting: the first stop, as the signal number
@@ -29,15 +31,8 @@ class BatchHostBase : public Host {
   virtual std::optional<int> TakeStop() = 0;
 
  private:
-  using Clock = std::chrono::steady_clock;
-  static constexpr auto kStopCheckInterval = std::chrono::milliseconds(1);
-
-  void TakeStops();
-  void RaisePendingStop();
-
-  std::optional<int> pending_stop_;
+  StopLatch stops_;
   double now_;
-  Clock::time_point last_stop_check_{};
 };
 
 }  // namespace veltra::platform

@@ -53,7 +53,7 @@ TerminalHost::TerminalHost(int input_fd, int output_fd, TerminalProfile profile)
   if (!WaitUntilForeground()) {
     // Stopped by a signal before the program had the terminal: the signal takes its default
     // action as the channel closes, and nothing of the terminal was changed.
-    signals_.ResendWhenClosed(*pending_stop_);
+    signals_.ResendWhenClosed(*stops_.Release());
     throw std::runtime_error("stopped before it had the terminal");
   }
   EnterProgramMode();
@@ -63,7 +63,7 @@ TerminalHost::~TerminalHost() {
   LeaveProgramMode(false);
   // A stop that was read but came too late to end the run is sent again; it is delivered,
   // with its default action, once the terminal is restored and the channel is closed.
-  if (pending_stop_) signals_.ResendWhenClosed(*pending_stop_);
+  if (std::optional<int> stop = stops_.Release()) signals_.ResendWhenClosed(*stop);
 }
 
 bool TerminalHost::FlushOwed() {
@@ -148,10 +148,10 @@ bool TerminalHost::WaitUntilForeground() {
       ::poll(&watched, 1, 100);
     }
     while (auto signal_number = signals_.Next()) {
-      if (IsStopSignal(*signal_number) && !pending_stop_) pending_stop_ = *signal_number;
+      if (IsStopSignal(*signal_number)) stops_.Keep(signal_number);
       if (*signal_number == SIGWINCH) repaint_ = true;
     }
-    if (pending_stop_) return false;
+    if (stops_.kept()) return false;
   }
   return true;
 }
@@ -189,7 +189,7 @@ void TerminalHost::Suspend(int signal_number) {
 void TerminalHost::TakeSignals() {
   while (auto signal_number = signals_.Next()) {
     if (IsStopSignal(*signal_number)) {
-      if (!pending_stop_) pending_stop_ = *signal_number;
+      stops_.Keep(signal_number);
     } else if (IsSuspendSignal(*signal_number)) {
       Suspend(*signal_number);
     } else if (*signal_number == SIGCONT) {
@@ -203,19 +203,15 @@ void TerminalHost::TakeSignals() {
 }
 
 void TerminalHost::RaisePendingStop() {
-  if (!pending_stop_) return;
-  int signal_number = *pending_stop_;
-  pending_stop_.reset();
+  if (!stops_.kept()) return;
   stopping_ = true;
-  throw Interrupted{signal_number};
+  stops_.Raise();
 }
 
 void TerminalHost::CheckStop() {
-  // A busy program calls this very often: the signal descriptor is read at most once a
-  // millisecond, so that a check costs a clock read and not a system call.
-  Clock::time_point now = CoarseNow();
-  if (!pending_stop_ && now - last_stop_check_ < kStopCheckInterval) return;
-  last_stop_check_ = now;
+  // A busy program calls this very often: a check costs a read of the cheap clock, and the
+  // signal descriptor is read at most once a millisecond.
+  if (!stops_.kept() && !stops_.LookDue(CoarseNow())) return;
   TakeSignals();
   RaisePendingStop();
 }
@@ -236,11 +232,8 @@ bool TerminalHost::ProgressDue() {
   // Called once per step of long work, so one clock read serves the frame cap and the stop
   // check together; the signal descriptor is read at most once a millisecond.
   Clock::time_point now = CoarseNow();
-  if (now - last_stop_check_ >= kStopCheckInterval) {
-    last_stop_check_ = now;
-    TakeSignals();
-  }
-  return pending_stop_ || repaint_ ||
+  if (stops_.LookDue(now)) TakeSignals();
+  return stops_.kept() || repaint_ ||
          now - last_frame_ >= std::chrono::duration<double>(kFrameInterval);
 }
 
@@ -343,13 +336,13 @@ void TerminalHost::Present(const Machine& machine, bool now) {
   TakeSignals();
   if (Update(machine) || !now || stopping_ || stalled_) return;
   Clock::time_point deadline = Clock::now() + kPatience;
-  while (!pending_stop_ && Clock::now() < deadline) {
+  while (!stops_.kept() && Clock::now() < deadline) {
     std::size_t sent_before = bytes_sent_;
     if (WaitForTerminal(deadline, true) && Update(machine)) return;
     if (bytes_sent_ != sent_before) deadline = Clock::now() + kPatience;
   }
   // Taken for stalled until it takes something again: the waits for it are over until then.
-  if (!pending_stop_) stalled_ = true;
+  if (!stops_.kept()) stalled_ = true;
 }
 
 void TerminalHost::Sound(int, double clock_ticks) {

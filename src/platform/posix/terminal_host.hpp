@@ -16,6 +16,7 @@
 #include "platform/posix/terminal_profile.hpp"
 #include "platform/posix/terminal_signals.hpp"
 #include "platform/posix/terminal_writer.hpp"
+#include "platform/stop_latch.hpp"
 
 namespace veltra::platform {
 
@@ -97,11 +98,9 @@ class TerminalHost : public Host {
   bool behind_ = false;    // the terminal does not yet show the last screen in full
   bool stopping_ = false;  // a stop ended the run: output no longer waits
   bool stalled_ = false;   // the terminal took nothing for kPatience: output no longer waits
-  std::optional<int> pending_stop_;
+  StopLatch stops_;
   bool input_gone_ = false;  // the terminal hung up or its input ended
   Clock::time_point last_frame_{};
-  static constexpr std::chrono::milliseconds kStopCheckInterval{1};
-  Clock::time_point last_stop_check_{};
   // When the key decoder last held back a lone ESC to see whether a sequence follows.
   std::optional<Clock::time_point> partial_since_;
   std::size_t bytes_sent_ = 0;

@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/windows/console_keys_windows.hpp"
 #include "platform/cp437.hpp"
 #include "platform/failure.hpp"
 #include "platform/pc_keys.hpp"
+#include "platform/windows/console_keys_windows.hpp"
 
 namespace veltra::platform {
 
@@ -39,6 +39,12 @@ CHAR_INFO CellFor(std::uint8_t character, std::uint8_t attribute) {
   cell.Char.UnicodeChar = static_cast<wchar_t>(cp437::Utf16(character));
   cell.Attributes = attribute;
   return cell;
+}
+
+// The tick count, as cheap to read as a clock can be, for the frame cap and the look at the
+// stop events, which long work asks for at every step; a clock tick (about 16 ms) fine.
+std::chrono::steady_clock::time_point TickNow() {
+  return std::chrono::steady_clock::time_point(std::chrono::milliseconds(::GetTickCount64()));
 }
 
 bool SameRow(const std::array<CHAR_INFO, Machine::kColumns>& a,
@@ -85,26 +91,23 @@ void ConsoleHost::Invalidate() {
 }
 
 void ConsoleHost::TakeStops() {
-  if (auto stop = stops_.Take()) {
-    if (!pending_stop_) pending_stop_ = *stop;
-  }
-}
-
-void ConsoleHost::RaisePendingStop() {
-  if (!pending_stop_) return;
-  int signal_number = *pending_stop_;
-  pending_stop_.reset();
-  throw Interrupted{signal_number};
+  stops_kept_.Keep(stops_.Take());
 }
 
 void ConsoleHost::CheckStop() {
   // Called once per step of long work: the events are looked at once a clock tick, so that
   // the check costs a read of the tick count and not a system call per step.
-  ULONGLONG now = ::GetTickCount64();
-  if (!pending_stop_ && now == last_stop_check_) return;
-  last_stop_check_ = now;
+  if (!stops_kept_.kept() && !stops_kept_.LookDue(TickNow())) return;
   TakeStops();
-  RaisePendingStop();
+  stops_kept_.Raise();
+}
+
+bool ConsoleHost::ProgressDue() {
+  // One read of the tick count serves the frame cap and the look at the stop events.
+  Clock::time_point now = TickNow();
+  if (stops_kept_.LookDue(now)) TakeStops();
+  return stops_kept_.kept() || resized_ ||
+         now - last_frame_ >= std::chrono::duration<double>(kFrameInterval);
 }
 
 bool ConsoleHost::TakeInput(Machine& machine) {
@@ -144,7 +147,7 @@ bool ConsoleHost::TakeInput(Machine& machine) {
 
 void ConsoleHost::PumpInput(Machine& machine, double timeout_seconds) {
   TakeStops();
-  if (machine.break_policy() == BreakPolicy::kEndRun) RaisePendingStop();
+  if (machine.break_policy() == BreakPolicy::kEndRun) stops_kept_.Raise();
   if (TakeInput(machine) || timeout_seconds == 0) {
     if (resized_) Present(machine, true);
     return;
@@ -164,7 +167,7 @@ void ConsoleHost::PumpInput(Machine& machine, double timeout_seconds) {
     if (result == WAIT_FAILED) throw PlatformFailure{kDeviceIoError};
     if (result == WAIT_OBJECT_0 || result == WAIT_OBJECT_0 + 1) {
       TakeStops();
-      if (machine.break_policy() == BreakPolicy::kEndRun) RaisePendingStop();
+      if (machine.break_policy() == BreakPolicy::kEndRun) stops_kept_.Raise();
     }
     bool typed = TakeInput(machine);
     if (resized_) Present(machine, true);
@@ -174,7 +177,7 @@ void ConsoleHost::PumpInput(Machine& machine, double timeout_seconds) {
 }
 
 void ConsoleHost::Present(const Machine& machine, bool now) {
-  Clock::time_point started = Clock::now();
+  Clock::time_point started = TickNow();
   if (!now && started - last_frame_ < std::chrono::duration<double>(kFrameInterval)) return;
   last_frame_ = started;
   TakeStops();

@@ -7,8 +7,9 @@
 #include <chrono>
 #include <optional>
 
-#include "platform/windows/console_stops_windows.hpp"
 #include "platform/machine.hpp"
+#include "platform/stop_latch.hpp"
+#include "platform/windows/console_stops_windows.hpp"
 #include "platform/windows/win32_windows.hpp"
 
 namespace veltra::platform {
@@ -50,14 +51,14 @@ class ConsoleHost : public Host {
   void Sound(int frequency_hz, double clock_ticks) override;
   bool ColourDisplay() override { return colour_; }
   void CheckStop() override;
+  bool ProgressDue() override;
 
  private:
   using Clock = std::chrono::steady_clock;
   using Row = std::array<CHAR_INFO, Machine::kColumns>;
 
-  // Moves the stop that came, if any, into pending_stop_, and raises it when asked to.
+  // Keeps the stop that came, if any, until it is raised.
   void TakeStops();
-  void RaisePendingStop();
   // Reads the console input events waiting, without waiting; true when a key was typed.
   bool TakeInput(Machine& machine);
   // Forgets what the console shows, so that the next frame writes every row.
@@ -75,11 +76,10 @@ class ConsoleHost : public Host {
   std::array<Row, Machine::kRows> shown_{};
   std::array<bool, Machine::kRows> row_valid_{};
   std::optional<Cursor> shown_cursor_;
-  std::optional<int> pending_stop_;
+  StopLatch stops_kept_;
   bool resized_ = false;
   bool input_gone_ = false;
   Clock::time_point last_frame_{};
-  ULONGLONG last_stop_check_ = 0;
 };
 
 }  // namespace veltra::platform

@@ -1,0 +1,36 @@
+// The stop request a host has read but the run has not yet acted on. Every host keeps its stops
+// in one: the first request is kept until a point where the run may end, and the requests are
+// looked at no more than once a millisecond however often a busy program asks.
+#pragma once
+
+#include <chrono>
+#include <optional>
+
+namespace veltra::platform {
+
+class StopLatch {
+ public:
+  using Clock = std::chrono::steady_clock;
+  static constexpr std::chrono::milliseconds kLookInterval{1};
+
+  // Keeps the stop, as a POSIX signal number, unless one is kept already: the first stop that
+  // came is the one that ends the run.
+  void Keep(std::optional<int> signal_number) {
+    if (signal_number && !kept_) kept_ = signal_number;
+  }
+  bool kept() const { return kept_.has_value(); }
+  // Whether the host should look at its stop requests, with `now` read from the host's own
+  // monotonic clock (the same clock every time): once kLookInterval has passed since the last
+  // look that this said was due.
+  bool LookDue(Clock::time_point now);
+  // Raises Interrupted for the kept stop, which is then forgotten; nothing when none is kept.
+  void Raise();
+  // Gives up the kept stop without raising it, for a host that passes it on otherwise.
+  std::optional<int> Release();
+
+ private:
+  std::optional<int> kept_;
+  Clock::time_point last_look_{};
+};
+
+}  // namespace veltra::platform

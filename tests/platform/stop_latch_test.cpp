@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+
+#include "platform/failure.hpp"
+#include "platform/stop_latch.hpp"
+
+namespace veltra::platform {
+namespace {
+
+using namespace std::chrono_literals;
+
+int RaisedSignal(StopLatch& stops) {
+  try {
+    stops.Raise();
+  } catch (const Interrupted& stop) {
+    return stop.signal_number;
+  }
+  return 0;
+}
+
+TEST(StopLatch, TheFirstStopIsTheOneRaisedAndThenForgotten) {
+  StopLatch stops;
+  stops.Keep(std::nullopt);
+  EXPECT_FALSE(stops.kept());
+  EXPECT_NO_THROW(stops.Raise());
+  stops.Keep(SIGTERM);
+  stops.Keep(SIGINT);
+  EXPECT_TRUE(stops.kept());
+  EXPECT_EQ(RaisedSignal(stops), SIGTERM);
+  EXPECT_FALSE(stops.kept());
+  EXPECT_NO_THROW(stops.Raise());
+}
+
+TEST(StopLatch, AReleasedStopIsNotRaised) {
+  StopLatch stops;
+  stops.Keep(SIGINT);
+  EXPECT_EQ(stops.Release(), SIGINT);
+  EXPECT_FALSE(stops.kept());
+  EXPECT_NO_THROW(stops.Raise());
+}
+
+TEST(StopLatch, TheStopsAreLookedAtOnceAMillisecondAtMost) {
+  StopLatch stops;
+  StopLatch::Clock::time_point start{1h};
+  EXPECT_TRUE(stops.LookDue(start));
+  EXPECT_FALSE(stops.LookDue(start));
+  EXPECT_FALSE(stops.LookDue(start + 999us));
+  EXPECT_TRUE(stops.LookDue(start + 1ms));
+  EXPECT_FALSE(stops.LookDue(start + 1500us));
+  EXPECT_TRUE(stops.LookDue(start + 5ms));
+}
+
+}  // namespace
+}  // namespace veltra::platform
