@@ -40,14 +40,12 @@ class ScriptedHost : public Host {
   // A key typed together with the one before it: it is waiting in the buffer at once.
   void TypeAhead(KeyStroke key);
 
-  void SetColourDisplay(bool colour) { colour_ = colour; }
   // A stop signal that arrives after the program has passed `checks` points where it may
   // stop; it is raised at the next such point, or at once by a wait under BreakPolicy::kEndRun.
   void StopAfterChecks(int checks, int signal_number) {
     stop_after_checks_ = checks;
     stop_signal_ = signal_number;
   }
-  int stop_checks() const { return stop_checks_; }
   // Holds the loop of `phase` as it comes to `record`, before deciding it (frame/record_hold.hpp):
   // `held` runs there, as a test acts on a program held still at a record of its choice.
   void HoldAt(HoldPhase phase, std::int64_t record, std::function<void()> held) {
@@ -70,11 +68,10 @@ class ScriptedHost : public Host {
   double elapsed() const { return now_ - start_; }
   const std::vector<ToneRecord>& tones() const { return tones_; }
   std::size_t keys_left() const { return script_.size(); }
-  int frames_presented() const { return frames_; }
 
   double SecondsSinceMidnight() override { return now_; }
   void PumpInput(Machine& machine, double timeout_seconds) override;
-  void Present(const Machine&, bool) override { ++frames_; }
+  void Present(const Machine&, bool) override {}
   void Sound(int frequency_hz, double clock_ticks) override;
   bool ColourDisplay() override { return colour_; }
   void CheckStop() override;
@@ -98,7 +95,6 @@ class ScriptedHost : public Host {
   double now_;
   double head_since_;
   bool colour_;
-  int frames_ = 0;
   std::vector<ToneRecord> tones_;
   int stop_after_checks_ = -1;
   int progress_every_ = 1;

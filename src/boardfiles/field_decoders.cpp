@@ -35,10 +35,4 @@ std::uint32_t ReadUnsignedWord(const RecordAccess& access, int offset) {
   return ByteAt(access, offset) | static_cast<std::uint32_t>(ByteAt(access, offset + 1)) << 8;
 }
 
-std::int32_t ReadSignedLong(const RecordAccess& access, int offset) {
-  std::uint32_t bits = 0;
-  for (int i = 3; i >= 0; --i) bits = bits << 8 | ByteAt(access, std::int64_t{offset} + i);
-  return static_cast<std::int32_t>(bits);
-}
-
 }  // namespace veltra

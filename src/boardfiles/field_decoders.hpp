@@ -20,7 +20,5 @@ std::string_view LengthPrefixedView(RecordAccess& access, int offset, int maximu
 std::uint8_t ReadByte(const RecordAccess& access, int offset);
 // The unsigned 16-bit word at `offset`, 0 to 65535. Both bytes must lie in the buffer.
 std::uint32_t ReadUnsignedWord(const RecordAccess& access, int offset);
-// The signed 32-bit number at `offset`. All four bytes must lie in the buffer.
-std::int32_t ReadSignedLong(const RecordAccess& access, int offset);
 
 }  // namespace veltra

@@ -99,11 +99,6 @@ void OpenUserFile(Program& program) {
   BlankRecordBuffer(access, static_cast<int>(length));
 }
 
-bool ReadUserRecord(Program& program, std::int64_t n) {
-  ReadRecord(program, n);
-  return program.access.transfer_count == static_cast<std::size_t>(program.access.record_length);
-}
-
 bool ReadUserRecord(Program& program, RecordReadAhead& records, std::int64_t n) {
   records.ReadRecord(n);
   return program.access.transfer_count == static_cast<std::size_t>(program.access.record_length);
@@ -126,15 +121,6 @@ UserRecord DecodeUserRecord(std::string_view record) {
   user.level_name = text(kLevelNameField, kLevelNameRoom);
   user.protocol_code = bytes[kProtocolCodeOffset];
   return user;
-}
-
-UserRecord DecodeUserRecord(RecordAccess& access) {
-  UserRecord record;
-  record.record_status = ReadSignedLong(access, kStatusField);
-  record.user_name = LengthPrefixedView(access, kUserNameField, kUserNameRoom);
-  record.level_name = LengthPrefixedView(access, kLevelNameField, kLevelNameRoom);
-  record.protocol_code = ReadByte(access, kProtocolCodeOffset);
-  return record;
 }
 
 int ProtocolIndex(const RunState& run, std::uint8_t protocol_code) {

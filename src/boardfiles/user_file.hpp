@@ -45,13 +45,9 @@ void CheckUserFile(Program& program);
 // protocol byte, ends the run in ErrorTrap before any user record is read, the file left for
 // ShutDown to close.
 void OpenUserFile(Program& program);
-// Reads user record n (from 1) into record_buffer; false when the file holds no complete
-// record n, which ends the user records.
-bool ReadUserRecord(Program& program, std::int64_t n);
-// The same through the pass's read-ahead: the record is in records.record().
+// Reads user record n (from 1) through the pass's read-ahead, into records.record(); false
+// when the file holds no complete record n, which ends the user records.
 bool ReadUserRecord(Program& program, RecordReadAhead& records, std::int64_t n);
-// The fields of the record in record_buffer, which must be a user record.
-UserRecord DecodeUserRecord(RecordAccess& access);
 // The fields of a whole user record of at least kShortestUserRecord bytes (OpenUserFile
 // refuses shorter records), read straight from its bytes; the texts are views into them.
 UserRecord DecodeUserRecord(std::string_view record);

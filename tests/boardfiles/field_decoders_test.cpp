@@ -60,13 +60,6 @@ TEST(ReadUnsignedWord, IsLittleEndianAndNeverNegative) {
   }
 }
 
-TEST(ReadSignedLong, IsLittleEndianAndSigned) {
-  EXPECT_EQ(ReadSignedLong(BufferOf(std::string(4, '\0')), 0), 0);
-  EXPECT_EQ(ReadSignedLong(BufferOf(std::string("\1\0\0\0", 4)), 0), 1);
-  EXPECT_EQ(ReadSignedLong(BufferOf("\xff\xff\xff\xff"), 0), -1);
-  EXPECT_EQ(ReadSignedLong(BufferOf("\x78\x56\x34\x12"), 0), 0x12345678);
-}
-
 TEST(FieldDecoders, AFieldOutsideTheBufferIsASubscriptFailure) {
   RecordAccess access = BufferOf("\3AB");
   auto failure_number = [](auto decode) {
@@ -80,7 +73,6 @@ TEST(FieldDecoders, AFieldOutsideTheBufferIsASubscriptFailure) {
   EXPECT_EQ(failure_number([&] { ReadLengthPrefixed(access, 3, 10); }), 9);
   EXPECT_EQ(failure_number([&] { ReadLengthPrefixed(access, -1, 10); }), 9);
   EXPECT_EQ(failure_number([&] { ReadUnsignedWord(access, 2); }), 9);  // second byte outside
-  EXPECT_EQ(failure_number([&] { ReadSignedLong(access, 0); }), 9);
   RecordAccess empty;
   EXPECT_EQ(failure_number([&] { ReadLengthPrefixed(empty, 0, 10); }), 9);
 }

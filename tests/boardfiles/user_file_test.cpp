@@ -3,6 +3,8 @@
 #include <fstream>
 
 #include "board_stage_test.hpp"
+#include "boardfiles/record_access.hpp"
+#include "boardfiles/record_access_ahead.hpp"
 #include "boardfiles/user_file.hpp"
 #include "file_bytes.hpp"
 
@@ -88,12 +90,13 @@ TEST_F(UserFileTest, UserRecordsEndWithTheLastCompleteOne) {
   board.users_raw.truncate_to = 450 * 3 + 449;
   Use(board);
   ASSERT_EQ(RunTrapped(OpenUserFile), -1);
-  EXPECT_TRUE(ReadUserRecord(program(), 1));
-  EXPECT_EQ(DecodeUserRecord(access()).user_name, "ONE");
+  RecordReadAhead records(program());
+  EXPECT_TRUE(ReadUserRecord(program(), records, 1));
+  EXPECT_EQ(DecodeUserRecord(records.record()).user_name, "ONE");
   EXPECT_EQ(access().record_position, 450);
-  EXPECT_TRUE(ReadUserRecord(program(), 2));
-  EXPECT_EQ(DecodeUserRecord(access()).user_name, "TWO");
-  EXPECT_FALSE(ReadUserRecord(program(), 3));
+  EXPECT_TRUE(ReadUserRecord(program(), records, 2));
+  EXPECT_EQ(DecodeUserRecord(records.record()).user_name, "TWO");
+  EXPECT_FALSE(ReadUserRecord(program(), records, 3));
 }
 
 TEST_F(UserFileTest, DecodesTheFieldsThatDecideAChange) {
@@ -116,9 +119,10 @@ TEST_F(UserFileTest, DecodesTheFieldsThatDecideAChange) {
       {-1, std::string(25, 'N'), "Sysop     ", 0},
       {0, "", "Normal", 0},
   };
+  RecordReadAhead records(program());
   for (int n = 1; n <= 4; ++n) {
-    ASSERT_TRUE(ReadUserRecord(program(), n));
-    UserRecord record = DecodeUserRecord(access());
+    ASSERT_TRUE(ReadUserRecord(program(), records, n));
+    UserRecord record = DecodeUserRecord(records.record());
     EXPECT_EQ(record.record_status, expected[n - 1].status) << n;
     EXPECT_EQ(record.user_name, expected[n - 1].name) << n;
     EXPECT_EQ(record.level_name, expected[n - 1].level) << n;
@@ -143,7 +147,7 @@ TEST_F(UserFileTest, AChangeWritesTheProtocolByteAndNothingElse) {
       .AddUser({.name = "TWO", .level = "Normal", .protocol = 2});
   Use(board);
   ASSERT_EQ(RunTrapped(OpenUserFile), -1);
-  ASSERT_TRUE(ReadUserRecord(program(), 2));
+  ReadRecord(program(), 2);
   std::string expected = UserFile();
   // Another program changes the same record meanwhile; that change must survive.
   {
@@ -182,7 +186,7 @@ TEST_F(UserFileTest, AWriteThatFailsOrFallsShortEndsTheRunInTheFileErrorReport) 
     }
     int status = fixture.RunTrapped([](Program& p) {
       OpenUserFile(p);
-      ReadUserRecord(p, 1);
+      ReadRecord(p, 1);
       WriteProtocolCode(p, 1, 4);
     });
     EXPECT_EQ(status, 1) << c.what;
@@ -210,10 +214,13 @@ TEST_F(UserFileTest, RecordsFarBeyondTheSixteenBitRangeAreReachedAndWritten) {
     file.write(record.data(), static_cast<std::streamsize>(record.size()));
   }
   ASSERT_EQ(RunTrapped(OpenUserFile), -1);
-  ASSERT_TRUE(ReadUserRecord(program(), kRecord));
-  EXPECT_EQ(access().record_position, kRecord * kLength);
-  EXPECT_EQ(DecodeUserRecord(access()).user_name, "FAR AWAY");
-  EXPECT_FALSE(ReadUserRecord(program(), kRecord + 1));
+  {
+    RecordReadAhead records(program());
+    ASSERT_TRUE(ReadUserRecord(program(), records, kRecord));
+    EXPECT_EQ(access().record_position, kRecord * kLength);
+    EXPECT_EQ(DecodeUserRecord(records.record()).user_name, "FAR AWAY");
+    EXPECT_FALSE(ReadUserRecord(program(), records, kRecord + 1));
+  }
   ASSERT_EQ(RunTrapped([&](Program& p) { WriteProtocolCode(p, kRecord, 7); }), -1);
   std::ifstream file(run().user_file_path, std::ios::binary);
   file.seekg(kRecord * kLength + 411);

@@ -72,7 +72,6 @@ class DosPosix : public Dos {
   // The host path a name stands for, walked as far as must_exist asks.
   HostPath Resolve(std::string_view name, MustExist must_exist) const;
   const Drive* FindDrive(char letter) const;
-  Drive& CurrentDriveState() { return drives_.at(current_drive_); }
   // The DOS answer for a failed host call, a device error going to the critical handler.
   DosError Fail(int error_number) {
     last_host_error_ = error_number;

@@ -67,15 +67,11 @@ struct VirtualScreen::Callbacks {
     self->cursor_column_ = position.col + 1;
     return 1;
   }
-  static int Bell(void* user) {
-    ++static_cast<VirtualScreen*>(user)->bells_;
-    return 1;
-  }
   static void Output(const char* bytes, std::size_t length, void* user) {
     static_cast<VirtualScreen*>(user)->replies_.append(bytes, length);
   }
   static constexpr VTermScreenCallbacks kScreen = {nullptr, nullptr, MoveCursor, SetProperty,
-                                                   Bell,    nullptr, nullptr,    nullptr};
+                                                   nullptr, nullptr, nullptr,    nullptr};
 };
 
 VirtualScreen::VirtualScreen(int rows, int columns, bool utf8)

@@ -52,7 +52,6 @@ class VirtualScreen {
   bool cursor_visible() const { return cursor_visible_; }
   int cursor_row() const { return cursor_row_; }
   int cursor_column() const { return cursor_column_; }
-  int bells() const { return bells_; }
   // What the terminal itself answered (to status queries), for the program's input.
   std::string TakeReplies();
 
@@ -67,7 +66,6 @@ class VirtualScreen {
   bool cursor_visible_ = true;
   int cursor_row_ = 1;
   int cursor_column_ = 1;
-  int bells_ = 0;
   std::string replies_;
 };
 
@@ -108,8 +106,6 @@ class PtyTerminal {
 
   // The pseudo-terminal's modes as the child left them (or as they are now).
   termios Modes() const;
-  // The modes the terminal had before the child started.
-  const termios& initial_modes() const { return initial_modes_; }
   // Whether the modes are as before the child started: every flag, control character and
   // speed that `stty -a` shows.
   bool ModesAsFound() const;
