@@ -94,6 +94,21 @@ FaultyDos& FaultyDos::BeforeNth(Operation operation, int n, std::function<void()
   return AddRule(std::move(rule), n);
 }
 
+FaultyDos& FaultyDos::AfterNth(Operation operation, int n, std::function<void()> action) {
+  Rule rule{operation, Kind::kAfter};
+  rule.action = std::move(action);
+  return AddRule(std::move(rule), n);
+}
+
+void FaultyDos::Leave(Operation operation) {
+  const int call = calls_[Index(operation)];
+  for (Rule& rule : rules_) {
+    if (rule.kind == Kind::kAfter && rule.operation == operation && rule.first_call == call) {
+      rule.action();
+    }
+  }
+}
+
 bool FaultyDos::HasCoveringRule(Operation operation) const {
   return std::any_of(rules_.begin(), rules_.end(), [operation](const Rule& rule) {
     return rule.operation == operation && rule.covered_byte >= 0;
@@ -132,6 +147,8 @@ FaultyDos::Verdict FaultyDos::Enter(Operation operation, std::optional<Bytes> by
     switch (rule.kind) {
       case Kind::kBefore:
         rule.action();
+        break;
+      case Kind::kAfter:
         break;
       case Kind::kFail:
         return {true, rule.error, verdict.byte_limit};
@@ -214,6 +231,34 @@ DosError FaultyDos::WriteAt(std::uint16_t handle, std::int64_t offset, std::span
   if (verdict.failed) return verdict.error;
   return inner_.WriteAt(handle, offset, buffer.first(std::min(buffer.size(), verdict.byte_limit)),
                         transferred);
+}
+
+DosError FaultyDos::OpenWindow(std::uint16_t handle, std::int64_t offset, std::size_t size,
+                               platform::FileWindow& window) {
+  Verdict verdict = Enter(Operation::kRead, Bytes{handle, offset, size});
+  if (verdict.failed) return verdict.error;
+  DosError error = inner_.OpenWindow(handle, offset, std::min(size, verdict.byte_limit), window);
+  Leave(Operation::kRead);
+  return error;
+}
+
+DosError FaultyDos::SwapByte(platform::FileWindow& window, std::int64_t offset,
+                             std::uint8_t expected, std::uint8_t desired,
+                             platform::SwapOutcome& outcome) {
+  Verdict verdict = Enter(Operation::kWrite, Bytes{window.handle, offset, 1});
+  if (verdict.failed) return verdict.error;
+  if (verdict.byte_limit == 0) return platform::dos_error::kWriteFault;
+  DosError error = inner_.SwapByte(window, offset, expected, desired, outcome);
+  Leave(Operation::kWrite);
+  return error;
+}
+
+DosError FaultyDos::FileSize(std::uint16_t handle, std::int64_t& size) {
+  Verdict verdict = Enter(Operation::kFileSize);
+  if (verdict.failed) return verdict.error;
+  DosError error = inner_.FileSize(handle, size);
+  Leave(Operation::kFileSize);
+  return error;
 }
 
 DosError FaultyDos::IsDiskFile(std::uint16_t handle, bool& disk_file) {

@@ -10,6 +10,11 @@
 // A positioned transfer (ReadAt, WriteAt) is a move and a transfer in one request: it counts
 // as a seek and a read (or write), and a rule on either makes it fail.
 //
+// The pass's view of the file goes through the same rules: opening a window counts as a read
+// of the bytes it shows (a failure fails the open, a short transfer shows fewer bytes), a
+// compare-and-swap of a byte as a one-byte write (a short transfer of it is a write that
+// moved nothing), and the size check as kFileSize.
+//
 //   FaultyDos faulty(real);
 //   faulty.FailNth(Operation::kWrite, 5, dos_error::kAccessDenied);
 //   faulty.DeviceErrorNth(Operation::kRead, 1, device_error::kDriveNotReady);
@@ -50,8 +55,9 @@ enum class Operation {
   kIsDiskFile,
   kNamesOpenFile,
   kDescribeOpenFile,
+  kFileSize,
 };
-inline constexpr std::size_t kOperationCount = 19;
+inline constexpr std::size_t kOperationCount = 20;
 
 // What DOS says after the critical-error handler has been told of a device error.
 enum class AfterDeviceError {
@@ -83,6 +89,9 @@ class FaultyDos : public platform::Dos {
   FaultyDos& ShortTransferNth(Operation operation, int n, std::size_t bytes);
   // `action` runs just before the n-th call reaches the real DOS (it may use that DOS too).
   FaultyDos& BeforeNth(Operation operation, int n, std::function<void()> action);
+  // `action` runs just after the n-th call of a window operation (OpenWindow, SwapByte,
+  // FileSize) came back from the real DOS: a file cut then lies under a window already open.
+  FaultyDos& AfterNth(Operation operation, int n, std::function<void()> action);
 
   // Every call that can fail also counts in the sweep, and fails with `error` when it is the
   // sweep's call.
@@ -109,6 +118,16 @@ class FaultyDos : public platform::Dos {
                             std::size_t& transferred) override;
   platform::DosError WriteAt(std::uint16_t handle, std::int64_t offset,
                              std::span<const char> buffer, std::size_t& transferred) override;
+  platform::DosError OpenWindow(std::uint16_t handle, std::int64_t offset, std::size_t size,
+                                platform::FileWindow& window) override;
+  void CloseWindow(platform::FileWindow& window) override { inner_.CloseWindow(window); }
+  bool WindowFaulted(const platform::FileWindow& window) override {
+    return inner_.WindowFaulted(window);
+  }
+  platform::DosError SwapByte(platform::FileWindow& window, std::int64_t offset,
+                              std::uint8_t expected, std::uint8_t desired,
+                              platform::SwapOutcome& outcome) override;
+  platform::DosError FileSize(std::uint16_t handle, std::int64_t& size) override;
   platform::DosError IsDiskFile(std::uint16_t handle, bool& disk_file) override;
   platform::DosError NamesOpenFile(std::string_view name, std::uint16_t handle,
                                    bool& same) override;
@@ -134,7 +153,7 @@ class FaultyDos : public platform::Dos {
   int LastHostError() const override { return inner_.LastHostError(); }
 
  private:
-  enum class Kind { kFail, kDeviceError, kShortTransfer, kBefore };
+  enum class Kind { kFail, kDeviceError, kShortTransfer, kBefore, kAfter };
   struct Rule {
     Rule(Operation operation_in, Kind kind_in) : operation(operation_in), kind(kind_in) {}
     Operation operation;
@@ -170,6 +189,8 @@ class FaultyDos : public platform::Dos {
   // The bytes a read or write at the handle's position would move, when a rule asks for them.
   std::optional<Bytes> BytesAtPosition(Operation operation, std::uint16_t handle, std::size_t size);
   bool HasCoveringRule(Operation operation) const;
+  // Runs the rules that act after the call just made.
+  void Leave(Operation operation);
 
   platform::Dos& inner_;
   std::map<std::uint16_t, std::string> names_;  // the last part of each open handle's name

@@ -2,7 +2,6 @@
 
 #include "boardfiles/field_decoders.hpp"
 #include "boardfiles/record_access.hpp"
-#include "boardfiles/record_access_ahead.hpp"
 #include "dosfile/device_error_guard.hpp"
 #include "dosfile/file_identity.hpp"
 #include "dosfile/handle_io.hpp"
@@ -99,11 +98,6 @@ void OpenUserFile(Program& program) {
   BlankRecordBuffer(access, static_cast<int>(length));
 }
 
-bool ReadUserRecord(Program& program, RecordReadAhead& records, std::int64_t n) {
-  records.ReadRecord(n);
-  return program.access.transfer_count == static_cast<std::size_t>(program.access.record_length);
-}
-
 UserRecord DecodeUserRecord(std::string_view record) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(record.data());
   auto text = [bytes](int offset, int room) {
@@ -127,27 +121,6 @@ int ProtocolIndex(const RunState& run, std::uint8_t protocol_code) {
   if (protocol_code > kLastProtocolCode) return 0;
   if (run.protocol_table[protocol_code].letter == " ") return 0;
   return protocol_code;
-}
-
-RewriteOutcome RewriteIfUnchanged(Program& program, std::int64_t n, std::uint8_t decided_on,
-                                  std::uint8_t protocol_code, DeviceErrorGuard* guard) {
-  RecordAccess& access = program.access;
-  if (access.record_buffer.size() <= std::size_t{kProtocolCodeOffset}) {
-    throw platform::PlatformFailure{platform::kSubscriptOutOfRange};
-  }
-  // One read of the record from its protocol byte to its end, just before the write: it
-  // shows that the whole record is still in the file (a write past a cut end would grow the
-  // file again) and what the byte holds now. The bytes read go where the record's own were;
-  // the pass uses none of them after its decision.
-  PositionRecord(program, n);
-  std::size_t tail = access.record_buffer.size() - std::size_t{kProtocolCodeOffset};
-  TransferUserBytes(program, guard, kTransferRead, access.record_position + kProtocolCodeOffset,
-                    std::span<char>(access.record_buffer.data() + kProtocolCodeOffset, tail));
-  if (access.result_code > 0) ReportFileError(program);
-  if (access.transfer_count < tail) return RewriteOutcome::kRecordGone;
-  if (ReadByte(access, kProtocolCodeOffset) != decided_on) return RewriteOutcome::kChangedMeanwhile;
-  WriteProtocolCode(program, n, protocol_code, guard);
-  return RewriteOutcome::kWritten;
 }
 
 bool UserFileStillNamed(Program& program) {

@@ -11,7 +11,6 @@
 namespace veltra {
 
 class DeviceErrorGuard;
-class RecordReadAhead;
 
 // A user record needs at least this many bytes to hold every field the program uses.
 inline constexpr int kShortestUserRecord = 412;
@@ -45,9 +44,6 @@ void CheckUserFile(Program& program);
 // protocol byte, ends the run in ErrorTrap before any user record is read, the file left for
 // ShutDown to close.
 void OpenUserFile(Program& program);
-// Reads user record n (from 1) through the pass's read-ahead, into records.record(); false
-// when the file holds no complete record n, which ends the user records.
-bool ReadUserRecord(Program& program, RecordReadAhead& records, std::int64_t n);
 // The fields of a whole user record of at least kShortestUserRecord bytes (OpenUserFile
 // refuses shorter records), read straight from its bytes; the texts are views into them.
 UserRecord DecodeUserRecord(std::string_view record);
@@ -59,12 +55,6 @@ enum class RewriteOutcome {
   kChangedMeanwhile,  // the protocol byte no longer holds the code the decision was made on
   kRecordGone,        // the file no longer holds the whole record: it was cut meanwhile
 };
-// Gives user record n the protocol code only if the file still holds the whole record and its
-// protocol byte still holds `decided_on`, read again just before the write; nothing is
-// written otherwise. record_buffer from the protocol byte on then holds what was read again.
-// `guard`, when given, is one the caller keeps installed for its run of transfers.
-RewriteOutcome RewriteIfUnchanged(Program& program, std::int64_t n, std::uint8_t decided_on,
-                                  std::uint8_t protocol_code, DeviceErrorGuard* guard = nullptr);
 // Whether run.user_file_path still names the open user file: false once it was removed,
 // moved away or another file put in its place.
 bool UserFileStillNamed(Program& program);

@@ -123,6 +123,9 @@ struct RunOptions {
   // code keeps none unless it asks.
   bool keep_journal = false;
   std::string journal_file;  // --journal FILE; empty: a new file in the state folder
+  // About how many bytes of the user file the pass looks at in one window; 0: the pass's own
+  // choice. Tests choose one record to stop or fault the pass between any two records.
+  std::size_t pass_window_bytes = 0;
   // Told of each record the pass changes (batch mode's --verbose).
   std::function<void(const ChangedRecord&)> on_change;
 };

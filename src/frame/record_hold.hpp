@@ -32,6 +32,9 @@ class RecordHold {
     if (record == record_) [[unlikely]]
       Reach(program, phase_, record);
   }
+  // The record it holds at; negative when it never holds. A loop that takes records in
+  // batches ends a batch before it, so that At comes to it.
+  std::int64_t record() const { return record_; }
 
  private:
   static void Reach(Program& program, HoldPhase phase, std::int64_t record);

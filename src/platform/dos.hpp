@@ -78,6 +78,26 @@ struct FindState {
   std::shared_ptr<FindCursor> cursor;
 };
 
+// A stretch of an open file seen in place by a pass that looks at every byte and changes a
+// few: a shared mapping where the host maps files (a store into it is a store into the file),
+// else a copy read in one positioned read. `bytes` shows `size` bytes from `offset` of the
+// file; `host` is the host's own record of the stretch.
+struct FileWindow {
+  std::uint16_t handle = 0;
+  std::int64_t offset = 0;
+  const char* bytes = nullptr;
+  std::size_t size = 0;
+  std::shared_ptr<void> host;
+};
+
+// What a compare-and-swap of one byte of a window found.
+enum class SwapOutcome {
+  kSwapped,    // the byte held the value expected and now holds the new one
+  kHeldOther,  // it held another value, left as it was
+  kFaulted,    // the byte is no longer there to write (the file was cut) or the system could
+               // not keep the write (no room on the disk): nothing is known to be written
+};
+
 // The host file a DOS name stands for, for what the program tells the operator after a run.
 struct HostName {
   std::string path;        // empty when the DOS has no host files or the name leads nowhere
@@ -138,6 +158,26 @@ class Dos {
     DosError error = Seek(handle, offset, SeekMethod::kFromStart, position);
     return error != dos_error::kNone ? error : Write(handle, buffer, transferred);
   }
+
+  // Not DOS services: the pass's view of the user file, through this interface like every
+  // other access so that tests can fail any step of it.
+  //
+  // Opens a window on `size` bytes from `offset`; fewer when the file ends sooner. The file
+  // is never made longer by a window. This default reads a copy with ReadAt, and fails as that
+  // read would; a host that maps files maps the stretch instead.
+  virtual DosError OpenWindow(std::uint16_t handle, std::int64_t offset, std::size_t size,
+                              FileWindow& window);
+  virtual void CloseWindow(FileWindow& window) { window = FileWindow{}; }
+  // Whether a look at the window's bytes since it opened met a part of the file that was no
+  // longer there (the file cut meanwhile); those bytes read as zeros.
+  virtual bool WindowFaulted(const FileWindow& /*window*/) { return false; }
+  // The byte at `offset` of the file (inside the window) gets `desired` only if it holds
+  // `expected` at that moment; `found` is what it held. This default reads the byte again
+  // and writes it with WriteAt; a write that moves nothing fails with kWriteFault.
+  virtual DosError SwapByte(FileWindow& window, std::int64_t offset, std::uint8_t expected,
+                            std::uint8_t desired, SwapOutcome& outcome);
+  // The length of the open file now, asked of the handle (a name may lead elsewhere).
+  virtual DosError FileSize(std::uint16_t handle, std::int64_t& size);
 
   // 4Eh and 4Fh, with DOS attribute rules and wildcards.
   virtual DosError FindFirst(std::string_view spec, std::uint8_t attributes, FindState& state) = 0;

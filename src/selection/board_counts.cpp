@@ -1,8 +1,8 @@
 #include "selection/board_counts.hpp"
 
 #include "boardfiles/record_access.hpp"
-#include "boardfiles/record_access_ahead.hpp"
 #include "boardfiles/user_file.hpp"
+#include "boardfiles/user_record_windows.hpp"
 #include "selection/command_selection.hpp"
 
 namespace veltra {
@@ -19,14 +19,19 @@ BoardCounts CountBoardUsers(Program& program) {
   for (int j = 0; j <= run.last_level; ++j)
     names[static_cast<std::size_t>(j)] = ShownLevelName(run, j);
   {
-    RecordReadAhead records(program);
-    for (std::int64_t n = 1; ReadUserRecord(program, records, n); ++n) {
-      UserRecord user = DecodeUserRecord(records.record());
-      if (user.record_status != 0 || user.user_name.empty() || user.level_name.empty()) continue;
-      counts.protocol_users[static_cast<std::size_t>(ProtocolIndex(run, user.protocol_code))] += 1;
-      for (int j = 0; j <= run.last_level; ++j) {
-        if (names[static_cast<std::size_t>(j)] == user.level_name) {
-          counts.level_users[static_cast<std::size_t>(j)] += 1;
+    UserRecordWindows windows(program, UserRecordWindows::kWindowBytes);
+    for (std::int64_t first = 1; windows.Open(first); first = windows.end()) {
+      for (std::int64_t n = first; n < windows.end(); ++n) {
+        UserRecord user = DecodeUserRecord(windows.Record(n));
+        if (user.record_status != 0 || user.user_name.empty() || user.level_name.empty()) {
+          continue;
+        }
+        counts.protocol_users[static_cast<std::size_t>(ProtocolIndex(run, user.protocol_code))] +=
+            1;
+        for (int j = 0; j <= run.last_level; ++j) {
+          if (names[static_cast<std::size_t>(j)] == user.level_name) {
+            counts.level_users[static_cast<std::size_t>(j)] += 1;
+          }
         }
       }
       if (program.machine.ProgressDue()) program.machine.Yield();

@@ -6,10 +6,11 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "boardfiles/record_access.hpp"
-#include "boardfiles/record_access_ahead.hpp"
 #include "boardfiles/user_file.hpp"
+#include "boardfiles/user_record_windows.hpp"
 #include "console/keyboard.hpp"
 #include "console/painting.hpp"
 #include "dosfile/commit_file.hpp"
@@ -141,7 +142,6 @@ struct PassCounts {
   // Updates made since the name was last seen to lead to the file written.
   std::int64_t since_name_checked = 0;
   ShownRecord shown;
-  DeviceErrorGuard* guard = nullptr;  // the read-ahead's, for the pass's own transfers
 };
 
 // Flushes what the pass wrote to the disk, at its end and before it reports a fault.
@@ -194,30 +194,140 @@ void ConfirmUserFileNamed(Program& program, PassCounts& counts) {
   counts.since_name_checked = 0;
 }
 
-// A record that qualifies gets the replacement, unless the file changed under it meanwhile.
-void RewriteRecord(Program& program, std::int64_t record_number, std::uint8_t decided_on,
-                   PassCounts& counts) {
+// A record the pass decided to change: its number, the protocol byte the decision was made on,
+// the protocol_table entry that byte stands for, and whether the byte was written.
+struct Pick {
+  std::int64_t record_number;
+  std::uint8_t decided_on;
+  int protocol;
+  bool written = false;
+};
+
+// A record that qualifies gets the replacement, unless the file changed under it meanwhile;
+// false when the record was cut off the file.
+bool RewriteRecord(Program& program, UserRecordWindows& windows, Pick& pick, PassCounts& counts) {
   // A dry run counts what it would write.
   if (program.options.dry_run) {
-    ++counts.updated;
-    return;
+    pick.written = true;
+    return true;
   }
   if (counts.since_name_checked >= kRewritesBetweenNameChecks) {
     ConfirmUserFileNamed(program, counts);
   }
-  switch (RewriteIfUnchanged(program, record_number, decided_on,
-                             static_cast<std::uint8_t>(program.run.replacement_index),
-                             counts.guard)) {
+  switch (windows.Swap(pick.record_number, pick.decided_on,
+                       static_cast<std::uint8_t>(program.run.replacement_index))) {
     case RewriteOutcome::kWritten:
-      ++counts.updated;
+      pick.written = true;
       ++counts.since_name_checked;
-      break;
+      return true;
     case RewriteOutcome::kChangedMeanwhile:
       ++program.outcome.records_changed_meanwhile;
-      break;
+      return true;
     case RewriteOutcome::kRecordGone:
-      EndShrunkPass(program, counts);
+      break;
   }
+  return false;
+}
+
+// Decides every record of the window in place; the records to change go to `picks`, and the
+// last record examined to the progress display.
+void DecideWindow(Program& program, const UserRecordWindows& windows, PassCounts& counts,
+                  std::vector<Pick>& picks) {
+  const RunState& run = program.run;
+  std::int64_t examined = 0;
+  int examined_protocol = 0;
+  for (std::int64_t n = windows.first(); n < windows.end(); ++n) {
+    const UserRecord user = DecodeUserRecord(windows.Record(n));
+    if (user.record_status != 0 || user.user_name.empty() || user.level_name.empty()) continue;
+    const int protocol = ProtocolIndex(run, user.protocol_code);
+    examined = n;
+    examined_protocol = protocol;
+    if (run.protocol_table[static_cast<std::size_t>(protocol)].tagged &&
+        LevelTagged(run, user.level_name)) {
+      picks.push_back({n, user.protocol_code, protocol});
+    }
+  }
+  if (examined != 0) {
+    counts.shown.Note(examined, DecodeUserRecord(windows.Record(examined)),
+                      run.protocol_table[static_cast<std::size_t>(examined_protocol)].name);
+  }
+}
+
+// The window's writes that the file still holds (records before `whole`) are counted, and
+// whoever asked is told of them.
+void CountWritten(Program& program, const UserRecordWindows& windows, std::vector<Pick>& picks,
+                  std::int64_t whole, PassCounts& counts) {
+  for (Pick& pick : picks) {
+    if (!pick.written || pick.record_number >= whole) continue;
+    ++counts.updated;
+    NoteChange(program, pick.record_number, DecodeUserRecord(windows.Record(pick.record_number)),
+               pick.protocol);
+    pick.written = false;  // counted
+  }
+}
+
+void ShowInHand(Program& program, const UserRecordWindows& windows, const Pick& pick,
+                PassCounts& counts) {
+  counts.shown.Note(pick.record_number, DecodeUserRecord(windows.Record(pick.record_number)),
+                    program.run.protocol_table[static_cast<std::size_t>(pick.protocol)].name);
+}
+
+// Writes the window's picks that the file still holds whole, the size asked once before them
+// all and once after: a write into a record that a cut took meanwhile is not counted, and a
+// record cut off ends the pass with the report. A report that ends the pass here leaves the
+// record in hand on the progress display.
+void WriteWindow(Program& program, UserRecordWindows& windows, std::vector<Pick>& picks,
+                 PassCounts& counts) {
+  Pick* in_hand = nullptr;
+  std::int64_t whole = windows.end();
+  try {
+    whole = windows.WholeThrough();
+    bool cut = whole < windows.end();
+    for (Pick& pick : picks) {
+      in_hand = &pick;
+      if (pick.record_number >= whole || !RewriteRecord(program, windows, pick, counts)) {
+        cut = true;
+        break;
+      }
+    }
+    if (!picks.empty() && !program.options.dry_run) whole = windows.WholeNow(whole);
+    CountWritten(program, windows, picks, whole, counts);
+    if (cut || whole < windows.end()) EndShrunkPass(program, counts);
+  } catch (...) {
+    CountWritten(program, windows, picks, whole, counts);
+    if (in_hand != nullptr) ShowInHand(program, windows, *in_hand, counts);
+    throw;
+  }
+}
+
+// The window size the run asks for.
+std::size_t WindowBytes(const Program& program) {
+  return program.options.pass_window_bytes != 0 ? program.options.pass_window_bytes
+                                                : UserRecordWindows::kWindowBytes;
+}
+
+// Every user record, a window at a time; the number of records the file held.
+std::int64_t WalkUserRecords(Program& program, PassCounts& counts) {
+  platform::Machine& machine = program.machine;
+  UserRecordWindows windows(program, WindowBytes(program));
+  const RecordHold hold = RecordHold::For(program, HoldPhase::kPass);
+  std::vector<Pick> picks;
+  std::int64_t next = 1;
+  // A window ends before the record a test build holds at, so that the hold comes where every
+  // record before it is decided and written and none from it on.
+  for (; windows.Open(next, hold.record()); next = windows.end()) {
+    hold.At(program, next);
+    picks.clear();
+    DecideWindow(program, windows, counts, picks);
+    WriteWindow(program, windows, picks, counts);
+    // The progress display and the stops wait for the edge of the window, a record boundary.
+    if (machine.ProgressDue()) {
+      SyncPassJournalIfDue(program);
+      counts.shown.Show(machine);
+      machine.Yield();
+    }
+  }
+  return next - 1;
 }
 
 std::string ChangedMeanwhileLine(std::int64_t records) {
@@ -225,47 +335,11 @@ std::string ChangedMeanwhileLine(std::int64_t records) {
          (records == 1 ? "was" : "were") + " left alone";
 }
 
-}  // namespace
-
-void RunUpdatePass(Program& program) {
-  RunState& run = program.run;
-  KeepLevelNames(run);
-  ShowLabels(program);
-  // From here on a stop request waits until the record in hand is written.
-  program.machine.SetBreakPolicy(platform::BreakPolicy::kDefer);
-  OpenUserFile(program);
-  StartPassJournal(program);
-  program.outcome.pass_started = true;
-  const std::int64_t records_at_open =
-      program.access.file_length / program.access.record_length - 1;
-
-  PassCounts counts;
-  std::int64_t record_number = 1;
+// The walk, and what each way out of it owes the screen and the user file.
+std::int64_t WalkShowingEveryEnd(Program& program, PassCounts& counts) {
   platform::Machine& machine = program.machine;
   try {
-    RecordReadAhead records(program);
-    counts.guard = &records.guard();
-    const RecordHold hold = RecordHold::For(program, HoldPhase::kPass);
-    for (; ReadUserRecord(program, records, record_number); ++record_number) {
-      hold.At(program, record_number);
-      UserRecord user = DecodeUserRecord(records.record());
-      if (user.record_status == 0 && !user.user_name.empty() && !user.level_name.empty()) {
-        int protocol = ProtocolIndex(run, user.protocol_code);
-        const ProtocolEntry& entry = run.protocol_table[static_cast<std::size_t>(protocol)];
-        counts.shown.Note(record_number, user, entry.name);
-        if (entry.tagged && LevelTagged(run, user.level_name)) {
-          std::int64_t updated_before = counts.updated;
-          RewriteRecord(program, record_number, user.protocol_code, counts);
-          if (counts.updated > updated_before) NoteChange(program, record_number, user, protocol);
-        }
-      }
-      if (machine.ProgressDue()) {
-        SyncPassJournalIfDue(program);
-        counts.shown.Show(machine);
-        machine.Yield();
-      }
-    }
-    counts.guard = nullptr;
+    return WalkUserRecords(program, counts);
   } catch (const platform::Interrupted&) {
     counts.shown.Show(machine);
     CommitOnStop(program);
@@ -279,9 +353,42 @@ void RunUpdatePass(Program& program) {
     counts.shown.Show(machine);
     throw;
   }
-  counts.shown.Show(machine);
+}
+
+void ShowCompletion(Program& program, std::int64_t records_updated) {
+  ClearRows(program, 12, 23);
+  program.console.Locate(8, std::nullopt);
+  SetColours(program, kDoneText);
+  PrintCentred(program, "Operating on User Records");
+  program.console.Locate(12, std::nullopt);
+  SetColours(program, kHighlightText);
+  PrintCentred(program, CompletionLine(records_updated, program.options.dry_run));
+  // The run is done: a stop during the closing pause only ends the pause.
+  program.outcome.settled_status = 0;
+  if (program.outcome.records_changed_meanwhile > 0) {
+    program.console.Locate(14, std::nullopt);
+    PrintCentred(program, ChangedMeanwhileLine(program.outcome.records_changed_meanwhile));
+  }
+}
+
+}  // namespace
+
+void RunUpdatePass(Program& program) {
+  KeepLevelNames(program.run);
+  ShowLabels(program);
+  // From here on a stop request waits until the record in hand is written.
+  program.machine.SetBreakPolicy(platform::BreakPolicy::kDefer);
+  OpenUserFile(program);
+  StartPassJournal(program);
+  program.outcome.pass_started = true;
+  const std::int64_t records_at_open =
+      program.access.file_length / program.access.record_length - 1;
+
+  PassCounts counts;
+  const std::int64_t records = WalkShowingEveryEnd(program, counts);
+  counts.shown.Show(program.machine);
   // The records ended before the end the file had at the open: it was cut meanwhile.
-  if (record_number - 1 < records_at_open) EndShrunkPass(program, counts);
+  if (records < records_at_open) EndShrunkPass(program, counts);
 
   CommitUserFile(program);
   // A dry run wrote nothing that a replaced file could have taken.
@@ -290,19 +397,7 @@ void RunUpdatePass(Program& program) {
   // Every rewrite is on the disk: a stop request may now end the run at once.
   program.machine.AllowStops();
 
-  ClearRows(program, 12, 23);
-  program.console.Locate(8, std::nullopt);
-  SetColours(program, kDoneText);
-  PrintCentred(program, "Operating on User Records");
-  program.console.Locate(12, std::nullopt);
-  SetColours(program, kHighlightText);
-  PrintCentred(program, CompletionLine(counts.updated, program.options.dry_run));
-  // The run is done: a stop during the closing pause only ends the pause.
-  program.outcome.settled_status = 0;
-  if (program.outcome.records_changed_meanwhile > 0) {
-    program.console.Locate(14, std::nullopt);
-    PrintCentred(program, ChangedMeanwhileLine(program.outcome.records_changed_meanwhile));
-  }
+  ShowCompletion(program, counts.updated);
   PauseSeconds(program, 1);
   CloseBoardFile(program);
   ShutDown(program);

@@ -68,13 +68,15 @@ std::string FileErrorLine(const BoardRun& run, int result_code) {
          ", Element: " + std::to_string(run.scripted.program.failure.element_index);
 }
 
-int ReadsBefore(const Board& board, Operation operation, int n) {
+int CallsBefore(const Board& board, Operation counted, Operation operation, int n,
+                std::size_t pass_window_bytes) {
   BoardRun probe;
-  int reads = -1;
-  probe.faulty.BeforeNth(operation, n, [&] { reads = probe.faulty.Calls(Operation::kRead); });
+  probe.program().options.pass_window_bytes = pass_window_bytes;
+  int calls = -1;
+  probe.faulty.BeforeNth(operation, n, [&] { calls = probe.faulty.Calls(counted); });
   TypeMixedSelection(probe);
   probe.Run(board);
-  return reads;
+  return calls;
 }
 
 }  // namespace veltra::testing

@@ -30,9 +30,14 @@ std::string FileErrorLine(const BoardRun& run, int result_code);
 // the lists come first.
 inline constexpr int kPassOpen = 4;
 
-// The reads the program makes, on the board and with the mixed selection, before the n-th
-// call of an operation, found by a run without faults.
-int ReadsBefore(const Board& board, Operation operation, int n);
+// The calls of `counted` the program makes, on the board and with the mixed selection, before
+// the n-th call of an operation, found by a run without faults with the pass's windows of
+// that size (0: the pass's own).
+int CallsBefore(const Board& board, Operation counted, Operation operation, int n,
+                std::size_t pass_window_bytes = 0);
+inline int ReadsBefore(const Board& board, Operation operation, int n) {
+  return CallsBefore(board, Operation::kRead, operation, n);
+}
 
 // The reads before the pass opens the user file.
 inline int ReadsBeforeUserFile(const Board& board) {

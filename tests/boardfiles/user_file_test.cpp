@@ -4,8 +4,8 @@
 
 #include "board_stage_test.hpp"
 #include "boardfiles/record_access.hpp"
-#include "boardfiles/record_access_ahead.hpp"
 #include "boardfiles/user_file.hpp"
+#include "boardfiles/user_record_windows.hpp"
 #include "file_bytes.hpp"
 
 namespace veltra {
@@ -90,13 +90,13 @@ TEST_F(UserFileTest, UserRecordsEndWithTheLastCompleteOne) {
   board.users_raw.truncate_to = 450 * 3 + 449;
   Use(board);
   ASSERT_EQ(RunTrapped(OpenUserFile), -1);
-  RecordReadAhead records(program());
-  EXPECT_TRUE(ReadUserRecord(program(), records, 1));
-  EXPECT_EQ(DecodeUserRecord(records.record()).user_name, "ONE");
+  UserRecordWindows windows(program(), UserRecordWindows::kWindowBytes);
+  ASSERT_TRUE(windows.Open(1));
   EXPECT_EQ(access().record_position, 450);
-  EXPECT_TRUE(ReadUserRecord(program(), records, 2));
-  EXPECT_EQ(DecodeUserRecord(records.record()).user_name, "TWO");
-  EXPECT_FALSE(ReadUserRecord(program(), records, 3));
+  ASSERT_EQ(windows.end(), 3);
+  EXPECT_EQ(DecodeUserRecord(windows.Record(1)).user_name, "ONE");
+  EXPECT_EQ(DecodeUserRecord(windows.Record(2)).user_name, "TWO");
+  EXPECT_FALSE(windows.Open(3));
 }
 
 TEST_F(UserFileTest, DecodesTheFieldsThatDecideAChange) {
@@ -119,10 +119,11 @@ TEST_F(UserFileTest, DecodesTheFieldsThatDecideAChange) {
       {-1, std::string(25, 'N'), "Sysop     ", 0},
       {0, "", "Normal", 0},
   };
-  RecordReadAhead records(program());
+  UserRecordWindows windows(program(), UserRecordWindows::kWindowBytes);
+  ASSERT_TRUE(windows.Open(1));
+  ASSERT_EQ(windows.end(), 5);
   for (int n = 1; n <= 4; ++n) {
-    ASSERT_TRUE(ReadUserRecord(program(), records, n));
-    UserRecord record = DecodeUserRecord(records.record());
+    UserRecord record = DecodeUserRecord(windows.Record(n));
     EXPECT_EQ(record.record_status, expected[n - 1].status) << n;
     EXPECT_EQ(record.user_name, expected[n - 1].name) << n;
     EXPECT_EQ(record.level_name, expected[n - 1].level) << n;
@@ -215,11 +216,11 @@ TEST_F(UserFileTest, RecordsFarBeyondTheSixteenBitRangeAreReachedAndWritten) {
   }
   ASSERT_EQ(RunTrapped(OpenUserFile), -1);
   {
-    RecordReadAhead records(program());
-    ASSERT_TRUE(ReadUserRecord(program(), records, kRecord));
+    UserRecordWindows windows(program(), UserRecordWindows::kWindowBytes);
+    ASSERT_TRUE(windows.Open(kRecord));
     EXPECT_EQ(access().record_position, kRecord * kLength);
-    EXPECT_EQ(DecodeUserRecord(records.record()).user_name, "FAR AWAY");
-    EXPECT_FALSE(ReadUserRecord(program(), records, kRecord + 1));
+    EXPECT_EQ(DecodeUserRecord(windows.Record(kRecord)).user_name, "FAR AWAY");
+    EXPECT_FALSE(windows.Open(kRecord + 1));
   }
   ASSERT_EQ(RunTrapped([&](Program& p) { WriteProtocolCode(p, kRecord, 7); }), -1);
   std::ifstream file(run().user_file_path, std::ios::binary);

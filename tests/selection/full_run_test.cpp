@@ -171,6 +171,8 @@ TEST(FullRun, AStopDuringThePassWaitsForTheRecordInHand) {
     board.AddUser({.name = "USER" + std::to_string(i), .level = "Twit", .protocol = 0});
   }
   BoardRun run;
+  // Windows of one record: the stop may come between any two records.
+  run.program().options.pass_window_bytes = 1;
   run.scripted.host.StopAfterChecks(3, 15);
   run.TagInList({0});
   run.TagInList({});

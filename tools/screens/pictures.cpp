@@ -3,10 +3,10 @@
 #include <functional>
 #include <stdexcept>
 
+#include "app/entry.hpp"
 #include "board_builder.hpp"
 #include "board_sample.hpp"
 #include "capture_host.hpp"
-#include "app/entry.hpp"
 #include "frame/program.hpp"
 #include "platform/host_dos.hpp"
 #include "platform/pc_keys.hpp"
@@ -75,6 +75,8 @@ std::string Take(const Script& script) {
   host.Watch(machine);
   platform::HostDos dos({}, folder.path().string());
   Program program(machine, dos);
+  // A window of one record: the picture during the pass is taken at the record it names.
+  program.options.pass_window_bytes = 1;
   script.keys(host);
   try {
     RunProgram(program);

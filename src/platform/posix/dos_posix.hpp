@@ -8,6 +8,8 @@
 // The current directory is this object's own: changing it does not move the process's.
 #pragma once
 
+#include <sys/types.h>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -42,6 +44,12 @@ class DosPosix : public Dos {
                    std::size_t& transferred) override;
   DosError IsDiskFile(std::uint16_t handle, bool& disk_file) override;
   DosError NamesOpenFile(std::string_view name, std::uint16_t handle, bool& same) override;
+  DosError OpenWindow(std::uint16_t handle, std::int64_t offset, std::size_t size,
+                      FileWindow& window) override;
+  bool WindowFaulted(const FileWindow& window) override;
+  DosError SwapByte(FileWindow& window, std::int64_t offset, std::uint8_t expected,
+                    std::uint8_t desired, SwapOutcome& outcome) override;
+  DosError FileSize(std::uint16_t handle, std::int64_t& size) override;
 
   DosError FindFirst(std::string_view spec, std::uint8_t attributes, FindState& state) override;
   DosError FindNext(FindState& state) override;
@@ -80,7 +88,17 @@ class DosPosix : public Dos {
   // The DOS answer to a read or write the host refused.
   DosError TransferFailure(int error_number);
 
+  // The last name found to lead to an open file, and where it led.
+  struct NameCheck {
+    std::uint16_t handle = 0;
+    std::string name;
+    std::string path;  // host path
+    dev_t device = 0;
+    ino_t inode = 0;
+  };
+
   std::vector<std::string> environment_;
+  NameCheck name_check_;
   std::map<char, Drive> drives_;
   char current_drive_ = 'C';
   HandleTable handles_;

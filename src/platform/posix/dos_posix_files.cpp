@@ -78,6 +78,7 @@ DosError DosPosix::Close(std::uint16_t handle) {
   OwnedDescriptor descriptor = handles_.Remove(handle);
   opened_as_.erase(handle);
   if (!descriptor) return dos_error::kInvalidHandle;
+  if (name_check_.handle == handle) name_check_ = NameCheck{};
   int error_number = descriptor.Close();
   // Linux has released the descriptor even when close was interrupted.
   if (error_number == 0 || error_number == EINTR) return dos_error::kNone;

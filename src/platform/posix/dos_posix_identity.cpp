@@ -21,6 +21,18 @@ DosError DosPosix::IsDiskFile(std::uint16_t handle, bool& disk_file) {
 DosError DosPosix::NamesOpenFile(std::string_view name, std::uint16_t handle, bool& same) {
   int fd = handles_.Find(handle);
   if (fd < 0) return dos_error::kInvalidHandle;
+  // The pass asks again and again: while the host path the name led to last time still leads
+  // to the open file, one stat says so, without walking the DOS name again.
+  NameCheck& known = name_check_;
+  if (known.handle == handle && known.name == name) {
+    struct stat named {};
+    if (::stat(known.path.c_str(), &named) == 0 && named.st_dev == known.device &&
+        named.st_ino == known.inode) {
+      same = true;
+      return dos_error::kNone;
+    }
+  }
+  known = NameCheck{};
   struct stat opened {};
   if (::fstat(fd, &opened) != 0) return Fail(errno);
   same = false;
@@ -37,6 +49,7 @@ DosError DosPosix::NamesOpenFile(std::string_view name, std::uint16_t handle, bo
   }
   // Another file under the name, even one with the same bytes, is not the file written to.
   same = named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+  if (same) known = {handle, std::string(name), file.path, opened.st_dev, opened.st_ino};
   return dos_error::kNone;
 }
 

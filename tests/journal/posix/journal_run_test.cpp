@@ -355,6 +355,8 @@ TEST(RunSummary, GivesTheWholePathOfAUserFileNotFound) {
 
 TEST(RunSummary, AStopSaysTheLastRecordWritten) {
   BoardRun run;
+  // Windows of one record: the stop may come between any two records.
+  run.program().options.pass_window_bytes = 1;
   run.scripted.host.StopAfterChecks(3, 15);
   TypeMixedSelection(run);
   int status = run.Run(MixedBoard());

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <stdexcept>
 
 namespace veltra::proof {
@@ -43,6 +44,15 @@ bool BoardNode::AwaitReady(std::chrono::milliseconds timeout) {
   char byte = 0;
   return ::poll(&watched, 1, static_cast<int>(timeout.count())) == 1 &&
          ::read(ready_, &byte, 1) == 1;
+}
+
+int BoardNode::Join() {
+  int status = 0;
+  while (::waitpid(pid_, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  pid_ = -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 void BoardNode::Stop() {

@@ -24,6 +24,8 @@ class BoardNode {
   bool AwaitReady(std::chrono::milliseconds timeout);
   // Asks it to end (SIGTERM) and waits for it.
   void Stop();
+  // Waits until it has ended by itself: its exit status, or 128 + the signal that ended it.
+  int Join();
 
  private:
   pid_t pid_ = -1;

@@ -12,6 +12,7 @@
 
 #include "app/entry.hpp"
 #include "board_builder.hpp"
+#include "board_node.hpp"
 #include "board_sample.hpp"
 #include "file_bytes.hpp"
 #include "mixed_board.hpp"
@@ -159,14 +160,35 @@ class BoardWriter {
   unsigned serial_ = 0;
 };
 
-TEST(ConcurrentWriter, ChangesMadeByTheBoardDuringThePassAreAllKept) {
-  constexpr std::size_t kRecord = 512;
-  constexpr std::int64_t kUsers = kSanitized ? 20'000 : 100'000;
-  testing::BoardRun run(true, testing::FolderPlace::kMemoryIfPossible);
-  std::filesystem::path user_file = run.Write(testing::SampleBoard({.users = kUsers}));
-  const std::string before = run.before;
+constexpr std::size_t kRecord = 512;
+
+// A large sample board in memory where possible, its user records as they were, the records the
+// sample selection picks, and the keys of that selection typed.
+struct SampleBoardRun {
+  SampleBoardRun()
+      : run(true, testing::FolderPlace::kMemoryIfPossible),
+        user_file(run.Write(testing::SampleBoard({.users = kSanitized ? 20'000 : 100'000}))),
+        before(run.before),
+        picked(PickedRecords(before, kRecord, selection)) {
+    run.TagInList({1, 2});  // New User, Normal
+    run.TagInList({0, 1});  // UNKNOWN off, No default on
+    run.Choose('z');
+  }
+
+  testing::BoardRun run;
+  std::filesystem::path user_file;
+  const std::string before;
   const Selection selection = SampleSelection();
-  std::vector<std::int64_t> picked = PickedRecords(before, kRecord, selection);
+  const std::vector<std::int64_t> picked;
+};
+
+TEST(ConcurrentWriter, ChangesMadeByTheBoardDuringThePassAreAllKept) {
+  SampleBoardRun sample;
+  testing::BoardRun& run = sample.run;
+  const std::filesystem::path& user_file = sample.user_file;
+  const std::string& before = sample.before;
+  const Selection& selection = sample.selection;
+  const std::vector<std::int64_t>& picked = sample.picked;
   // Records whose byte changes, so that the writer can see how far the pass has come.
   std::vector<std::int64_t> targets;
   for (std::int64_t n : picked) {
@@ -176,10 +198,6 @@ TEST(ConcurrentWriter, ChangesMadeByTheBoardDuringThePassAreAllKept) {
     }
   }
   ASSERT_GT(targets.size(), 100u);
-
-  run.TagInList({1, 2});  // New User, Normal
-  run.TagInList({0, 1});  // UNKNOWN off, No default on
-  run.Choose('z');
 
   BoardWriter writer(user_file, kRecord, targets, selection.replacement);
   ASSERT_TRUE(writer.open());
@@ -198,6 +216,57 @@ TEST(ConcurrentWriter, ChangesMadeByTheBoardDuringThePassAreAllKept) {
   EXPECT_EQ(LostChanges(after, changes), std::vector<std::size_t>{});
   EXPECT_TRUE(
       RewrittenThrough(WithChanges(before, changes), after, kRecord, selection, picked.back()));
+}
+
+// Another node gives the same users another protocol while the pass gives them the
+// replacement: it walks the records the pass picks, in the same order and as fast as it can,
+// and writes their protocol byte with a protocol the selection does not pick. Whichever comes
+// first at a record, the node's byte is the one left: written first, the pass's swap finds it
+// and leaves it; written after, it lands on the pass's. A pass that wrote after a look of its
+// own (the byte could change between the two) would leave the replacement on some of them.
+TEST(ConcurrentWriter, AnotherNodeWritingTheSameProtocolBytesKeepsEveryOneOfThem) {
+  SampleBoardRun sample;
+  testing::BoardRun& run = sample.run;
+  const std::filesystem::path& user_file = sample.user_file;
+  const Selection& selection = sample.selection;
+  const std::vector<std::int64_t>& picked = sample.picked;
+  ASSERT_GT(picked.size(), 1000u);
+  // A protocol the selection does not pick, so the pass never decides on the node's byte.
+  std::uint8_t other = 1;
+  while (selection.protocols.count(other) != 0 || other == selection.replacement) ++other;
+
+  // The node sets off when the pass writes its first byte, with every record still to do.
+  int go[2];
+  ASSERT_EQ(::pipe(go), 0);
+  platform::OwnedDescriptor go_read(go[0]);
+  platform::OwnedDescriptor go_write(go[1]);
+  BoardNode node([&](int ready) {
+    platform::OwnedDescriptor file(::open(user_file.c_str(), O_RDWR | O_CLOEXEC));
+    char signal = 0;
+    if (!file || ::write(ready, "r", 1) != 1 || ::read(go_read.get(), &signal, 1) != 1) {
+      throw std::runtime_error("node not ready");
+    }
+    const char value = static_cast<char>(other);
+    for (std::int64_t n : picked) {
+      off_t at = static_cast<off_t>(static_cast<std::size_t>(n) * kRecord + 411);
+      if (::pwrite(file.get(), &value, 1, at) != 1) throw std::runtime_error("node write");
+    }
+  });
+  ASSERT_TRUE(node.AwaitReady(std::chrono::seconds(30)));
+  run.faulty.BeforeNth(Operation::kWrite, 1, [&] { (void)!::write(go_write.get(), "g", 1); });
+  EXPECT_EQ(run.Run(), 0);
+  ASSERT_EQ(node.Join(), 0);
+
+  const std::string after = testing::ReadFileBytes(user_file);
+  std::vector<std::int64_t> overwritten;
+  std::string expected = sample.before;
+  for (std::int64_t n : picked) {
+    std::size_t at = static_cast<std::size_t>(n) * kRecord + 411;
+    if (static_cast<std::uint8_t>(after[at]) != other) overwritten.push_back(n);
+    expected[at] = static_cast<char>(other);
+  }
+  EXPECT_EQ(overwritten, std::vector<std::int64_t>{});
+  EXPECT_TRUE(after == expected);  // and nothing else changed
 }
 
 }  // namespace

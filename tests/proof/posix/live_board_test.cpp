@@ -32,7 +32,6 @@ using testing::kPassOpen;
 using testing::MixedBoard;
 using testing::MixedSelection;
 using testing::Operation;
-using testing::ReadsBefore;
 using testing::RewrittenThrough;
 using testing::Trimmed;
 using testing::TypeMixedSelection;
@@ -53,10 +52,14 @@ std::size_t RecordStart(std::int64_t n, std::size_t record_length = kMixedRecord
   return static_cast<std::size_t>(n) * record_length;
 }
 
-// The read, counted over the whole run, in which the pass looks again at the n-th picked record
-// just before writing it: the last read before that write, found by a run without faults.
-int RecheckRead(const Board& board, int n) {
-  return ReadsBefore(board, Operation::kWrite, n);
+// A window of one record: the pass asks the file's size between any two records.
+constexpr std::size_t kOneRecordWindows = 1;
+
+// The size check, counted over the whole run with windows of one record, that the pass makes
+// after deciding the n-th picked record and before writing it: the last one before that
+// write, found by a run without faults.
+int SizeCheckBefore(const Board& board, int n) {
+  return testing::CallsBefore(board, Operation::kFileSize, Operation::kWrite, n, kOneRecordWindows);
 }
 
 void CutTo(const fs::path& file, std::size_t length) {
@@ -86,52 +89,75 @@ Board MixedBoardOf(std::uint16_t record_length) {
 struct ShrinkCase {
   const char* what;
   std::uint16_t record_length;
-  // When the other node cuts the file: before the n-th picked record is looked at again, or
-  // (read_path) before the n-th write, when the records past the cut are still to be read.
+  // When the other node cuts the file, with windows of one record: after the pass decided the
+  // n-th picked record and before its size check, or (read_path) before the n-th write, when
+  // the records past the cut are still to be read.
   int n;
   bool read_path;
   std::size_t cut;  // the file's new length
   int updated;      // records rewritten before the pass stops
 };
 
+const ShrinkCase kShrinkCases[] = {
+    {"cut inside a record after its protocol byte", kMixedRecord, 3, false, RecordStart(5) + 450,
+     2},
+    {"cut just before a record's protocol byte", kMixedRecord, 3, false, RecordStart(5) + kProtocol,
+     2},
+    {"cut at the start of a record", kMixedRecord, 3, false, RecordStart(5), 2},
+    {"cut at the start of the second picked record", kMixedRecord, 2, false, RecordStart(3), 1},
+    {"cut to the header", kMixedRecord, 1, false, kMixedRecord, 0},
+    {"cut among the records still to be read", kMixedRecord, 2, true, RecordStart(8) + 100, 4},
+    // Records of 412 bytes end with the protocol byte: a cut before it leaves nothing to
+    // write into but the end of the file.
+    {"412-byte records cut before a protocol byte", 412, 4, false, RecordStart(7, 412) + kProtocol,
+     3},
+    {"412-byte records cut among the records still to be read", 412, 1, true,
+     RecordStart(4, 412) + 5, 2},
+};
+
+// What a run ended by a cut leaves: the file as the cut left it, but for the records written
+// before it, the report, and what was written flushed.
+void ExpectShrunkRun(BoardRun& run, const ShrinkCase& c, int status) {
+  EXPECT_EQ(status, 1);
+  std::string after = run.After();
+  EXPECT_EQ(after.size(), c.cut);
+  EXPECT_EQ(Trimmed(run.scripted.Row(20)), ShrankLine(c.updated));
+  EXPECT_EQ(run.scripted.Row(12).find("Operation is complete"), std::string::npos);
+  EXPECT_EQ(run.faulty.Calls(Operation::kWrite), c.updated);
+  EXPECT_EQ(run.faulty.Calls(Operation::kCommit), 1);
+  EXPECT_TRUE(RewrittenThrough(run.before.substr(0, c.cut), after, c.record_length,
+                               MixedSelection(), LastOfFirstPicked(c.updated)));
+}
+
 TEST(LiveBoard, AUserFileCutDuringThePassIsNeverWrittenPastItsEnd) {
-  const ShrinkCase cases[] = {
-      {"cut inside a record after its protocol byte", kMixedRecord, 3, false, RecordStart(5) + 450,
-       2},
-      {"cut just before a record's protocol byte", kMixedRecord, 3, false,
-       RecordStart(5) + kProtocol, 2},
-      {"cut at the start of a record", kMixedRecord, 3, false, RecordStart(5), 2},
-      {"cut at the start of the second picked record", kMixedRecord, 2, false, RecordStart(3), 1},
-      {"cut to the header", kMixedRecord, 1, false, kMixedRecord, 0},
-      {"cut among the records still to be read", kMixedRecord, 2, true, RecordStart(8) + 100, 4},
-      // Records of 412 bytes end with the protocol byte: a cut before it leaves nothing to
-      // write into but the end of the file.
-      {"412-byte records cut before a protocol byte", 412, 4, false,
-       RecordStart(7, 412) + kProtocol, 3},
-      {"412-byte records cut among the records still to be read", 412, 1, true,
-       RecordStart(4, 412) + 5, 2},
-  };
-  for (const ShrinkCase& c : cases) {
+  for (const ShrinkCase& c : kShrinkCases) {
     SCOPED_TRACE(c.what);
     Board board = MixedBoardOf(c.record_length);
     BoardRun run;
+    run.program().options.pass_window_bytes = kOneRecordWindows;
     auto cut = [&] { CutTo(run.user_file, c.cut); };
     if (c.read_path) {
       run.faulty.BeforeNth(Operation::kWrite, c.n, cut);
     } else {
-      run.faulty.BeforeNth(Operation::kRead, RecheckRead(board, c.n), cut);
+      run.faulty.BeforeNth(Operation::kFileSize, SizeCheckBefore(board, c.n), cut);
     }
     TypeMixedSelection(run);
-    EXPECT_EQ(run.Run(board), 1);
-    std::string after = run.After();
-    EXPECT_EQ(after.size(), c.cut);
-    EXPECT_EQ(Trimmed(run.scripted.Row(20)), ShrankLine(c.updated));
-    EXPECT_EQ(run.scripted.Row(12).find("Operation is complete"), std::string::npos);
-    EXPECT_EQ(run.faulty.Calls(Operation::kWrite), c.updated);
-    // What was written is flushed before the report.
-    EXPECT_EQ(run.faulty.Calls(Operation::kCommit), 1);
-    EXPECT_TRUE(RewrittenThrough(run.before.substr(0, c.cut), after, c.record_length,
-                                 MixedSelection(), LastOfFirstPicked(c.updated)));
+    ExpectShrunkRun(run, c, run.Run(board));
+  }
+}
+
+// The whole board lies in one window, mapped before the other node cuts the file: the pass
+// reads the records past the cut where the mapping showed them (pages that went read as
+// zeros, the fault caught), and writes only the records the file still holds whole.
+TEST(LiveBoard, AUserFileCutInTheMiddleOfAWindowIsNeverWrittenPastItsEnd) {
+  for (const ShrinkCase& c : kShrinkCases) {
+    SCOPED_TRACE(c.what);
+    Board board = MixedBoardOf(c.record_length);
+    BoardRun run;
+    const int window_open = testing::ReadsBefore(board, Operation::kWrite, 1);
+    run.faulty.AfterNth(Operation::kRead, window_open, [&] { CutTo(run.user_file, c.cut); });
+    TypeMixedSelection(run);
+    ExpectShrunkRun(run, c, run.Run(board));
   }
 }
 
@@ -258,15 +284,15 @@ TEST(LiveBoard, AProtocolChangedBetweenTheReadAndTheWriteIsLeftAsTheOtherNodeMad
     SCOPED_TRACE(c.what);
     BoardRun run;
     std::size_t at = RecordStart(kPicked[static_cast<std::size_t>(c.n - 1)]) + kProtocol;
-    run.faulty.BeforeNth(Operation::kRead, RecheckRead(board, c.n),
-                         [&] { PutByte(run.user_file, at, c.value); });
+    // Just before the compare-and-swap of the byte, after the pass decided on the old one.
+    run.faulty.BeforeNth(Operation::kWrite, c.n, [&] { PutByte(run.user_file, at, c.value); });
     TypeMixedSelection(run);
     EXPECT_EQ(run.Run(board), 0);
     EXPECT_EQ(Trimmed(run.scripted.Row(12)),
               "Operation is complete - 5 user records were updated.");
     EXPECT_EQ(Trimmed(run.scripted.Row(14)),
               "1 record changed meanwhile by another node was left alone");
-    EXPECT_EQ(run.faulty.Calls(Operation::kWrite), 5);
+    EXPECT_EQ(run.faulty.Calls(Operation::kWrite), 6);  // the swap that found the other byte
     std::string after = run.After();
     EXPECT_EQ(static_cast<std::uint8_t>(after[at]), c.value);
     // Every other picked record rewritten, nothing else changed.
@@ -287,9 +313,7 @@ TEST(LiveBoard, TwoRecordsChangedMeanwhileAreCountedTogether) {
   BoardRun run;
   for (int n : {1, 5}) {
     std::size_t at = RecordStart(kPicked[static_cast<std::size_t>(n - 1)]) + kProtocol;
-    // The second looks are made whether or not a record is then written.
-    run.faulty.BeforeNth(Operation::kRead, RecheckRead(board, n),
-                         [&, at] { PutByte(run.user_file, at, kYmodem); });
+    run.faulty.BeforeNth(Operation::kWrite, n, [&, at] { PutByte(run.user_file, at, kYmodem); });
   }
   TypeMixedSelection(run);
   EXPECT_EQ(run.Run(board), 0);
@@ -354,6 +378,7 @@ TEST(LiveBoard, AUserFileThatBecameADeviceBeforeThePassIsRefusedByThePass) {
 // before the run ends.
 TEST(LiveBoard, AStopDuringThePassFlushesTheUserFile) {
   BoardRun run;
+  run.program().options.pass_window_bytes = kOneRecordWindows;
   run.scripted.host.StopAfterChecks(4, 15);  // after record 5
   int writes_at_commit = -1;
   run.faulty.BeforeNth(Operation::kCommit, 1,
@@ -373,13 +398,15 @@ struct RecheckFault {
   int written;  // picked records written before the fault
 };
 
-// The second look at a record and the check of the file's name are file routines like any
-// other: a failure ends the run in the file-error report, nothing more written.
-TEST(LiveBoard, AFailingSecondLookOrNameCheckEndsTheRunInTheFileErrorReport) {
+// The size check before a record is written and the check of the file's name are file
+// routines like any other: a failure ends the run in the file-error report, nothing more
+// written.
+TEST(LiveBoard, AFailingSizeCheckOrNameCheckEndsTheRunInTheFileErrorReport) {
   const RecheckFault cases[] = {
-      {"the second look at the second picked record refused",
+      {"the size check before the second picked record refused",
        [](BoardRun& run, const Board& board) {
-         run.faulty.FailNth(Operation::kRead, RecheckRead(board, 2),
+         run.program().options.pass_window_bytes = kOneRecordWindows;
+         run.faulty.FailNth(Operation::kFileSize, SizeCheckBefore(board, 2),
                             platform::dos_error::kReadFault);
        },
        RefusedResult(platform::dos_error::kReadFault), 1},

@@ -1,6 +1,6 @@
-// The pass reads the user file many records at a time. Whatever it serves from a block, a
-// fault of the disk, a file that grows or is cut, and the end of the file must come out as
-// they would with one read per record, on any side of a block's edge.
+// The pass looks at the user file a window of many records at a time. Whatever it decides in a
+// window, a fault of the disk, a file that grows or is cut, and the end of the file must come
+// out as they would with one read per record, on any side of a window's edge.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "board_run.hpp"
-#include "boardfiles/record_access_ahead.hpp"
 #include "dosfile/device_error_guard.hpp"
 #include "mixed_board.hpp"
 #include "user_records.hpp"
@@ -23,9 +22,17 @@ namespace {
 namespace dos_error = platform::dos_error;
 namespace device_error = platform::device_error;
 
-// Records of the mixed board to a block.
-constexpr std::int64_t kBlockRecords =
-    static_cast<std::int64_t>(RecordReadAhead::kBlockBytes / kMixedRecord);
+// The windows these tests ask for, and records of the mixed board to a window.
+constexpr std::size_t kWindowBytes = 64 * 1024;
+constexpr std::int64_t kWindowRecords = static_cast<std::int64_t>(kWindowBytes / kMixedRecord);
+
+// A run of the mixed selection with windows of kWindowBytes.
+struct WindowedRun : BoardRun {
+  WindowedRun() {
+    program().options.pass_window_bytes = kWindowBytes;
+    TypeMixedSelection(*this);
+  }
+};
 
 // The mixed board's users again and again: `copies` times its 16 records.
 Board LongMixedBoard(int copies) {
@@ -67,13 +74,12 @@ void Append(const std::filesystem::path& file, const std::string& bytes) {
   std::ofstream(file, std::ios::binary | std::ios::app) << bytes;
 }
 
-TEST(ReadAhead, ABoardOfManyBlocksIsReadInFarFewerReadsThanRecords) {
-  Board board = LongMixedBoard(40);  // 640 records, over two block edges
+TEST(PassWindows, ABoardOfManyWindowsIsReadOneWindowAtATime) {
+  Board board = LongMixedBoard(40);  // 640 records, over four window edges
   const std::int64_t records = 16 * 40;
-  ASSERT_GT(records, 2 * kBlockRecords);
+  ASSERT_GT(records, 2 * kWindowRecords);
   const int reads_before = ReadsBeforeUserFile(board);
-  BoardRun run;
-  TypeMixedSelection(run);
+  WindowedRun run;
   EXPECT_EQ(run.Run(board), 0);
   const std::vector<std::int64_t> picked =
       PickedRecords(run.before, kMixedRecord, MixedSelection());
@@ -81,11 +87,13 @@ TEST(ReadAhead, ABoardOfManyBlocksIsReadInFarFewerReadsThanRecords) {
       Trimmed(run.scripted.Row(12)),
       "Operation is complete - " + std::to_string(picked.size()) + " user records were updated.");
   EXPECT_TRUE(RewrittenThrough(run.before, run.After(), kMixedRecord, MixedSelection(), records));
-  // The header, a read per block and the one that finds the end, and the look again at each
-  // picked record before its write.
-  const std::int64_t blocks = (records + kBlockRecords - 1) / kBlockRecords;
-  EXPECT_EQ(run.faulty.Calls(Operation::kRead) - reads_before,
-            1 + blocks + 1 + static_cast<int>(picked.size()));
+  // The header and a window open per window: no read per record, and no second look before
+  // a write, which is a compare-and-swap of the one byte.
+  const std::int64_t windows = (records + kWindowRecords - 1) / kWindowRecords;
+  EXPECT_EQ(run.faulty.Calls(Operation::kRead) - reads_before, 1 + windows);
+  EXPECT_EQ(run.faulty.Calls(Operation::kWrite), static_cast<int>(picked.size()));
+  // The size asked before and after the writes of each window, and once more at the end.
+  EXPECT_EQ(run.faulty.Calls(Operation::kFileSize), 2 * windows + 1);
 }
 
 struct BadSpot {
@@ -97,17 +105,17 @@ struct BadSpot {
 // A bad spot in any record of any block: the report gives the code a read of that record
 // alone gets, every picked record before it is rewritten and none from it on, and the
 // progress display shows the last record examined before it.
-TEST(ReadAhead, ABadSpotIsReportedOnItsOwnRecordWhicheverBlockHoldsIt) {
+TEST(PassWindows, ABadSpotIsReportedOnItsOwnRecordWhicheverWindowHoldsIt) {
   const BadSpot cases[] = {
-      {"in the first record of the second block", kBlockRecords + 1, false},
-      {"in the last record of the first block", kBlockRecords, false},
-      {"inside the second block", kBlockRecords + 37, false},
-      {"inside the third block, a device error", 2 * kBlockRecords + 5, true},
+      {"in the first record of the second window", kWindowRecords + 1, false},
+      {"in the last record of the first window", kWindowRecords, false},
+      {"inside the second window", kWindowRecords + 37, false},
+      {"inside the third window, a device error", 2 * kWindowRecords + 5, true},
   };
   Board board = LongMixedBoard(40);
   for (const BadSpot& spot : cases) {
     SCOPED_TRACE(spot.what);
-    BoardRun run;
+    WindowedRun run;
     std::int64_t offset = static_cast<std::int64_t>(RecordStart(spot.record)) + 3;
     int code = RefusedResult(dos_error::kReadFault);
     if (spot.device_error) {
@@ -117,7 +125,6 @@ TEST(ReadAhead, ABadSpotIsReportedOnItsOwnRecordWhicheverBlockHoldsIt) {
     } else {
       run.faulty.FailCovering(Operation::kRead, "ALLUSERS.DAT", offset, dos_error::kReadFault);
     }
-    TypeMixedSelection(run);
     EXPECT_EQ(run.Run(board), 1);
     EXPECT_EQ(Trimmed(run.scripted.Row(22)), FileErrorLine(run, code));
     EXPECT_TRUE(
@@ -128,27 +135,26 @@ TEST(ReadAhead, ABadSpotIsReportedOnItsOwnRecordWhicheverBlockHoldsIt) {
 }
 
 // Records added while the pass runs are read as a read of each record would read them: a
-// block that came up short is not the end when the file has grown since.
-TEST(ReadAhead, RecordsAddedDuringThePassAreWorkedOn) {
+// window that came up short is not the end when the file has grown since.
+TEST(PassWindows, RecordsAddedDuringThePassAreWorkedOn) {
   struct Growth {
     const char* what;
     int copies;  // of the 16 mixed records, before the growth
   };
   const Growth cases[] = {
-      {"a file of exactly one block", static_cast<int>(kBlockRecords / 16)},
-      {"a file ending inside a block", 5},
+      {"a file of exactly one window", static_cast<int>(kWindowRecords / 16)},
+      {"a file ending inside a window", 5},
   };
   for (const Growth& growth : cases) {
     SCOPED_TRACE(growth.what);
     Board board = LongMixedBoard(growth.copies);
-    BoardRun run;
+    WindowedRun run;
     std::string added;
     // Before the first write, another node adds the 16 records once more.
     run.faulty.BeforeNth(Operation::kWrite, 1, [&] {
       added = run.before.substr(RecordStart(1), RecordStart(17) - RecordStart(1));
       Append(run.user_file, added);
     });
-    TypeMixedSelection(run);
     EXPECT_EQ(run.Run(board), 0);
     std::string grown = run.before + added;
     const std::int64_t records = 16 * (growth.copies + 1);
@@ -160,26 +166,27 @@ TEST(ReadAhead, RecordsAddedDuringThePassAreWorkedOn) {
   }
 }
 
-// A cut while the pass works from a block read before it: nothing is written past the cut,
-// and the pass ends with the report a read of each record would have led to.
-TEST(ReadAhead, ACutBehindABlockAlreadyReadIsSeenBeforeAnyWritePastIt) {
+// A cut while the pass writes the picks of a window it decided before: nothing is written past
+// the cut (a byte whose page went faults, one in the page that holds the new end lands beyond
+// it, where it makes the file no longer), no write past the cut is counted, and the pass ends
+// with the report a read of each record would have led to.
+TEST(PassWindows, ACutWhileAWindowIsWrittenIsSeenBeforeAnyWritePastItCounts) {
   struct Cut {
     const char* what;
     std::int64_t records_left;
   };
   const Cut cases[] = {
-      {"into the block in hand", 100},
-      {"at the edge of the first block", kBlockRecords},
-      {"into the next block", kBlockRecords + 40},
+      {"into the window in hand", 100},
+      {"at the edge of the first window", kWindowRecords},
+      {"into the next window", kWindowRecords + 40},
   };
   Board board = LongMixedBoard(40);
   for (const Cut& cut : cases) {
     SCOPED_TRACE(cut.what);
-    BoardRun run;
+    WindowedRun run;
     const std::size_t length = RecordStart(cut.records_left + 1) + 100;
     run.faulty.BeforeNth(Operation::kWrite, 1,
                          [&] { std::filesystem::resize_file(run.user_file, length); });
-    TypeMixedSelection(run);
     EXPECT_EQ(run.Run(board), 1);
     std::string after = run.After();
     EXPECT_EQ(after.size(), length);
@@ -194,11 +201,13 @@ TEST(ReadAhead, ACutBehindABlockAlreadyReadIsSeenBeforeAnyWritePastIt) {
 
 // Frames due seldom, as on a terminal at its frame cap: the progress display is written only
 // then, and still shows the record in hand whenever the pass ends early.
-TEST(ReadAhead, TheRecordInHandIsOnScreenWhenAStopOrAFaultEndsThePass) {
+TEST(PassWindows, TheRecordInHandIsOnScreenWhenAStopOrAFaultEndsThePass) {
   Board board = LongMixedBoard(2);
   {
     SCOPED_TRACE("a stop after 21 records");
     BoardRun run;
+    // Windows of one record: the stop may come between any two records.
+    run.program().options.pass_window_bytes = 1;
     run.scripted.host.ProgressDueEvery(0);
     run.scripted.host.StopAfterChecks(21, SIGTERM);
     TypeMixedSelection(run);
@@ -210,11 +219,10 @@ TEST(ReadAhead, TheRecordInHandIsOnScreenWhenAStopOrAFaultEndsThePass) {
   }
   {
     SCOPED_TRACE("a fault on record 25");
-    BoardRun run;
+    WindowedRun run;
     run.scripted.host.ProgressDueEvery(1000);
     run.faulty.FailCovering(Operation::kRead, "ALLUSERS.DAT",
                             static_cast<std::int64_t>(RecordStart(25)), dos_error::kReadFault);
-    TypeMixedSelection(run);
     EXPECT_EQ(run.Run(board), 1);
     EXPECT_EQ(ShownRecordNumber(run), std::to_string(LastExaminedThrough(run.before, 24)));
   }

@@ -1,0 +1,90 @@
+// The pass's view of the user file in the DOS services over POSIX: windows are shared
+// mappings, a byte is swapped with an atomic compare-and-swap in the mapping, and a page that
+// vanished under a window (the file cut, no room on the disk) is a fault counted, not a crash.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+
+#include "platform/posix/dos_posix.hpp"
+#include "platform/posix/mapped_window.hpp"
+
+namespace veltra::platform {
+
+namespace {
+
+MappedWindow* MappingOf(const FileWindow& window) {
+  return static_cast<MappedWindow*>(window.host.get());
+}
+
+}  // namespace
+
+DosError DosPosix::FileSize(std::uint16_t handle, std::int64_t& size) {
+  int fd = handles_.Find(handle);
+  if (fd < 0) return dos_error::kInvalidHandle;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return Fail(errno);
+  size = static_cast<std::int64_t>(info.st_size);
+  return dos_error::kNone;
+}
+
+DosError DosPosix::OpenWindow(std::uint16_t handle, std::int64_t offset, std::size_t size,
+                              FileWindow& window) {
+  int fd = handles_.Find(handle);
+  if (fd < 0) return dos_error::kInvalidHandle;
+  // A device or a pipe has no pages to map.
+  if (!handles_.PositionOf(handle)) return Dos::OpenWindow(handle, offset, size, window);
+  std::int64_t length = 0;
+  if (DosError error = FileSize(handle, length)) return error;
+  // Only pages that the file holds now are mapped: a store into the mapping never grows it.
+  std::size_t shown = offset >= length ? 0
+                                       : static_cast<std::size_t>(std::min<std::int64_t>(
+                                             static_cast<std::int64_t>(size), length - offset));
+  window = FileWindow{};
+  window.handle = handle;
+  window.offset = offset;
+  if (shown == 0) return dos_error::kNone;
+  int error = 0;
+  std::shared_ptr<MappedWindow> mapping = MappedWindow::Map(fd, offset, shown, error);
+  if (!mapping) return Fail(error);
+  window.bytes = mapping->bytes();
+  window.size = shown;
+  window.host = std::move(mapping);
+  return dos_error::kNone;
+}
+
+bool DosPosix::WindowFaulted(const FileWindow& window) {
+  const MappedWindow* mapping = MappingOf(window);
+  return mapping != nullptr && mapping->faults() != 0;
+}
+
+DosError DosPosix::SwapByte(FileWindow& window, std::int64_t offset, std::uint8_t expected,
+                            std::uint8_t desired, SwapOutcome& outcome) {
+  MappedWindow* mapping = MappingOf(window);
+  if (mapping == nullptr) return Dos::SwapByte(window, offset, expected, desired, outcome);
+  if (offset < window.offset || offset >= window.offset + static_cast<std::int64_t>(window.size)) {
+    return Fail(EINVAL);
+  }
+  if (!mapping->writable()) return dos_error::kAccessDenied;
+  auto* byte = reinterpret_cast<unsigned char*>(mapping->bytes() + (offset - window.offset));
+  // Once a page of the window went, a store may land in the zeros put in its place.
+  const std::uint32_t faults_before = mapping->faults();
+  if (faults_before != 0) {
+    outcome = SwapOutcome::kFaulted;
+    return dos_error::kNone;
+  }
+  unsigned char held = expected;
+  // Another node's write to the byte, by a write call or through a mapping of its own, lands
+  // either before the swap, which then fails and leaves it, or after: it is never overwritten.
+  bool swapped = std::atomic_ref<unsigned char>(*byte).compare_exchange_strong(
+      held, static_cast<unsigned char>(desired));
+  if (mapping->faults() != faults_before) {
+    outcome = SwapOutcome::kFaulted;
+  } else {
+    outcome = swapped ? SwapOutcome::kSwapped : SwapOutcome::kHeldOther;
+  }
+  return dos_error::kNone;
+}
+
+}  // namespace veltra::platform

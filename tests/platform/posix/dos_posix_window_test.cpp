@@ -1,0 +1,134 @@
+// The pass's view of a file over POSIX: windows are shared mappings, a byte is changed with a
+// compare-and-swap, and a file cut under an open window is a fault the program sees, never a
+// crash; a bus error anywhere else still ends the process as it would without windows.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "dos_folder.hpp"
+#include "file_bytes.hpp"
+#include "platform/posix/dos_posix.hpp"
+#include "platform/posix/owned_descriptor.hpp"
+
+namespace veltra::platform {
+namespace {
+
+namespace fs = std::filesystem;
+const std::size_t kPage = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+
+// Three pages of a byte pattern.
+std::string Pattern() {
+  std::string bytes(3 * kPage, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>('a' + i % 26);
+  return bytes;
+}
+
+// ALLUSERS.DAT of three pages of the pattern, open for reading and writing.
+class DosPosixWindowTest : public testing::DosFolderTest {
+ protected:
+  void SetUp() override {
+    WriteFile("allusers.dat", Pattern());
+    ASSERT_EQ(dos.Open("ALLUSERS.DAT", kReadWrite, handle), dos_error::kNone);
+  }
+
+  DosPosix dos = Dos();
+  std::uint16_t handle = 0;
+};
+
+TEST_F(DosPosixWindowTest, ASwapChangesTheByteOnlyWhenItHoldsTheValueExpected) {
+  const std::string bytes = Pattern();
+  FileWindow window;
+  // From an offset inside a page, and asking for more than the file holds.
+  const std::int64_t start = static_cast<std::int64_t>(kPage) + 100;
+  ASSERT_EQ(dos.OpenWindow(handle, start, 4 * kPage, window), dos_error::kNone);
+  ASSERT_EQ(window.size, bytes.size() - static_cast<std::size_t>(start));
+  EXPECT_EQ(std::string(window.bytes, 10), bytes.substr(static_cast<std::size_t>(start), 10));
+
+  const std::int64_t at = start + 5;
+  const auto held = static_cast<std::uint8_t>(bytes[static_cast<std::size_t>(at)]);
+  SwapOutcome outcome = SwapOutcome::kFaulted;
+  ASSERT_EQ(dos.SwapByte(window, at, held + 1, '#', outcome), dos_error::kNone);
+  EXPECT_EQ(outcome, SwapOutcome::kHeldOther);
+  ASSERT_EQ(dos.SwapByte(window, at, held, '#', outcome), dos_error::kNone);
+  EXPECT_EQ(outcome, SwapOutcome::kSwapped);
+  EXPECT_FALSE(dos.WindowFaulted(window));
+  dos.CloseWindow(window);
+
+  std::string expected = bytes;
+  expected[static_cast<std::size_t>(at)] = '#';
+  EXPECT_EQ(testing::ReadFileBytes(Here("allusers.dat")), expected);
+}
+
+TEST_F(DosPosixWindowTest, AWindowOfAFileOpenedForReadingIsNeverWritten) {
+  std::uint16_t reading = 0;
+  ASSERT_EQ(dos.Open("ALLUSERS.DAT", kReadDenyNone, reading), dos_error::kNone);
+  FileWindow window;
+  ASSERT_EQ(dos.OpenWindow(reading, 0, kPage, window), dos_error::kNone);
+  SwapOutcome outcome = SwapOutcome::kSwapped;
+  EXPECT_EQ(dos.SwapByte(window, 0, 'a', 'z', outcome), dos_error::kAccessDenied);
+  dos.CloseWindow(window);
+  EXPECT_EQ(testing::ReadFileBytes(Here("allusers.dat")), Pattern());
+}
+
+// Another process cuts the file to inside its first page while a window shows all three: the
+// pages that went read as zeros and are told of, a swap there is a fault, and the file keeps
+// the length the cut gave it.
+TEST_F(DosPosixWindowTest, AFileCutUnderAnOpenWindowIsAFaultAndNeverACrash) {
+  FileWindow window;
+  ASSERT_EQ(dos.OpenWindow(handle, 0, 3 * kPage, window), dos_error::kNone);
+  fs::resize_file(Here("allusers.dat"), 100);
+
+  EXPECT_EQ(window.bytes[2 * kPage + 7], '\0');
+  EXPECT_TRUE(dos.WindowFaulted(window));
+  SwapOutcome outcome = SwapOutcome::kSwapped;
+  ASSERT_EQ(dos.SwapByte(window, 50, 'a' + 50 % 26, '#', outcome), dos_error::kNone);
+  EXPECT_EQ(outcome, SwapOutcome::kFaulted);
+  std::int64_t size = 0;
+  ASSERT_EQ(dos.FileSize(handle, size), dos_error::kNone);
+  EXPECT_EQ(size, 100);
+  dos.CloseWindow(window);
+  EXPECT_EQ(fs::file_size(Here("allusers.dat")), 100u);
+
+  // A window opened now shows what the file holds, and no fault.
+  ASSERT_EQ(dos.OpenWindow(handle, 0, 3 * kPage, window), dos_error::kNone);
+  EXPECT_EQ(window.size, 100u);
+  EXPECT_FALSE(dos.WindowFaulted(window));
+}
+
+// A swap whose own page went since the window opened faults, and its store lands nowhere.
+TEST_F(DosPosixWindowTest, ASwapIntoAPageCutAwayFaultsWithoutGrowingTheFile) {
+  FileWindow window;
+  ASSERT_EQ(dos.OpenWindow(handle, 0, 3 * kPage, window), dos_error::kNone);
+  fs::resize_file(Here("allusers.dat"), kPage);
+  SwapOutcome outcome = SwapOutcome::kSwapped;
+  const std::int64_t at = static_cast<std::int64_t>(2 * kPage) + 3;
+  ASSERT_EQ(dos.SwapByte(window, at, 0, '#', outcome), dos_error::kNone);
+  EXPECT_EQ(outcome, SwapOutcome::kFaulted);
+  dos.CloseWindow(window);
+  EXPECT_EQ(fs::file_size(Here("allusers.dat")), kPage);
+}
+
+// Outside every window a bus error is the program's own fault and ends it, as without windows.
+TEST_F(DosPosixWindowTest, ABusErrorOutsideEveryWindowStillEndsTheProcess) {
+  WriteFile("other.dat", Pattern());
+  auto touch_cut_mapping = [this] {
+    FileWindow window;
+    // A window is open on one file while a mapping of another, not a window, loses its pages.
+    if (dos.OpenWindow(handle, 0, kPage, window) != dos_error::kNone) ::_exit(3);
+    OwnedDescriptor other(::open(Here("other.dat").c_str(), O_RDWR));
+    void* mapped = ::mmap(nullptr, 3 * kPage, PROT_READ, MAP_SHARED, other.get(), 0);
+    if (mapped == MAP_FAILED || ::ftruncate(other.get(), 0) != 0) ::_exit(4);
+    volatile char byte = static_cast<const char*>(mapped)[2 * kPage];
+    (void)byte;
+    ::_exit(0);
+  };
+  EXPECT_EXIT(touch_cut_mapping(), ::testing::KilledBySignal(SIGBUS), "");
+}
+
+}  // namespace
+}  // namespace veltra::platform
