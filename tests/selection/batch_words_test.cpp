@@ -54,14 +54,6 @@ Board HundredLevels() {
   return board;
 }
 
-std::map<std::string, std::string> FolderFiles(const fs::path& folder) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    files[entry.path().filename().string()] = ReadFileBytes(entry.path());
-  }
-  return files;
-}
-
 struct BatchResult {
   int status = 0;
   std::string out;
@@ -179,7 +171,7 @@ TEST_P(BatchRefusal, SaysWhyAndWritesNothing) {
   const Refusal& c = GetParam();
   BoardRun run;
   run.Write(c.board());
-  auto before = FolderFiles(run.folder());
+  auto before = FolderBytes(run.folder());
   BatchResult result = RunWords(run, c.levels, c.protocols, c.to);
   EXPECT_EQ(result.status, 2);
   EXPECT_EQ(result.out, "");
@@ -189,7 +181,7 @@ TEST_P(BatchRefusal, SaysWhyAndWritesNothing) {
     EXPECT_NE(found, std::string::npos) << "missing, in order: " << line << "in:\n" << result.err;
     if (found != std::string::npos) at = found + line.size();
   }
-  EXPECT_TRUE(FolderFiles(run.folder()) == before) << "a file was written or left";
+  EXPECT_TRUE(FolderBytes(run.folder()) == before) << "a file was written or left";
 }
 
 INSTANTIATE_TEST_SUITE_P(Words, BatchRefusal, ::testing::ValuesIn(kRefusals), [](const auto& info) {

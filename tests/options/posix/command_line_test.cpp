@@ -43,14 +43,6 @@ std::map<std::string, FileTimes> FolderTimes(const fs::path& folder) {
   return files;
 }
 
-std::map<std::string, std::string> FolderBytes(const fs::path& folder) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    files[entry.path().filename().string()] = ReadFileBytes(entry.path());
-  }
-  return files;
-}
-
 void PutAccessTimesInThePast(const fs::path& folder) {
   for (const auto& entry : fs::directory_iterator(folder)) {
     timespec times[2] = {{1'000'000'000, 0}, {0, UTIME_OMIT}};
