@@ -253,5 +253,39 @@ TEST_F(WineConsoleRun, TheDefaultJournalIsInTheStateFolderAndTheUndoFindsIt) {
   EXPECT_TRUE(UserFileUnchanged());
 }
 
+// A level name in code page 437 (E1h, the sharp s), typed as the glyph the list shows: Windows
+// hands the program its command line as characters, which the ANSI code page of argv would
+// lose; and a name two levels share but for case is refused, nothing written.
+TEST_F(WineConsoleRun, BatchWordsAreReadAsTheGlyphsTyped) {
+  Board board = FourUserBoard("WINE BOARD");
+  board.user_folder = WindowsPath(folder_.path()) + "\\";
+  board.AddLevel(30, "Sub\xE1").AddLevel(40, "NORMAL");
+  board.AddUser({.name = "HANS", .level = "Sub\xE1", .protocol = 2});
+  user_file_ = board.WriteTo(folder_.path());
+  before_ = ReadFileBytes(user_file_);
+  auto run = [&](std::vector<std::string> arguments) {
+    SpawnOptions options;
+    options.directory = folder_.path().string();
+    options.environment = {"LANG=C.UTF-8"};
+    options.arguments = {(build_ / "veltra.exe").string(), "--no-journal"};
+    options.arguments.insert(options.arguments.end(), arguments.begin(), arguments.end());
+    return PtyTerminal((build_ / "run-under-wine").string(), options);
+  };
+  {
+    PtyTerminal refused = run({"--levels", "normal", "--protocols", "X", "--to", "Z"});
+    EXPECT_EQ(refused.WaitForExit(30000ms), (ExitStatus{2, 0})) << refused.screen().Text();
+    EXPECT_NE(refused.screen().Text().find("is ambiguous"), std::string::npos)
+        << refused.screen().Text();
+  }
+  EXPECT_TRUE(UserFileUnchanged());
+  {
+    PtyTerminal batch = run({"--levels", "Sub\u00DF", "--protocols", "X", "--to", "Z"});
+    EXPECT_EQ(batch.WaitForExit(30000ms), (ExitStatus{0, 0})) << batch.screen().Text();
+  }
+  constexpr std::size_t kHans[] = {5};
+  EXPECT_TRUE(OnlyProtocolsChanged(before_, ReadFileBytes(user_file_), board.record_length, kHans,
+                                   kZmodem));
+}
+
 }  // namespace
 }  // namespace veltra::testing
