@@ -8,9 +8,8 @@ namespace veltra::testing {
 namespace {
 
 constexpr const char* kDown = "\x1b[B";
-// How long a screen already drawn, or one line of it that follows, may take to show.
-constexpr Milliseconds kScreenPatience = 3000ms;
-constexpr Milliseconds kSameScreenPatience = 1000ms;
+// How long a line of a screen already drawn may take to follow.
+constexpr Milliseconds kSameScreenPatience = 10000ms;
 
 }  // namespace
 
@@ -25,16 +24,42 @@ Board FourUserBoard(std::string name) {
   return board;
 }
 
-void SendSettledKey(PtyTerminal& terminal, std::string_view key, Milliseconds pause) {
+namespace {
+
+// A row's characters and colours, to see that a key changed it.
+std::string RowLook(const VirtualScreen& screen, int row) {
+  std::string look = screen.RowText(row);
+  for (int column = 1; column <= 80; ++column) {
+    ScreenCell cell = screen.Cell(row, column);
+    look += static_cast<char>(cell.foreground + 1);
+    look += static_cast<char>(cell.background + 1);
+    look += cell.reverse ? 'r' : '-';
+    look += cell.bold ? 'b' : '-';
+  }
+  return look;
+}
+
+// Whether the protocol list's highlight (black on white) is on `row` and not on `other`.
+bool HighlightOn(const VirtualScreen& screen, int row, int other) {
+  constexpr int kWhite = 7;
+  constexpr int kInsideTheBox = 32;
+  return screen.Cell(row, kInsideTheBox).background == kWhite &&
+         screen.Cell(other, kInsideTheBox).background != kWhite;
+}
+
+}  // namespace
+
+bool SendAndAwaitRowChange(PtyTerminal& terminal, std::string_view key, int row,
+                           Milliseconds patience) {
+  std::string look = RowLook(terminal.screen(), row);
   terminal.Send(key);
-  // The whole pause long, what the program writes is read: it never waits on a full terminal.
-  terminal.WaitUntil([] { return false; }, pause);
+  return terminal.WaitUntil([&] { return RowLook(terminal.screen(), row) != look; }, patience);
 }
 
 ::testing::AssertionResult WalkToTheReplacementMenu(PtyTerminal& terminal,
                                                     std::string_view board_name,
                                                     Milliseconds first_screen_patience,
-                                                    Milliseconds key_pause) {
+                                                    Milliseconds key_patience) {
   auto failure = [&](std::string_view what) {
     return ::testing::AssertionFailure() << what << "; the screen shows:\n"
                                          << terminal.screen().Text();
@@ -47,22 +72,36 @@ void SendSettledKey(PtyTerminal& terminal, std::string_view key, Milliseconds pa
   }
   // Levels in number order: New User, Normal, Sysop. This list takes keys typed ahead.
   terminal.Send(std::string(" ") + kDown + " ");
-  if (!terminal.WaitForText(12, "(\u2666)-Normal", kScreenPatience)) {
+  if (!terminal.WaitForText(12, "(\u2666)-Normal", key_patience)) {
     return failure("New User and Normal are not tagged");
   }
-  SendSettledKey(terminal, "\r", key_pause);
-  if (!terminal.WaitForText(8, "Please tag protocols to modify", kScreenPatience)) {
+  terminal.Send("\r");
+  // The whole list, its first entry highlighted: a screen may come a row at a time (Wine's
+  // console draws it so), and the list is ready for a key once it shows.
+  if (!terminal.WaitUntil(
+          [&] {
+            return HighlightOn(terminal.screen(), 11, 12) &&
+                   terminal.screen().RowText(11).find("(\u2666)  ?  UNKNOWN") !=
+                       std::string::npos &&
+                   terminal.screen().RowText(18).find("Xmodem1K/G") != std::string::npos;
+          },
+          key_patience)) {
     return failure("no protocol list");
   }
-  // Xmodem is the third entry.
-  SendSettledKey(terminal, kDown, key_pause);
-  SendSettledKey(terminal, kDown, key_pause);
-  SendSettledKey(terminal, " ", key_pause);
-  if (!terminal.WaitForText(13, "(\u2666)  X  Xmodem", kScreenPatience)) {
+  // Xmodem is the third entry, on row 13: the highlight moves down to it, and SPACE tags it.
+  for (int row : {12, 13}) {
+    terminal.Send(kDown);
+    if (!terminal.WaitUntil([&] { return HighlightOn(terminal.screen(), row, row - 1); },
+                            key_patience)) {
+      return failure("the highlight did not move down");
+    }
+  }
+  terminal.Send(" ");
+  if (!terminal.WaitForText(13, "(\u2666)  X  Xmodem", key_patience)) {
     return failure("Xmodem is not tagged");
   }
-  SendSettledKey(terminal, "\r", key_pause);
-  if (!terminal.WaitForText(10, "Choose a replacement protocol:", kScreenPatience)) {
+  terminal.Send("\r");
+  if (!terminal.WaitForText(10, "Choose a replacement protocol:", key_patience)) {
     return failure("no replacement menu");
   }
   return ::testing::AssertionSuccess();

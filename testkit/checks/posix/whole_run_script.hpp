@@ -26,17 +26,19 @@ Board FourUserBoard(std::string name);
 inline constexpr std::size_t kWalkRecords[] = {1, 4};
 inline constexpr std::uint8_t kZmodem = 9;
 
-// Sends a key, then gives the program `pause` to take it before anything else comes: the
-// protocol list drops keys typed ahead, as the operator's keyboard would.
-void SendSettledKey(PtyTerminal& terminal, std::string_view key, Milliseconds pause);
+// Sends a key and waits until row `row` shows its effect (its characters or colours change):
+// the protocol list drops keys typed before it is ready for them, and it shows a key's effect
+// only once it is ready for the next. False when the row stays as it was for `patience`.
+bool SendAndAwaitRowChange(PtyTerminal& terminal, std::string_view key, int row,
+                           Milliseconds patience);
 
 // From the program's start on the four-user board to the replacement menu: tags New User and
 // Normal, then Xmodem beside UNKNOWN (tagged already). `first_screen_patience` is how long the
-// level list may take to come; `key_pause` how long each key to the protocol list is given.
+// level list may take to come; `key_patience` how long each key may take to show its effect.
 ::testing::AssertionResult WalkToTheReplacementMenu(PtyTerminal& terminal,
                                                     std::string_view board_name,
                                                     Milliseconds first_screen_patience,
-                                                    Milliseconds key_pause);
+                                                    Milliseconds key_patience);
 
 // Whether `after` is `before` but for the protocol byte of each of `records` (counted from 1),
 // which is now `code`; otherwise names the first byte that is not as it should be.

@@ -25,7 +25,7 @@ TEST(FullRunInATerminal, FromTheTitleBoxToTheCompletionLine) {
   options.environment.push_back("PATH=/nonexistent");
   options.environment.push_back("XDG_STATE_HOME=" + (folder.path() / "state").string());
   PtyTerminal terminal(built::kVeltra, options);
-  ASSERT_TRUE(WalkToTheReplacementMenu(terminal, board.name, 8000ms, 300ms));
+  ASSERT_TRUE(WalkToTheReplacementMenu(terminal, board.name, 10000ms, 10000ms));
   terminal.Send("z");
   auto status = terminal.WaitForExit(10000ms);
   ASSERT_TRUE(status.has_value());

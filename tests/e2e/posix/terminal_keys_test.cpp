@@ -84,7 +84,8 @@ TEST_F(KeyEcho, KeysDecodeInNormalAndApplicationCursorKeyModes) {
     EXPECT_TRUE(terminal().WaitForText(row, expected, 2000ms))
         << ::testing::PrintToString(std::string(c.bytes)) << " shows "
         << terminal().screen().RowText(row);
-    // A lone ESC must not be taken as the start of the next key's sequence.
+    // A lone ESC must not be taken as the start of the next key's sequence: the next key comes
+    // after the ESC key's own timeout, which is the behaviour under test.
     if (std::string(c.bytes) == "\x1b") std::this_thread::sleep_for(100ms);
   }
   terminal().Send("q");
@@ -248,7 +249,9 @@ class StalledTerminal : public KeyEcho, public ::testing::WithParamInterface<int
  protected:
   void StartAndStall() {
     Start();
-    // One at a time, so that each is a repaint of its own: far more than a terminal holds.
+    // One at a time, so that each is a repaint of its own: far more than a terminal holds. The
+    // pauses between them make the terminal that fills, the behaviour under test; nothing
+    // waits on them.
     for (int i = 0; i < 100; ++i) {
       terminal().Send("\x0c");
       terminal().WaitForExitWithoutReading(2ms);
@@ -268,6 +271,7 @@ TEST_P(StalledTerminal, AStopEndsTheRunWhileNothingIsRead) {
 TEST_P(StalledTerminal, AStopEndsTheRunAndTheTerminalIsRestoredOnceItDrains) {
   StartAndStall();
   terminal().Signal(GetParam());
+  // The terminal stays stalled a while (the behaviour under test), then drains.
   terminal().WaitForExitWithoutReading(200ms);
   EXPECT_EQ(terminal().WaitForExit(), (ExitStatus{128 + GetParam(), 0}));
   EXPECT_TRUE(terminal().LeftAsFound());

@@ -12,6 +12,7 @@
 #include "file_bytes.hpp"
 #include "pty_terminal.hpp"
 #include "scratch_folder.hpp"
+#include "whole_run_script.hpp"
 
 namespace veltra::testing {
 namespace {
@@ -126,8 +127,11 @@ TEST_P(OnEveryTerminal, ShowsTheFrameAndDecodesTheKeys) {
       },
       3000ms))
       << screen.RowText(12);
+  // The list acts on keys in turn: once SPACE after it has taken Normal's tag off and the next
+  // has put it back, the keypad ENTER before them has been acted on.
   terminal->Send("\x1bOM");
-  terminal->Pump(300ms);
+  EXPECT_TRUE(SendAndAwaitRowChange(*terminal, " ", 12, 3000ms)) << screen.RowText(12);
+  EXPECT_TRUE(SendAndAwaitRowChange(*terminal, " ", 12, 3000ms)) << screen.RowText(12);
   EXPECT_NE(screen.RowText(8).find("Please tag security levels"), std::string::npos);
   terminal->Send("\r");
   EXPECT_TRUE(terminal->WaitForText(8, "Please tag protocols to modify", 3000ms))

@@ -52,9 +52,16 @@ class Veltra : public ::testing::Test {
     return std::make_unique<PtyTerminal>(binary_, options);
   }
 
-  // Lets the run end the way it ends in an empty directory; a key ends a pause on the way.
+  // Lets the run end the way it ends in an empty directory: once the error report waits, a
+  // key ends the wait.
   static std::optional<ExitStatus> Finish(PtyTerminal& terminal) {
-    if (auto status = terminal.WaitForExit(1500ms)) return status;
+    terminal.WaitUntil(
+        [&] {
+          return terminal.Ended() ||
+                 terminal.screen().Text().find("Program will terminate in 15 seconds") !=
+                     std::string::npos;
+        },
+        20000ms);
     terminal.Send("\r");
     return terminal.WaitForExit(20000ms);
   }

@@ -3,6 +3,7 @@
 #include "built_programs.hpp"
 #include "held_build.hpp"
 #include "process_run.hpp"
+#include "whole_run_script.hpp"
 
 namespace veltra::proof {
 
@@ -18,18 +19,6 @@ constexpr std::uint8_t kZmodem = 9;
 // The protocol list shows entry e on row 11 + e.
 constexpr int kUnknownRow = 11;
 constexpr int kNoDefaultRow = 12;
-
-// A row's characters and colours, to see that a key changed it.
-std::string RowLook(const testing::VirtualScreen& screen, int row) {
-  std::string look = screen.RowText(row);
-  for (int column = 1; column <= 80; ++column) {
-    testing::ScreenCell cell = screen.Cell(row, column);
-    look += static_cast<char>(cell.foreground + 1);
-    look += static_cast<char>(cell.background + 1);
-    look += cell.reverse ? 'r' : '-';
-  }
-  return look;
-}
 
 testing::SpawnOptions InFolder(const std::filesystem::path& folder) {
   testing::SpawnOptions options;
@@ -69,9 +58,7 @@ TerminalSession::TerminalSession(const std::filesystem::path& folder, std::int64
       }()) {}
 
 bool TerminalSession::SendAndAwaitChange(const char* key, int row) {
-  std::string look = RowLook(terminal_.screen(), row);
-  terminal_.Send(key);
-  return terminal_.WaitUntil([&] { return RowLook(terminal_.screen(), row) != look; }, 5000ms);
+  return testing::SendAndAwaitRowChange(terminal_, key, row, 10000ms);
 }
 
 ::testing::AssertionResult TerminalSession::ReachMenu() {

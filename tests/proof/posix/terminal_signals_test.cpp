@@ -159,7 +159,8 @@ class StalledTerminalPass : public OnTheBoard, public ::testing::TestWithParam<i
     picked_ = testing::PickedRecords(pristine_, kRecord, SampleSelection());
   }
   // From the menu on, nothing the program writes is read: Ctrl-L repaints, each on its own,
-  // fill the terminal up first.
+  // fill the terminal up first. The pauses between them make the terminal that fills, the
+  // behaviour under test; nothing waits on them.
   static ::testing::AssertionResult StallAtTheMenu(TerminalSession& session) {
     if (auto reached = session.ReachMenu(); !reached) return reached;
     for (int i = 0; i < 100; ++i) {

@@ -39,22 +39,22 @@ class WineConsoleRun : public ::testing::Test {
     before_ = ReadFileBytes(user_file_);
   }
 
-  PtyTerminal Start() {
+  // veltra.exe, or with `held` the test build, veltra-held.exe, with those variables too.
+  PtyTerminal Start(std::vector<std::string> held = {}) {
     SpawnOptions options;
     options.directory = folder_.path().string();
     if (const char* home = std::getenv("HOME"))
       options.environment.push_back(std::string("HOME=") + home);
-    options.arguments = {(build_ / "veltra.exe").string()};
+    options.environment.insert(options.environment.end(), held.begin(), held.end());
+    options.arguments = {(build_ / (held.empty() ? "veltra.exe" : "veltra-held.exe")).string()};
     return PtyTerminal((build_ / "run-under-wine").string(), options);
   }
 
-  // Wine's console is slower to start, and to pass a key on, than a terminal.
-  static constexpr Milliseconds kKeyPause = 500ms;
-  static void SendKey(PtyTerminal& terminal, const char* key) {
-    SendSettledKey(terminal, key, kKeyPause);
-  }
+  // Wine's console is slower to start, and to pass a key on, than a terminal: the patience
+  // given to each screen a key brings.
+  static constexpr Milliseconds kKeyPatience = 30000ms;
   static ::testing::AssertionResult ChooseUpToTheMenu(PtyTerminal& terminal) {
-    return WalkToTheReplacementMenu(terminal, "WINE BOARD", 30000ms, kKeyPause);
+    return WalkToTheReplacementMenu(terminal, "WINE BOARD", 30000ms, kKeyPatience);
   }
 
   bool UserFileUnchanged() const { return ReadFileBytes(user_file_) == before_; }
@@ -90,7 +90,8 @@ TEST_F(WineConsoleRun, EscapeAtTheMenuEndsWithNothingChanged) {
 TEST_F(WineConsoleRun, CtrlCBeforeThePassEndsWithNothingChanged) {
   PtyTerminal terminal = Start();
   ASSERT_TRUE(terminal.WaitForText(8, "Please tag security levels to modify", 30000ms));
-  SendKey(terminal, " ");
+  terminal.Send(" ");
+  ASSERT_TRUE(terminal.WaitForText(11, "(\u2666)-New User", kKeyPatience));
   terminal.Send("\x03");
   EXPECT_EQ(terminal.WaitForExit(20000ms), (ExitStatus{130, 0}));
   EXPECT_TRUE(UserFileUnchanged());
@@ -126,11 +127,19 @@ TEST_F(WineConsoleRun, ListKeysMoveAsOnAPc) {
       {"Down Down", {"\x1b[B", "\x1b[B"}, "(\u2666)-L03"},
       {"Up", {"\x1b[A"}, "(\u2666)-L01"},  // as the terminal host moves
   };
+  // This list takes keys typed ahead: the keys of a step go at once, and the step is judged
+  // once the screen has changed and shows what the step brings.
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);
-    for (const char* key : step.keys) SendKey(terminal, key);
-    SendKey(terminal, " ");
-    EXPECT_NE(terminal.screen().Text().find(step.shown), std::string::npos)
+    const std::string before = terminal.screen().Text();
+    for (const char* key : step.keys) terminal.Send(key);
+    terminal.Send(" ");
+    EXPECT_TRUE(terminal.WaitUntil(
+        [&] {
+          std::string now = terminal.screen().Text();
+          return now != before && now.find(step.shown) != std::string::npos;
+        },
+        kKeyPatience))
         << terminal.screen().Text();
   }
   terminal.Send("\x03");
@@ -150,40 +159,48 @@ TEST_F(WineConsoleRun, CtrlCAfterTheCompletionLineOnlyEndsThePause) {
   EXPECT_FALSE(UserFileUnchanged());
 }
 
+// Ctrl-C with the test build's pass held at a record: the program goes on once the stop has
+// come, finishes that record, and ends with 130; every record up to it is changed, none after
+// it, and none by halves.
 TEST_F(WineConsoleRun, CtrlCDuringThePassFinishesTheRecordInHand) {
-  // Enough matching users that the pass is still running when Ctrl-C comes.
   Board board;
   board.name = "WINE BOARD";
   board.AddLevel(20, "Normal").AddLevel(10, "New User").AddLevel(99, "Sysop");
-  constexpr int kUsers = 200000;
+  constexpr int kUsers = 3000;
   for (int i = 0; i < kUsers; ++i)
     board.AddUser({.name = "USER", .level = "Normal", .protocol = 2});
   board.user_folder = WindowsPath(folder_.path()) + "\\";
   board.WriteTo(folder_.path());
   before_ = ReadFileBytes(user_file_);
 
-  PtyTerminal terminal = Start();
-  ASSERT_TRUE(ChooseUpToTheMenu(terminal));
-  terminal.Send("z");
-  ASSERT_TRUE(terminal.WaitForText(8, "Operating on User Records", 20000ms));
-  terminal.Send("\x03");
-  EXPECT_EQ(terminal.WaitForExit(30000ms), (ExitStatus{130, 0})) << terminal.screen().Text();
-  // Every record before the one in hand was changed, none after it, and none by halves.
-  std::string after = ReadFileBytes(user_file_);
-  ASSERT_EQ(after.size(), before_.size());
-  const std::size_t record = board.record_length;
-  int changed = 0;
-  bool ended = false;
-  for (int n = 1; n <= kUsers; ++n) {
-    std::size_t at = static_cast<std::size_t>(n) * record;
-    bool is_changed = after[at + layout::kUserProtocol] == kZmodem;
-    if (is_changed) ++changed;
-    if (is_changed && ended) ADD_FAILURE() << "record " << n << " changed after the stop";
-    if (!is_changed) ended = true;
-    ASSERT_EQ(after.compare(at, layout::kUserProtocol, before_, at, layout::kUserProtocol), 0);
+  for (int held_at : {1, kUsers / 2, kUsers}) {
+    SCOPED_TRACE("held at record " + std::to_string(held_at));
+    WriteFileBytes(user_file_, before_);
+    const std::filesystem::path held_file = folder_.path() / "held.txt";
+    PtyTerminal terminal = Start({"VELTRA_HOLD_AT=pass:" + std::to_string(held_at),
+                                  "VELTRA_HOLD_FILE=" + WindowsPath(held_file)});
+    ASSERT_TRUE(ChooseUpToTheMenu(terminal));
+    terminal.Send("z");
+    ASSERT_TRUE(terminal.WaitUntil([&] { return std::filesystem::exists(held_file); }, 60000ms))
+        << terminal.screen().Text();
+    EXPECT_EQ(ReadFileBytes(held_file), "pass " + std::to_string(held_at) + "\n");
+    terminal.Send("\x03");
+    EXPECT_EQ(terminal.WaitForExit(30000ms), (ExitStatus{130, 0})) << terminal.screen().Text();
+    std::string after = ReadFileBytes(user_file_);
+    ASSERT_EQ(after.size(), before_.size());
+    const std::size_t record = board.record_length;
+    for (int n = 1; n <= kUsers; ++n) {
+      std::size_t at = static_cast<std::size_t>(n) * record;
+      bool is_changed = after[at + layout::kUserProtocol] == kZmodem;
+      if (is_changed != (n <= held_at)) {
+        ADD_FAILURE() << "record " << n << (is_changed ? " changed" : " left");
+        break;
+      }
+      ASSERT_EQ(after.compare(at, layout::kUserProtocol, before_, at, layout::kUserProtocol), 0);
+    }
+    std::filesystem::remove(held_file);
+    if (HasFailure()) return;
   }
-  EXPECT_GT(changed, 0);
-  EXPECT_LT(changed, kUsers);
 }
 
 TEST_F(WineConsoleRun, BatchRunJournalAndUndo) {
