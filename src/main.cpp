@@ -20,6 +20,7 @@
 #include "platform/host_dos.hpp"
 #include "platform/journal_host.hpp"
 #include "platform/machine.hpp"
+#include "platform/standard_streams.hpp"
 #include "platform/terminal_charset.hpp"
 
 namespace {
@@ -57,22 +58,25 @@ int RunOnConsole(veltra::platform::Dos& dos, const veltra::CommandLine& command)
   return status;
 }
 
-int RunWithoutConsole(veltra::platform::Dos& dos, const veltra::CommandLine& command) {
+int RunWithoutConsole(veltra::platform::Dos& dos, const veltra::CommandLine& command,
+                      std::FILE* out) {
   std::unique_ptr<veltra::platform::Host> host = veltra::platform::OpenBatchHost();
   veltra::platform::Machine machine(*host);
   veltra::Program program(machine, dos);
   if (command.request == veltra::CommandRequest::kUndo) {
-    return veltra::RunUndo(program, command, stdout, stderr);
+    return veltra::RunUndo(program, command, out, stderr);
   }
   if (command.request == veltra::CommandRequest::kList) {
-    return veltra::RunList(program, command, stdout, stderr);
+    return veltra::RunList(program, command, out, stderr);
   }
-  return veltra::RunBatch(program, command, stdout, stderr);
+  return veltra::RunBatch(program, command, out, stderr);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before any file is opened: none may take the number of a closed standard stream.
+  veltra::platform::StandardStreams streams = veltra::platform::GuardStandardStreams();
   // Options are answered before the console is touched or any file is looked for.
   // The words as typed: on Windows the wide command line, which argv gives only in part.
   std::vector<std::string> arguments = veltra::platform::CommandArguments(argc, argv);
@@ -87,12 +91,14 @@ int main(int argc, char** argv) {
     case veltra::CommandRequest::kList:
       break;
     default:
-      return veltra::AnswerCommandLine(command, stdout, stderr);
+      return veltra::AnswerCommandLine(command, streams.output_closed ? nullptr : stdout, stderr);
   }
   try {
     std::unique_ptr<HostDos> dos = MakeDos(command);
     if (!dos) return 1;
-    if (command.request != veltra::CommandRequest::kRun) return RunWithoutConsole(*dos, command);
+    if (command.request != veltra::CommandRequest::kRun) {
+      return RunWithoutConsole(*dos, command, streams.output_closed ? nullptr : stdout);
+    }
     if (auto problem = veltra::platform::ConsoleUnfit()) {
       std::fprintf(stderr, "%s\n", problem->c_str());
       return 1;

@@ -32,6 +32,21 @@ std::string ProtocolText(const Program& program, int entry) {
   return Printable(protocol.letter + " " + StripTrailingBlanks(protocol.name));
 }
 
+// The summary on standard output after a run that went well, else on standard error. When
+// standard output lost anything, the summary, with the journal to undo the run, goes to
+// standard error as well, and the run ends with 1 where it went well.
+int EndWithSummary(const std::string& summary, int status, Output& out, std::FILE* err) {
+  if (status != 0) {
+    Print(err, summary);
+  } else {
+    out.Print(summary);
+  }
+  if (!out.lost()) return status;
+  Print(err, out.LostText());
+  if (status == 0) Print(err, summary);
+  return status == 0 ? 1 : status;
+}
+
 }  // namespace
 
 // Without a screen the summary is all the operator sees: a run that ended before the board
@@ -81,20 +96,12 @@ int RunBatch(Program& program, const CommandLine& command, std::FILE* out_stream
     Print(err, "veltra: nothing was changed\n");
     return kUsageErrorStatus;
   }
-  std::string summary = SummaryWithoutConsole(program, status);
-  if (status != 0) {
-    Print(err, summary);
-  } else {
-    out.Print(summary);
-  }
-  if (!out.lost()) return status;
-  Print(err, out.LostText());
-  if (status == 0) Print(err, summary);
-  return status == 0 ? 1 : status;
+  return EndWithSummary(SummaryWithoutConsole(program, status), status, out, err);
 }
 
-int RunUndo(Program& program, const CommandLine& command, std::FILE* out, std::FILE* err) {
+int RunUndo(Program& program, const CommandLine& command, std::FILE* out_stream, std::FILE* err) {
   program.options = OptionsOf(command);
+  Output out(out_stream);
   UndoCounts counts;
   std::string journal_path = command.undo_journal.value_or("");
   int status = 0;
@@ -110,10 +117,10 @@ int RunUndo(Program& program, const CommandLine& command, std::FILE* out, std::F
       std::optional<journal::ReadJournal> journal = LoadJournalFor(run, journal_path, problem);
       if (!journal) throw UndoRefused{problem};
       if (journal->torn_bytes > 0) {
-        Print(out, "veltra: " + Printable(journal_path) + ": " +
-                       std::to_string(journal->torn_bytes) +
-                       " bytes after the last whole entry were left out (a run cut off while "
-                       "writing it)\n");
+        out.Print("veltra: " + Printable(journal_path) + ": " +
+                  std::to_string(journal->torn_bytes) +
+                  " bytes after the last whole entry were left out (a run cut off while "
+                  "writing it)\n");
       }
       counts = UndoChanges(run, *journal, journal_path);
       ShutDown(run);
@@ -122,15 +129,14 @@ int RunUndo(Program& program, const CommandLine& command, std::FILE* out, std::F
     Print(err, "veltra: cannot undo: " + Printable(refused.problem) + "\n");
     return 1;
   }
+  std::string summary = SummaryWithoutConsole(program, status);
   if (status == 0) {
-    Print(out, "veltra: undid " + Printable(journal_path) + ": " + std::to_string(counts.restored) +
-                   " restored, " + std::to_string(counts.changed_since) +
-                   " changed since and left, " + std::to_string(counts.never_written) +
-                   " never written by the run, " + std::to_string(counts.beyond_end) +
-                   " beyond the end of the file\n");
+    summary = "veltra: undid " + Printable(journal_path) + ": " + std::to_string(counts.restored) +
+              " restored, " + std::to_string(counts.changed_since) + " changed since and left, " +
+              std::to_string(counts.never_written) + " never written by the run, " +
+              std::to_string(counts.beyond_end) + " beyond the end of the file\n" + summary;
   }
-  Print(status == 0 ? out : err, SummaryWithoutConsole(program, status));
-  return status;
+  return EndWithSummary(summary, status, out, err);
 }
 
 }  // namespace veltra

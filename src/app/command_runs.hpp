@@ -18,7 +18,8 @@ RunOptions OptionsOf(const CommandLine& command);
 std::string SummaryWithoutConsole(Program& program, int status);
 
 // Both return the exit status: 0 done, 1 an error (its report on `err`), 2 a list item or
-// letter the board does not offer, 128 + n stopped by signal n. The summary goes to `out`.
+// letter the board does not offer, 128 + n stopped by signal n. The summary goes to `out`
+// (nullptr: standard output was closed); when `out` cannot take it, to `err` too, with 1.
 int RunBatch(Program& program, const CommandLine& command, std::FILE* out, std::FILE* err);
 int RunUndo(Program& program, const CommandLine& command, std::FILE* out, std::FILE* err);
 

@@ -49,9 +49,12 @@ int RunToEnd(Program& program, const std::function<void(Program&)>& sequence) {
     return end.exit_status;
   } catch (const platform::Interrupted& stop) {
     EndAbruptly(program);
-    // A stop after the completion line, the cancel or the error report only cut its pause
-    // short: the run has already ended as that screen says.
-    return program.outcome.settled_status.value_or(128 + stop.signal_number);
+    // A stop that came once the last byte was written and flushed finds the run complete; one
+    // after the completion line, the cancel or the error report only cut its pause short: the
+    // run has already ended as that screen says.
+    RunOutcome& outcome = program.outcome;
+    if (outcome.pass_completed && !outcome.settled_status) outcome.settled_status = 0;
+    return outcome.settled_status.value_or(128 + stop.signal_number);
   } catch (const platform::PlatformFailure&) {
     // A fault inside the error report itself: end without a second report.
     EndAbruptly(program);
@@ -66,7 +69,10 @@ int RunProgram(Program& program, const std::function<void(Program&)>& sequence) 
     Program& program;
     ~JournalCloser() { FinishPassJournal(program); }
   } closer{program};
-  return RunToEnd(program, sequence);
+  int status = RunToEnd(program, sequence);
+  // What the run says is settled now: a later stop must not end the process otherwise.
+  program.machine.host().DropStops();
+  return status;
 }
 
 }  // namespace veltra

@@ -91,6 +91,7 @@ CommandLine UsageError(std::string complaint) {
 }
 
 bool WriteAll(std::FILE* stream, std::string_view text) {
+  if (stream == nullptr) return false;  // closed when the program started
   bool written = std::fwrite(text.data(), 1, text.size(), stream) == text.size();
   return std::fflush(stream) == 0 && written;
 }

@@ -7,7 +7,9 @@
 namespace veltra {
 
 void Output::Print(const std::string& text) {
-  if (lost_lines_ == 0) {
+  if (lost_lines_ == 0 && stream_ == nullptr) {
+    error_ = EBADF;
+  } else if (lost_lines_ == 0) {
     errno = 0;
     bool written = std::fwrite(text.data(), 1, text.size(), stream_) == text.size();
     if (std::fflush(stream_) == 0 && written) return;

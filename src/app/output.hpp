@@ -10,6 +10,7 @@ namespace veltra {
 
 class Output {
  public:
+  // A null stream is one that was closed when the program started: nothing reaches it.
   explicit Output(std::FILE* stream) : stream_(stream) {}
 
   // Writes and flushes the text. Once a write fails (the reader went away, the disk is full),

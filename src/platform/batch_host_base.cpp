@@ -22,4 +22,9 @@ bool BatchHostBase::ProgressDue() {
   return stops_.kept();
 }
 
+void BatchHostBase::DropStops() {
+  stops_.Keep(TakeStop());
+  stops_.DropFromNow();
+}
+
 }  // namespace veltra::platform

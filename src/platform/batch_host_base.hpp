@@ -24,6 +24,7 @@ class BatchHostBase : public Host {
   // Nothing is shown, so long work is told to bring its display up to date only when a stop
   // has come and it should Yield to be stopped.
   bool ProgressDue() override;
+  void DropStops() override;
 
  protected:
   // Reads the stop requests that came, without waiting: the first stop, as the signal number

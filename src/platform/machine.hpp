@@ -53,6 +53,9 @@ class Host {
   // bring what it shows up to date and call Yield now, because a frame is due or a stop has
   // come. A host that shows every change says yes.
   virtual bool ProgressDue() { return true; }
+  // The run has ended, and what it reports is settled: stop requests from now on are dropped,
+  // so that none can end the process with another status than the run's.
+  virtual void DropStops() {}
 };
 
 class Machine {

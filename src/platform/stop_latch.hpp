@@ -16,7 +16,12 @@ class StopLatch {
   // Keeps the stop, as a POSIX signal number, unless one is kept already: the first stop that
   // came is the one that ends the run.
   void Keep(std::optional<int> signal_number) {
-    if (signal_number && !kept_) kept_ = signal_number;
+    if (signal_number && !kept_ && !dropping_) kept_ = signal_number;
+  }
+  // Forgets the kept stop, and keeps none from now on: the run has ended.
+  void DropFromNow() {
+    kept_.reset();
+    dropping_ = true;
   }
   bool kept() const { return kept_.has_value(); }
   // Whether the host should look at its stop requests, with `now` read from the host's own
@@ -30,6 +35,7 @@ class StopLatch {
 
  private:
   std::optional<int> kept_;
+  bool dropping_ = false;
   Clock::time_point last_look_{};
 };
 

@@ -22,6 +22,11 @@ class BatchHost : public BatchHostBase {
  public:
   BatchHost() : BatchHostBase(LocalSecondsSinceMidnight()) {}
 
+  void DropStops() override {
+    BatchHostBase::DropStops();
+    signals_.DiscardWhenClosed();
+  }
+
  protected:
   std::optional<int> TakeStop() override {
     std::optional<int> stop;

@@ -202,6 +202,11 @@ void TerminalHost::TakeSignals() {
   }
 }
 
+void TerminalHost::DropStops() {
+  stops_.DropFromNow();
+  signals_.DiscardWhenClosed();
+}
+
 void TerminalHost::RaisePendingStop() {
   if (!stops_.kept()) return;
   stopping_ = true;

@@ -45,6 +45,7 @@ class TerminalHost : public Host {
   bool ColourDisplay() override { return profile_.colours; }
   void CheckStop() override;
   bool ProgressDue() override;
+  void DropStops() override;
 
   // Bytes written to the terminal since the start, for measuring the output.
   std::size_t bytes_sent() const { return bytes_sent_; }

@@ -29,11 +29,18 @@ class SignalChannel {
   // Has `signal_number` sent again once the channel is gone, so that it takes its default
   // action after the terminal is restored.
   void ResendWhenClosed(int signal_number) { resend_ = signal_number; }
+  // Has the stop signals that came and were not read dropped when the channel goes, instead
+  // of taking their default actions: the run has ended as it says, and its exit status stands.
+  void DiscardWhenClosed() {
+    discard_ = true;
+    resend_.reset();
+  }
 
  private:
   struct State;
   std::unique_ptr<State> state_;
   std::optional<int> resend_;
+  bool discard_ = false;
 };
 
 // Every signal the channel takes: the stop signals, job control and the resize.

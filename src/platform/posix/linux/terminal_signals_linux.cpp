@@ -5,6 +5,8 @@
 
 #include <cerrno>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "platform/posix/owned_descriptor.hpp"
 #include "platform/posix/terminal_signals.hpp"
@@ -47,7 +49,22 @@ SignalChannel::~SignalChannel() {
   // which is what the sender asked for.
   state_->fd = OwnedDescriptor();
   if (resend_) ::kill(::getpid(), *resend_);
+  if (!discard_) {
+    ::pthread_sigmask(SIG_SETMASK, &state_->saved_mask, nullptr);
+    return;
+  }
+  // Ignored while they are unblocked: a pending signal that is ignored is dropped.
+  std::vector<std::pair<int, struct sigaction>> saved;
+  for (int signal_number : ChannelSignals()) {
+    if (!IsStopSignal(signal_number)) continue;
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    saved.emplace_back(signal_number, ignore);
+    ::sigaction(signal_number, &ignore, &saved.back().second);
+  }
   ::pthread_sigmask(SIG_SETMASK, &state_->saved_mask, nullptr);
+  for (const auto& [signal_number, action] : saved) ::sigaction(signal_number, &action, nullptr);
 }
 
 int SignalChannel::fd() const {

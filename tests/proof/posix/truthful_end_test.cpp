@@ -1,0 +1,94 @@
+// The built program's exit status and what it says agree, however its end comes: with standard
+// output closed or full, the run still names its journal on standard error and ends with 1.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "built_programs.hpp"
+#include "file_bytes.hpp"
+#include "process_run.hpp"
+#include "scratch_folder.hpp"
+#include "state_folder.hpp"
+#include "terminal_session.hpp"
+
+namespace veltra::proof {
+namespace {
+
+namespace fs = std::filesystem;
+
+// How standard output is left to the program.
+struct OutputPlace {
+  const char* what;
+  const char* redirection;  // for the shell
+  const char* reason;       // the system's words for the failed write
+};
+
+const OutputPlace kOutputs[] = {
+    {"closed", ">&-", "Bad file descriptor"},
+    {"full", ">/dev/full", "No space left on device"},
+};
+
+class LostOutput : public ::testing::TestWithParam<OutputPlace> {
+ protected:
+  void SetUp() override {
+    user_file_ = WriteSampleBoard(board_, 200);
+    pristine_ = testing::ReadFileBytes(user_file_);
+  }
+
+  // The program with the arguments, standard output as the case has it.
+  testing::ProcessRun Veltra(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(),
+                     {"-c", std::string("exec \"$0\" \"$@\" ") + GetParam().redirection,
+                      testing::built::kVeltra});
+    return testing::RunProcess("/bin/sh", arguments, board_.string(),
+                               testing::StateFolderEnvironment(state_));
+  }
+
+  // Standard error says what was lost and why, then the whole summary with the journal and
+  // the command that takes the run back.
+  void ExpectSummaryOnStandardError(const testing::ProcessRun& run) {
+    EXPECT_EQ(run.exit_code, 1) << run.err;
+    EXPECT_NE(run.err.find(std::string("veltra: standard output could not be written (") +
+                           GetParam().reason + ")"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("veltra: journal " + testing::JournalFolderIn(state_).string() + "/"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("veltra: to take it back: veltra --undo "), std::string::npos)
+        << run.err;
+  }
+
+  testing::TemporaryFolder folder_;
+  fs::path board_ = folder_.path() / "board";
+  fs::path state_ = folder_.path() / "state";
+  fs::path user_file_;
+  std::string pristine_;
+};
+
+TEST_P(LostOutput, ABatchRunStillNamesItsJournal) {
+  testing::ProcessRun run =
+      Veltra({"--levels", "New User,Normal", "--protocols", "S", "--to", "Z"});
+  ExpectSummaryOnStandardError(run);
+  EXPECT_NE(run.err.find(" records changed\n"), std::string::npos) << run.err;
+  EXPECT_FALSE(testing::ReadFileBytes(user_file_) == pristine_);
+}
+
+TEST_P(LostOutput, AnUndoStillNamesItsJournal) {
+  testing::ProcessRun batch = testing::RunProcess(
+      testing::built::kVeltra, {"--levels", "New User,Normal", "--protocols", "S", "--to", "Z"},
+      board_.string(), testing::StateFolderEnvironment(state_));
+  ASSERT_EQ(batch.exit_code, 0) << batch.err;
+  testing::ProcessRun undo = Veltra({"--undo"});
+  ExpectSummaryOnStandardError(undo);
+  EXPECT_NE(undo.err.find("veltra: undid "), std::string::npos) << undo.err;
+  EXPECT_TRUE(testing::ReadFileBytes(user_file_) == pristine_);
+}
+
+INSTANTIATE_TEST_SUITE_P(StandardOutput, LostOutput, ::testing::ValuesIn(kOutputs),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+}  // namespace
+}  // namespace veltra::proof
