@@ -237,6 +237,31 @@ TEST_F(WineConsoleRun, BatchRunJournalAndUndo) {
   EXPECT_TRUE(UserFileUnchanged());
 }
 
+// A dry run of veltra.exe opens the user file for reading only and commits nothing: it ends
+// normally, writes no byte and makes no journal.
+TEST_F(WineConsoleRun, BatchDryRunWritesNothing) {
+  std::string journal = WindowsPath(folder_.path()) + "\\dry.vjournal";
+  SpawnOptions options;
+  options.directory = folder_.path().string();
+  options.arguments = {(build_ / "veltra.exe").string(),
+                       "--dry-run",
+                       "--levels",
+                       "Normal",
+                       "--protocols",
+                       "X",
+                       "--to",
+                       "Z",
+                       "--journal",
+                       journal};
+  PtyTerminal dry((build_ / "run-under-wine").string(), options);
+  EXPECT_EQ(dry.WaitForExit(30000ms), (ExitStatus{0, 0})) << dry.screen().Text();
+  EXPECT_NE(dry.screen().Text().find("veltra: dry run: 1 record would change; nothing was written"),
+            std::string::npos)
+      << dry.screen().Text();
+  EXPECT_TRUE(UserFileUnchanged());
+  EXPECT_FALSE(std::filesystem::exists(folder_.path() / "dry.vjournal"));
+}
+
 // Without --journal the journal goes to the state folder under %LOCALAPPDATA%, its path written
 // with the system's own separators, and --undo with no journal named finds it there as the
 // newest journal of this board's user file.
