@@ -12,9 +12,11 @@
 #include "app/board_listing.hpp"
 #include "app/command_runs.hpp"
 #include "app/entry.hpp"
+#include "app/journal_listing.hpp"
 #include "app/options.hpp"
 #include "app/run_summary.hpp"
 #include "frame/program.hpp"
+#include "journal/journal_reader.hpp"
 #include "platform/batch_host.hpp"
 #include "platform/console_session.hpp"
 #include "platform/host_dos.hpp"
@@ -28,12 +30,15 @@ namespace {
 using veltra::platform::HostDos;
 
 // The DOS services, started in the board's folder: the current one, or --board DIR.
+// An undo of a journal named runs in the folder the journal's run was started in.
 std::unique_ptr<HostDos> MakeDos(const veltra::CommandLine& command) {
-  if (!command.board_folder) return std::make_unique<HostDos>();
-  std::string folder = veltra::platform::AbsoluteHostPath(*command.board_folder);
+  std::optional<std::string> board = command.board_folder;
+  if (!board && command.undo_journal)
+    board = veltra::journal::BoardOf(veltra::platform::SystemJournalHost(), *command.undo_journal);
+  if (!board) return std::make_unique<HostDos>();
+  std::string folder = veltra::platform::AbsoluteHostPath(*board);
   if (!veltra::platform::IsFolder(folder)) {
-    std::fprintf(stderr, "veltra: --board %s is not a folder\n",
-                 veltra::Printable(*command.board_folder).c_str());
+    std::fprintf(stderr, "veltra: --board %s is not a folder\n", veltra::Printable(*board).c_str());
     return nullptr;
   }
   return std::make_unique<HostDos>(veltra::platform::ProcessEnvironment(), folder);
@@ -66,6 +71,9 @@ int RunWithoutConsole(veltra::platform::Dos& dos, const veltra::CommandLine& com
   if (command.request == veltra::CommandRequest::kUndo) {
     return veltra::RunUndo(program, command, out, stderr);
   }
+  if (command.request == veltra::CommandRequest::kJournals) {
+    return veltra::RunJournalListing(program, command, stdout, stderr);
+  }
   if (command.request == veltra::CommandRequest::kList) {
     return veltra::RunList(program, command, out, stderr);
   }
@@ -89,6 +97,7 @@ int main(int argc, char** argv) {
     case veltra::CommandRequest::kBatch:
     case veltra::CommandRequest::kUndo:
     case veltra::CommandRequest::kList:
+    case veltra::CommandRequest::kJournals:
       break;
     default:
       return veltra::AnswerCommandLine(command, streams.output_closed ? nullptr : stdout, stderr);

@@ -32,6 +32,24 @@ class FaultyAppendFile : public platform::AppendFile {
   std::unique_ptr<platform::AppendFile> inner_;
 };
 
+// A journal being read whose reads go through the decorator that opened it.
+class FaultySource : public platform::JournalSource {
+ public:
+  FaultySource(FaultyJournalHost& host, std::unique_ptr<platform::JournalSource> inner)
+      : host_(host), inner_(std::move(inner)) {}
+
+  int ReadAt(std::int64_t offset, std::span<char> into, std::size_t& got) override {
+    got = 0;
+    int error = host_.Enter(JournalCall::kRead);
+    return error != 0 ? error : inner_->ReadAt(offset, into, got);
+  }
+  std::int64_t Size() const override { return inner_->Size(); }
+
+ private:
+  FaultyJournalHost& host_;
+  std::unique_ptr<platform::JournalSource> inner_;
+};
+
 }  // namespace
 
 FaultyJournalHost& FaultyJournalHost::FailNth(JournalCall call, int n, int error) {
@@ -85,10 +103,18 @@ std::unique_ptr<platform::AppendFile> FaultyJournalHost::CreateAppendFile(const 
   return std::make_unique<FaultyAppendFile>(*this, std::move(file));
 }
 
-std::optional<std::string> FaultyJournalHost::ReadFileStart(const std::string& path,
-                                                            std::size_t most, int& error) {
-  if ((error = Enter(JournalCall::kRead)) != 0) return std::nullopt;
-  return inner_.ReadFileStart(path, most, error);
+platform::OpenedJournal FaultyJournalHost::OpenJournalFile(const std::string& path) {
+  platform::OpenedJournal opened;
+  if ((opened.error = Enter(JournalCall::kRead)) != 0) return opened;
+  opened = inner_.OpenJournalFile(path);
+  if (opened.file) opened.file = std::make_unique<FaultySource>(*this, std::move(opened.file));
+  return opened;
+}
+
+platform::LockAttempt FaultyJournalHost::LockUserFile(std::uint64_t device, std::uint64_t inode) {
+  platform::LockAttempt attempt;
+  if ((attempt.error = Enter(JournalCall::kLock)) != 0) return attempt;
+  return inner_.LockUserFile(device, inode);
 }
 
 int FaultyJournalHost::RemoveFile(const std::string& path) {

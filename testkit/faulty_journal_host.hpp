@@ -27,13 +27,14 @@ enum class JournalCall {
   kIdentity,
   kList,
   kCreate,
-  kRead,
+  kRead,  // the open of a journal to read it, and each of its reads
   kRemove,
   kAppend,  // on a journal file
   kSync,
   kFinish,
+  kLock,
 };
-inline constexpr std::size_t kJournalCallCount = 9;
+inline constexpr std::size_t kJournalCallCount = 10;
 
 class FaultyJournalHost : public platform::JournalHost {
  public:
@@ -60,8 +61,8 @@ class FaultyJournalHost : public platform::JournalHost {
                                          const std::string& suffix) override;
   std::unique_ptr<platform::AppendFile> CreateAppendFile(const std::string& path,
                                                          int& error) override;
-  std::optional<std::string> ReadFileStart(const std::string& path, std::size_t most,
-                                           int& error) override;
+  platform::OpenedJournal OpenJournalFile(const std::string& path) override;
+  platform::LockAttempt LockUserFile(std::uint64_t device, std::uint64_t inode) override;
   int RemoveFile(const std::string& path) override;
   std::chrono::steady_clock::time_point SteadyNow() override { return now_; }
 

@@ -8,6 +8,8 @@
 #include "app/run_summary.hpp"
 #include "errors/error_trap.hpp"
 #include "frame/text_services.hpp"
+#include "journal/journal_stack.hpp"
+#include "journal/pass_journal.hpp"
 #include "journal/undo.hpp"
 #include "platform/journal_host.hpp"
 #include "selection/command_selection.hpp"
@@ -99,6 +101,55 @@ int RunBatch(Program& program, const CommandLine& command, std::FILE* out_stream
   return EndWithSummary(SummaryWithoutConsole(program, status), status, out, err);
 }
 
+namespace {
+
+// The journal a bare --undo takes back, from the stack of the state folder; throws UndoRefused
+// when nothing is left to take back.
+std::string PickFromStack(Program& program, Output& out) {
+  const platform::OpenFileFacts& file = program.outcome.user_file;
+  if (file.path.empty()) {
+    throw UndoRefused{"cannot tell which host file " + program.run.user_file_path + " is"};
+  }
+  const std::string& host_path = file.path;
+  platform::JournalHost& host = program.journal_host;
+  platform::JournalFolder folder = host.FindJournalFolder(program.dos.Environment());
+  if (folder.path.empty()) throw UndoRefused{folder.problem};
+  std::vector<journal::StackEntry> stack = journal::ReadStack(host, folder.path, &file);
+  journal::UndoPick pick = journal::PickUndo(stack);
+  if (pick.resumes >= 0) {
+    const journal::StackEntry& partial = stack[static_cast<std::size_t>(pick.resumes)];
+    if (pick.target < 0) {
+      throw UndoRefused{"the incomplete undo " + partial.path + " takes back " +
+                        partial.header.undoes + ", which is not in " + folder.path};
+    }
+    out.Print("veltra: finishing the incomplete undo " + Printable(partial.path) + "\n");
+  }
+  if (pick.target < 0) {
+    throw UndoRefused{"nothing to undo: no run of " + host_path + " in " + folder.path +
+                      " is left to take back"};
+  }
+  return stack[static_cast<std::size_t>(pick.target)].path;
+}
+
+std::string UndoCountsText(const std::string& journal_path, const UndoCounts& counts) {
+  return "veltra: undid " + Printable(journal_path) + ": " + std::to_string(counts.restored) +
+         " restored, " + std::to_string(counts.already_as_before) + " already as before, " +
+         std::to_string(counts.changed_since) + " changed since and left, " +
+         std::to_string(counts.another_user) + " of another user now and left, " +
+         std::to_string(counts.beyond_end) + " beyond the end of the file\n";
+}
+
+// An undo that wrote its journal and did not run to its end is finished by the next bare one.
+std::string IncompleteUndoText(Program& program) {
+  const RunOutcome& outcome = program.outcome;
+  if (!outcome.pass_started || outcome.pass_completed || outcome.journal_path.empty()) return {};
+  std::string board = platform::AbsoluteHostPath(program.dos.DescribeName(".").path);
+  return "veltra: the undo is incomplete (" + std::to_string(outcome.records_changed) +
+         " restored so far); to finish it: veltra --board " + Printable(board) + " --undo\n";
+}
+
+}  // namespace
+
 int RunUndo(Program& program, const CommandLine& command, std::FILE* out_stream, std::FILE* err) {
   program.options = OptionsOf(command);
   Output out(out_stream);
@@ -109,16 +160,13 @@ int RunUndo(Program& program, const CommandLine& command, std::FILE* out_stream,
     status = RunProgram(program, [&](Program& run) {
       OpenTitleScreen(run);
       ReadBoardFiles(run);
+      if (journal_path.empty()) journal_path = PickFromStack(run, out);
       std::string problem;
-      if (journal_path.empty()) {
-        journal_path = NewestJournalFor(run, problem);
-        if (journal_path.empty()) throw UndoRefused{problem};
-      }
-      std::optional<journal::ReadJournal> journal = LoadJournalFor(run, journal_path, problem);
+      std::optional<journal::JournalReader> journal = LoadJournalFor(run, journal_path, problem);
       if (!journal) throw UndoRefused{problem};
-      if (journal->torn_bytes > 0) {
+      if (journal->check().torn_bytes > 0) {
         out.Print("veltra: " + Printable(journal_path) + ": " +
-                  std::to_string(journal->torn_bytes) +
+                  std::to_string(journal->check().torn_bytes) +
                   " bytes after the last whole entry were left out (a run cut off while "
                   "writing it)\n");
       }
@@ -130,12 +178,8 @@ int RunUndo(Program& program, const CommandLine& command, std::FILE* out_stream,
     return 1;
   }
   std::string summary = SummaryWithoutConsole(program, status);
-  if (status == 0) {
-    summary = "veltra: undid " + Printable(journal_path) + ": " + std::to_string(counts.restored) +
-              " restored, " + std::to_string(counts.changed_since) + " changed since and left, " +
-              std::to_string(counts.never_written) + " never written by the run, " +
-              std::to_string(counts.beyond_end) + " beyond the end of the file\n" + summary;
-  }
+  if (status == 0) summary = UndoCountsText(journal_path, counts) + summary;
+  if (status != 0) summary += IncompleteUndoText(program);
   return EndWithSummary(summary, status, out, err);
 }
 

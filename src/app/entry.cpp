@@ -67,7 +67,11 @@ int RunToEnd(Program& program, const std::function<void(Program&)>& sequence) {
 int RunProgram(Program& program, const std::function<void(Program&)>& sequence) {
   struct JournalCloser {
     Program& program;
-    ~JournalCloser() { FinishPassJournal(program); }
+    ~JournalCloser() {
+      FinishPassJournal(program);
+      // The run is over: another VELTRA may work on the file now.
+      program.instance_lock.reset();
+    }
   } closer{program};
   int status = RunToEnd(program, sequence);
   // What the run says is settled now: a later stop must not end the process otherwise.

@@ -10,6 +10,7 @@
 #include "frame/text_services.hpp"
 #include "frame/version.hpp"
 #include "journal/pass_journal.hpp"
+#include "journal/user_file_lock.hpp"
 #include "selection/selection.hpp"
 
 namespace veltra {
@@ -49,6 +50,7 @@ void RequireUserFile(Program& program) {
     ErrorTrap(program);
   }
   CheckUserFile(program);
+  HoldUserFile(program);
 }
 
 }  // namespace

@@ -37,8 +37,9 @@ constexpr std::string_view kUsageHead =
     "  --list             print the board's levels, protocols and letters\n"
     "  a word naming no entry or several is refused (status 2): nothing is changed\n"
     "Undo:\n"
-    "  --undo [JOURNAL]   put back what the newest run of this user file changed\n"
-    "                     (or JOURNAL's run); again, the run before\n"
+    "  --undo [JOURNAL]   take back the newest run not yet taken back, or finish a\n"
+    "                     stopped undo; again, the run before (JOURNAL: that one)\n"
+    "  --journals         list the board's journals, newest first\n"
     "Board:\n"
     "  --board DIR        run as if started in DIR: MAKEWILD.DAT and SECLEVEL.DAT\n"
     "                     are looked for there, then along PATH\n"
@@ -65,6 +66,7 @@ enum LongOnly {
   kVerbose,
   kUndo,
   kList,
+  kJournals,
 };
 
 constexpr option kOptions[] = {
@@ -80,6 +82,7 @@ constexpr option kOptions[] = {
     {"verbose", no_argument, nullptr, kVerbose},
     {"undo", optional_argument, nullptr, kUndo},
     {"list", no_argument, nullptr, kList},
+    {"journals", no_argument, nullptr, kJournals},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -111,6 +114,7 @@ struct Gathered {
   bool version = false;
   bool undo = false;
   bool list = false;
+  bool journals = false;
   bool any_batch = false;
 };
 
@@ -166,10 +170,13 @@ std::optional<std::string> TakeOption(int code, const char* value, Gathered& gat
       break;
     case kUndo:
       gathered.undo = true;
-      command.undo_journal = text;
+      if (value) command.undo_journal = text;
       break;
     case kList:
       gathered.list = true;
+      break;
+    case kJournals:
+      gathered.journals = true;
       break;
   }
   return std::nullopt;
@@ -179,7 +186,7 @@ std::optional<std::string> OperandsProblem(Gathered& gathered,
                                            const std::vector<std::string>& operands) {
   CommandLine& command = gathered.command;
   if (gathered.undo && !operands.empty()) {
-    if (command.undo_journal && !command.undo_journal->empty()) {
+    if (command.undo_journal) {
       return "--undo takes one journal, not also '" + Printable(operands[0]) + "'";
     }
     if (operands.size() > 1) {
@@ -188,6 +195,9 @@ std::optional<std::string> OperandsProblem(Gathered& gathered,
     command.undo_journal = operands[0];
   } else if (!operands.empty()) {
     return "takes no arguments, not '" + Printable(operands[0]) + "'";
+  }
+  if (command.undo_journal && command.undo_journal->empty()) {
+    return "--undo needs a journal's name, or nothing for the newest run";
   }
   if (command.journal_file && command.no_journal) {
     return "--journal and --no-journal exclude each other";
@@ -206,6 +216,13 @@ std::variant<CommandRequest, std::string> RequestOf(const Gathered& gathered) {
       return std::string("--list writes nothing and goes only with --board");
     }
     return CommandRequest::kList;
+  }
+  if (gathered.journals) {
+    if (gathered.undo || gathered.list || gathered.any_batch || command.dry_run ||
+        command.verbose || command.journal_file || command.no_journal) {
+      return std::string("--journals writes nothing and goes only with --board");
+    }
+    return CommandRequest::kJournals;
   }
   if (gathered.undo) {
     if (gathered.any_batch) {

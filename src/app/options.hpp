@@ -15,7 +15,7 @@
 
 namespace veltra {
 
-enum class CommandRequest { kRun, kBatch, kUndo, kList, kHelp, kVersion, kUsageError };
+enum class CommandRequest { kRun, kBatch, kUndo, kList, kJournals, kHelp, kVersion, kUsageError };
 
 struct CommandLine {
   CommandRequest request = CommandRequest::kRun;
@@ -26,7 +26,7 @@ struct CommandLine {
   bool no_journal = false;
   std::optional<std::string> journal_file;  // --journal FILE
   std::optional<std::string> board_folder;  // --board DIR
-  std::optional<std::string> undo_journal;  // --undo JOURNAL; empty with --undo alone
+  std::optional<std::string> undo_journal;  // --undo JOURNAL; none with --undo alone
   // Batch mode's words as given: every --levels and --protocols value adds to its list.
   std::vector<std::string> levels;
   std::vector<std::string> protocols;

@@ -48,7 +48,8 @@ std::string ErrorLine(Program& program) {
           : run.context_message;
   std::string line = "error: " + Printable(message);
   // The journal's own trouble names the journal and its reason.
-  if (!outcome.journal_problem.empty()) return line + "\nveltra: " + outcome.journal_problem;
+  if (!outcome.journal_problem.empty())
+    return line + "\nveltra: " + Printable(outcome.journal_problem);
   std::string file = outcome.open_file_name;
   if (program.run.context_message.starts_with("Unable to locate")) file.clear();
   if (!file.empty()) {

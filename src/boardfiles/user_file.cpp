@@ -6,6 +6,7 @@
 #include "dosfile/file_identity.hpp"
 #include "dosfile/handle_io.hpp"
 #include "errors/error_trap.hpp"
+#include "frame/fnv_hash.hpp"
 #include "frame/text_services.hpp"
 #include "platform/dos.hpp"
 #include "platform/failure.hpp"
@@ -123,6 +124,28 @@ int ProtocolIndex(const RunState& run, std::uint8_t protocol_code) {
   return protocol_code;
 }
 
+RewriteOutcome RewriteIfUnchanged(Program& program, std::int64_t n, std::uint8_t decided_on,
+                                  std::uint8_t protocol_code, std::uint32_t user_hash,
+                                  DeviceErrorGuard* guard) {
+  RecordAccess& access = program.access;
+  if (access.record_buffer.size() <= std::size_t{kProtocolCodeOffset}) {
+    throw platform::PlatformFailure{platform::kSubscriptOutOfRange};
+  }
+  // One read of the record from its protocol byte to its end, just before the write: it
+  // shows that the whole record is still in the file (a write past a cut end would grow the
+  // file again) and what the byte holds now. The bytes read go where the record's own were;
+  // the pass uses none of them after its decision.
+  PositionRecord(program, n);
+  std::size_t tail = access.record_buffer.size() - std::size_t{kProtocolCodeOffset};
+  TransferUserBytes(program, guard, kTransferRead, access.record_position + kProtocolCodeOffset,
+                    std::span<char>(access.record_buffer.data() + kProtocolCodeOffset, tail));
+  if (access.result_code > 0) ReportFileError(program);
+  if (access.transfer_count < tail) return RewriteOutcome::kRecordGone;
+  if (ReadByte(access, kProtocolCodeOffset) != decided_on) return RewriteOutcome::kChangedMeanwhile;
+  WriteProtocolCode(program, n, protocol_code, user_hash, guard);
+  return RewriteOutcome::kWritten;
+}
+
 bool UserFileStillNamed(Program& program) {
   RecordAccess& access = program.access;
   bool same = false;
@@ -133,7 +156,7 @@ bool UserFileStillNamed(Program& program) {
 }
 
 void WriteProtocolCode(Program& program, std::int64_t n, std::uint8_t protocol_code,
-                       DeviceErrorGuard* guard) {
+                       std::uint32_t user_hash, DeviceErrorGuard* guard) {
   RecordAccess& access = program.access;
   if (access.record_buffer.size() <= std::size_t{kProtocolCodeOffset}) {
     throw platform::PlatformFailure{platform::kSubscriptOutOfRange};
@@ -141,7 +164,7 @@ void WriteProtocolCode(Program& program, std::int64_t n, std::uint8_t protocol_c
   PositionRecord(program, n);
   char& stored = access.record_buffer[kProtocolCodeOffset];
   ByteWrite change{n, access.record_position + kProtocolCodeOffset,
-                   static_cast<std::uint8_t>(stored), protocol_code};
+                   static_cast<std::uint8_t>(stored), protocol_code, user_hash};
   stored = static_cast<char>(protocol_code);
   WriteProtocolByte(program, change, guard);
 }
@@ -158,6 +181,10 @@ void WriteProtocolByte(Program& program, const ByteWrite& change, DeviceErrorGua
     access.result_code = RefusedResult(platform::dos_error::kWriteFault);
     ReportFileError(program);
   }
+}
+
+std::uint32_t UserNameHash(std::string_view user_name) {
+  return FnvHash(user_name);
 }
 
 }  // namespace veltra

@@ -55,6 +55,14 @@ enum class RewriteOutcome {
   kChangedMeanwhile,  // the protocol byte no longer holds the code the decision was made on
   kRecordGone,        // the file no longer holds the whole record: it was cut meanwhile
 };
+// Gives user record n the protocol code only if the file still holds the whole record and its
+// protocol byte still holds `decided_on`, read again just before the write; nothing is
+// written otherwise. record_buffer from the protocol byte on then holds what was read again.
+// `guard`, when given, is one the caller keeps installed for its run of transfers.
+// `user_hash` names the record's user to the journal (UserNameHash of its name).
+RewriteOutcome RewriteIfUnchanged(Program& program, std::int64_t n, std::uint8_t decided_on,
+                                  std::uint8_t protocol_code, std::uint32_t user_hash,
+                                  DeviceErrorGuard* guard = nullptr);
 // Whether run.user_file_path still names the open user file: false once it was removed,
 // moved away or another file put in its place.
 bool UserFileStillNamed(Program& program);
@@ -62,12 +70,15 @@ bool UserFileStillNamed(Program& program);
 // at its place in the file, and nothing else of the record is written. A write that moves
 // fewer bytes than asked ends the run in ReportFileError with DOS's write-fault code.
 void WriteProtocolCode(Program& program, std::int64_t n, std::uint8_t protocol_code,
-                       DeviceErrorGuard* guard = nullptr);
+                       std::uint32_t user_hash, DeviceErrorGuard* guard = nullptr);
 // The one way a byte of the open user file is changed, by the pass and by an undo alike: the
 // change is handed to the run's journal first, then change.new_byte is written at
 // change.offset (a protocol byte). A write that moves fewer bytes than asked ends the run in
 // ReportFileError with DOS's write-fault code.
 void WriteProtocolByte(Program& program, const ByteWrite& change,
                        DeviceErrorGuard* guard = nullptr);
+// The hash by which a journal entry names the user of a record: FNV-1a, 32 bits, of the
+// name's bytes as decoded (user_name).
+std::uint32_t UserNameHash(std::string_view user_name);
 
 }  // namespace veltra

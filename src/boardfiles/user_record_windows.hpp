@@ -55,7 +55,9 @@ class UserRecordWindows {
   // its protocol byte still holds `decided_on`, journalled first. A byte that went under the
   // window (a cut after the size check) is kRecordGone; a write the system could not keep
   // while the record is still there ends the run in ReportFileError with a write fault.
-  RewriteOutcome Swap(std::int64_t n, std::uint8_t decided_on, std::uint8_t protocol_code);
+  // `user_hash` names the record's user to the journal (UserNameHash of its name).
+  RewriteOutcome Swap(std::int64_t n, std::uint8_t decided_on, std::uint8_t protocol_code,
+                      std::uint32_t user_hash);
   void Close();
 
  private:

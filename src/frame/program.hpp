@@ -25,6 +25,7 @@ struct ByteWrite {
   std::int64_t offset = 0;  // from the start of the file
   std::uint8_t old_byte = 0;
   std::uint8_t new_byte = 0;
+  std::uint32_t user_hash = 0;  // of the name of the user whose record it is
 };
 
 // Told of each byte of the user file before it is written (the run's journal).
@@ -37,6 +38,8 @@ class ChangeLog {
   virtual int Sync() = 0;
   // Syncs when the changes noted have waited a second or more; 0 or the host's error number.
   virtual int SyncIfDue() = 0;
+  // The run ran to its end, every change made: marks the journal so, and syncs it.
+  virtual int Complete() = 0;
   // Syncs and closes; 0 or the host's error number. Nothing is noted after it.
   virtual int Finish() = 0;
   virtual const std::string& path() const = 0;
@@ -168,6 +171,9 @@ struct Program {
   RunOptions options;
   RunOutcome outcome;
   std::shared_ptr<ChangeLog> change_log;  // the run's journal, once the pass has made it
+  // Held from the check of the user file to the end of a run that may write it: keeps a
+  // second VELTRA off the same file.
+  std::unique_ptr<platform::InstanceLock> instance_lock;
 };
 
 }  // namespace veltra

@@ -1,12 +1,12 @@
-// The journal file: a text header that says which run it belongs to, then one fixed 32-byte
-// entry per change. Each entry carries a checksum seeded by the header's, so an entry torn by
-// a power cut, the zeros of space reserved but never filled, or bytes of another journal are
-// told from a change. Version 1:
+// The journal file: a text header that says which run it belongs to, then fixed 32-byte items.
+// Version 2, written by this program:
 //
-//   VELTRA JOURNAL 1
+//   VELTRA JOURNAL 2
 //   kind run                          ("undo" for the journal an undo writes)
+//   sequence 7                        (its place in the journal folder's stack, from 1)
 //   user-file /srv/bbs/ALLUSERS.DAT   (each value: bytes up to 20h, from 7Fh, "%" and ","
 //                                      as %HH)
+//   board /srv/bbs                    (the folder the run was started in)
 //   size 1049600
 //   record-length 1024
 //   device 2049
@@ -15,11 +15,26 @@
 //   levels 2:New%20User,Normal       (the count, then the items)
 //   protocols 2:?,X
 //   replacement Z%20Zmodem
-//   undoes /home/op/.local/state/veltra/...   (undo journals only)
+//   undoes /home/op/.local/state/veltra/...   (undo journals only, with undoes-sequence)
+//   undoes-sequence 6
 //   checksum 1a2b3c4d
 //
-// Entry, little-endian: "VJE" 01h, record number (8 bytes), byte offset in the file (8),
-// old byte, new byte, two zero bytes, sequence number from 1 (4), checksum (4) of bytes 0-27.
+// Items, little-endian, each ending in its checksum (4 bytes, FNV-1a of bytes 0-27 seeded by
+// the header's):
+//   entry: "E" 02h, old byte, new byte, sequence number from 1 (4), record number (8), byte
+//          offset in the file (8), hash of the user's name (4).
+//   seal:  "S" 02h, 0 0, block number from 0 (4), the block's first sequence number (4), its
+//          entries (4), 12 zero bytes; its checksum is seeded by the block's entry checksums.
+//          Every 127 entries are followed by a seal (a block is 4 KiB), and the last block too
+//          once the run has ended.
+//   end:   "D" 02h, 0 0, 0 (4), entries in the journal (8), 12 zero bytes: the run or undo ran
+//          to its end. Nothing follows it.
+// A run cut off leaves its last block unsealed: entries that check are taken, and what follows
+// them inside that block is a torn end; anything unsound before it is damage.
+//
+// Version 1 (still read): the header without sequence, board and undoes-sequence, then one
+// 32-byte entry per change: "VJE" 01h, record number (8), offset (8), old byte, new byte, two
+// zero bytes, sequence number (4), checksum (4).
 #pragma once
 
 #include <array>
@@ -32,10 +47,17 @@
 namespace veltra::journal {
 
 inline constexpr std::size_t kEntryBytes = 32;
+inline constexpr std::uint32_t kEntriesPerBlock = 127;
+inline constexpr int kCurrentVersion = 2;
+// No header is longer than this: the user file's path and the lists are short.
+inline constexpr std::size_t kLongestHeader = 64 * 1024;
 
 struct JournalHeader {
+  int version = kCurrentVersion;
   std::string kind = "run";
-  std::string user_file;  // host path
+  std::uint64_t sequence = 0;  // 0 in version 1
+  std::string user_file;       // host path
+  std::string board;           // host folder; empty in version 1
   std::int64_t size = 0;
   std::int64_t record_length = 0;
   std::uint64_t device = 0;
@@ -44,7 +66,8 @@ struct JournalHeader {
   std::vector<std::string> levels;
   std::vector<std::string> protocols;
   std::string replacement;
-  std::string undoes;  // the journal an undo took back
+  std::string undoes;                 // the journal an undo took back
+  std::uint64_t undoes_sequence = 0;  // and its sequence (0 in version 1)
 };
 
 struct ByteChange {
@@ -52,28 +75,44 @@ struct ByteChange {
   std::int64_t offset = 0;
   std::uint8_t old_byte = 0;
   std::uint8_t new_byte = 0;
+  std::optional<std::uint32_t> user;  // the hash of the user's name; none in version 1
   friend bool operator==(const ByteChange&, const ByteChange&) = default;
 };
 
-// The header's text, with its checksum line, and the seed its entries are checked with.
+// FNV-1a, 32 bits, continued from `seed`.
+std::uint32_t Checksum(std::string_view bytes, std::uint32_t seed = 2166136261u);
+// An entry names its user by UserNameHash (boardfiles/user_file.hpp) of the decoded name.
+
+// The header's text, with its checksum line, and the seed its items are checked with.
 struct EncodedHeader {
   std::string text;
   std::uint32_t seed = 0;
 };
 EncodedHeader EncodeHeader(const JournalHeader& header);
-// Entry number `sequence` (from 1).
-using EncodedEntry = std::array<char, kEntryBytes>;
-EncodedEntry EncodeEntry(const ByteChange& change, std::uint32_t sequence, std::uint32_t seed);
 
-struct ReadJournal {
+using EncodedItem = std::array<char, kEntryBytes>;
+// Entry number `sequence` (from 1), of the header's version; built in place, allocating
+// nothing: the pass encodes one for every record it changes.
+void EncodeEntry(EncodedItem& item, const ByteChange& change, std::uint32_t sequence,
+                 std::uint32_t seed, int version = kCurrentVersion);
+// The checksum stored in an encoded item (its last four bytes).
+std::uint32_t ItemChecksum(const EncodedItem& item);
+// The block hash continued by one entry's checksum.
+std::uint32_t FoldIntoBlock(std::uint32_t block_hash, std::uint32_t entry_checksum);
+// A block's seal; `block_hash` starts at the header's seed and folds in each entry's checksum.
+EncodedItem EncodeSeal(std::uint32_t block, std::uint32_t first_sequence, std::uint32_t entries,
+                       std::uint32_t block_hash);
+EncodedItem EncodeEnd(std::uint64_t entries, std::uint32_t seed);
+
+// A header read back: the header, where the items start and the seed they are checked with.
+struct DecodedHeader {
   JournalHeader header;
-  std::vector<ByteChange> changes;
-  // Bytes after the last sound entry that are not all zero: the torn last entry of a run that
-  // ended mid-write, or damage.
-  std::size_t torn_bytes = 0;
+  std::size_t items_start = 0;
+  std::uint32_t seed = 0;
 };
-// nullopt with `problem` set when the text is not a journal this program can read.
-std::optional<ReadJournal> ParseJournal(std::string_view bytes, std::string& problem);
+// Decodes the header at the start of `bytes` (at most kLongestHeader of the file); nullopt
+// with `problem` set when it is not a sound header this program can read.
+std::optional<DecodedHeader> DecodeHeader(std::string_view bytes, std::string& problem);
 
 // A list value as the header keeps it, and back.
 std::string EscapeValue(std::string_view value);

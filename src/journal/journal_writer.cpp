@@ -10,6 +10,7 @@ JournalWriter::JournalWriter(std::unique_ptr<platform::AppendFile> file, std::st
       last_sync_(clock_()) {
   EncodedHeader encoded = EncodeHeader(header);
   seed_ = encoded.seed;
+  block_hash_ = seed_;
   int error = file_->Append(encoded.text);
   if (error == 0) error = file_->Sync();
   if (error != 0) {
@@ -26,10 +27,36 @@ JournalWriter::~JournalWriter() {
 int JournalWriter::Note(const ByteChange& change) {
   if (!file_) return EBADF;
   std::uint32_t sequence = static_cast<std::uint32_t>(entries_ + 1);
-  if (int error = file_->Append(EncodeEntry(change, sequence, seed_))) return error;
+  EncodeEntry(item_, change, sequence, seed_);
+  if (int error = file_->Append(item_)) return error;
   ++entries_;
   unsynced_ = true;
+  block_hash_ = FoldIntoBlock(block_hash_, ItemChecksum(item_));
+  if (++in_block_ == kEntriesPerBlock) {
+    if (int error = SealBlock()) return error;
+  }
   return SyncIfDue();
+}
+
+int JournalWriter::SealBlock() {
+  if (in_block_ == 0) return 0;
+  EncodedItem seal = EncodeSeal(block_, static_cast<std::uint32_t>(entries_) - in_block_ + 1,
+                                in_block_, block_hash_);
+  if (int error = file_->Append(seal)) return error;
+  ++block_;
+  in_block_ = 0;
+  block_hash_ = seed_;
+  return 0;
+}
+
+int JournalWriter::Complete() {
+  if (!file_) return EBADF;
+  if (int error = SealBlock()) return error;
+  if (int error = file_->Append(EncodeEnd(static_cast<std::uint64_t>(entries_), seed_))) {
+    return error;
+  }
+  unsynced_ = true;
+  return Sync();
 }
 
 int JournalWriter::SyncIfDue() {

@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "errors/error_trap.hpp"
+#include "journal/journal_stack.hpp"
 #include "journal/journal_writer.hpp"
 #include "platform/journal_host.hpp"
 
@@ -27,10 +28,24 @@ std::string FileNamePart(std::string_view board_name) {
   return part.empty() ? "board" : part;
 }
 
-// The journal this run writes: the one the command line names, or a new one in the state
-// folder; empty with `problem` set when there is no state folder.
-std::string JournalPathOfRun(Program& program, std::string& problem) {
+// A new journal's path in `folder`, named by the time and the board.
+std::string NewJournalPath(Program& program, const std::string& folder) {
+  std::string stem = platform::PathInFolder(
+      folder, platform::UtcNow().compact + "-" + FileNamePart(program.run.board_name));
+  std::string path = stem + kJournalSuffix;
+  // Two runs within a second on the same board each get a journal of their own.
+  for (int n = 2; program.journal_host.IdentityOf(path) && n < 1000; ++n) {
+    path = stem + "-" + std::to_string(n) + kJournalSuffix;
+  }
+  return path;
+}
+
+// The journal this run writes: the one the command line names, or a new one in `folder` (the
+// state folder when none is given); empty with `problem` set when there is no state folder.
+std::string JournalPathOfRun(Program& program, std::string& problem,
+                             const std::string& folder = {}) {
   if (!program.options.journal_file.empty()) return program.options.journal_file;
+  if (!folder.empty()) return NewJournalPath(program, folder);
   return DefaultJournalPath(program, problem);
 }
 
@@ -46,14 +61,15 @@ std::string JournalPathOfRun(Program& program, std::string& problem) {
 // that a run that changes nothing leaves none; it then holds what the open user file is.
 class PassJournal : public ChangeLog {
  public:
-  explicit PassJournal(journal::JournalHeader header) : header_(std::move(header)) {}
+  PassJournal(journal::JournalHeader header, std::string folder)
+      : header_(std::move(header)), folder_(std::move(folder)) {}
 
   void BeforeWrite(Program& program, const ByteWrite& change) override {
     // A byte that keeps its value is no change to take back.
     if (change.old_byte == change.new_byte) return;
     if (!writer_) writer_ = Create(program);
-    if (int error = writer_->Note(
-            {change.record_number, change.offset, change.old_byte, change.new_byte})) {
+    if (int error = writer_->Note({change.record_number, change.offset, change.old_byte,
+                                   change.new_byte, change.user_hash})) {
       JournalFailed(
           program,
           "cannot write the journal " + writer_->path() + ": " + platform::HostErrorText(error),
@@ -62,6 +78,7 @@ class PassJournal : public ChangeLog {
   }
   int Sync() override { return writer_ ? writer_->Sync() : 0; }
   int SyncIfDue() override { return writer_ ? writer_->SyncIfDue() : 0; }
+  int Complete() override { return writer_ ? writer_->Complete() : 0; }
   int Finish() override { return writer_ ? writer_->Finish() : 0; }
   const std::string& path() const override { return writer_ ? writer_->path() : no_path_; }
 
@@ -69,6 +86,7 @@ class PassJournal : public ChangeLog {
   std::unique_ptr<journal::JournalWriter> Create(Program& program);
 
   journal::JournalHeader header_;
+  std::string folder_;  // where a journal the command line does not name goes
   std::unique_ptr<journal::JournalWriter> writer_;
   std::string no_path_;
 };
@@ -86,9 +104,11 @@ std::unique_ptr<journal::JournalWriter> PassJournal::Create(Program& program) {
   header_.inode = file.inode;
   header_.time = platform::UtcNow().text;
   std::string problem;
-  std::string path = JournalPathOfRun(program, problem);
+  std::string path = JournalPathOfRun(program, problem, folder_);
   if (path.empty()) JournalFailed(program, problem, true);
   platform::JournalHost& host = program.journal_host;
+  // Taken while this run holds the user file's lock: no other run of it takes the same.
+  header_.sequence = journal::NextSequence(host, platform::FolderOf(path));
   std::unique_ptr<journal::JournalWriter> writer =
       journal::CreateJournal(host, path, header_, problem, [&host] { return host.SteadyNow(); });
   if (!writer) JournalFailed(program, problem, true);
@@ -105,19 +125,13 @@ std::string DefaultJournalPath(Program& program, std::string& problem) {
     problem = folder.problem;
     return {};
   }
-  std::string stem = platform::PathInFolder(
-      folder.path, platform::UtcNow().compact + "-" + FileNamePart(program.run.board_name));
-  std::string path = stem + kJournalSuffix;
-  // Two runs within a second on the same board each get a journal of their own.
-  for (int n = 2; program.journal_host.IdentityOf(path) && n < 1000; ++n) {
-    path = stem + "-" + std::to_string(n) + kJournalSuffix;
-  }
-  return path;
+  return NewJournalPath(program, folder.path);
 }
 
 journal::JournalHeader PassJournalHeader(Program& program) {
   RunState& run = program.run;
   journal::JournalHeader header;
+  header.board = platform::AbsoluteHostPath(program.dos.DescribeName(".").path);
   header.record_length = program.access.record_length;
   for (int j = 0; j <= run.last_level; ++j) {
     if (run.level_tagged[static_cast<std::size_t>(j)]) {
@@ -139,9 +153,10 @@ void StartPassJournal(Program& program) {
   StartJournal(program, PassJournalHeader(program));
 }
 
-void StartJournal(Program& program, const journal::JournalHeader& header) {
+void StartJournal(Program& program, const journal::JournalHeader& header,
+                  const std::string& folder) {
   if (program.options.dry_run || !program.options.keep_journal) return;
-  program.change_log = std::make_shared<PassJournal>(header);
+  program.change_log = std::make_shared<PassJournal>(header, folder);
 }
 
 void CheckJournalCanBeMade(Program& program) {
@@ -180,6 +195,10 @@ void EndIfNotSynced(Program& program, int error) {
 
 void SyncPassJournal(Program& program) {
   if (program.change_log) EndIfNotSynced(program, program.change_log->Sync());
+}
+
+void CompletePassJournal(Program& program) {
+  if (program.change_log) EndIfNotSynced(program, program.change_log->Complete());
 }
 
 void SyncPassJournalIfDue(Program& program) {

@@ -30,8 +30,14 @@ void CheckJournalCanBeMade(Program& program);
 // for the user file open in program.access, just before the first change is written. A
 // journal that cannot be made then ends the run in ErrorTrap before that change.
 void StartPassJournal(Program& program);
-// The same with a header of the caller's (an undo's).
-void StartJournal(Program& program, const journal::JournalHeader& header);
+// The same with a header of the caller's (an undo's); `folder`, when given, is where the
+// journal goes unless the command line names one. The journal takes the next sequence number
+// of the folder it goes in when it is made.
+void StartJournal(Program& program, const journal::JournalHeader& header,
+                  const std::string& folder = {});
+// The run ran to its end: the journal, if one was made, is marked so (after the user file's
+// commit). A journal that cannot take the mark ends the run in ErrorTrap.
+void CompletePassJournal(Program& program);
 // Puts every change on the disk, before the user file's commit; a journal that cannot be
 // synced ends the run in ErrorTrap.
 void SyncPassJournal(Program& program);

@@ -1,84 +1,187 @@
 #include "journal/undo.hpp"
 
-#include <algorithm>
-
 #include "boardfiles/record_access.hpp"
 #include "boardfiles/user_file.hpp"
 #include "dosfile/commit_file.hpp"
-#include "dosfile/device_error_guard.hpp"
-#include "dosfile/handle_io.hpp"
 #include "errors/error_trap.hpp"
 #include "frame/record_hold.hpp"
+#include "journal/journal_stack.hpp"
 #include "journal/pass_journal.hpp"
+#include "platform/failure.hpp"
 #include "platform/journal_host.hpp"
 
 namespace veltra {
 
 namespace {
 
-// Enough for any header: the user file's path and the lists are short.
-constexpr std::size_t kHeaderReadLimit = 64 * 1024;
+// How often, in records put back, the undo makes sure that the user file's name still leads
+// to the file it writes.
+constexpr std::int64_t kRestoresBetweenNameChecks = 64;
 
-bool BelongsTo(const journal::JournalHeader& header, const platform::OpenFileFacts& file) {
-  return header.device == file.device && header.inode == file.inode;
+enum class RecordNow { kRestorable, kAsBefore, kChangedSince, kAnotherUser, kBeyondEnd };
+
+// What the record an entry names holds now (read into record_buffer).
+RecordNow Examine(Program& program, const journal::ByteChange& change) {
+  ReadRecord(program, change.record_number);
+  RecordAccess& access = program.access;
+  if (access.transfer_count < static_cast<std::size_t>(access.record_length)) {
+    return RecordNow::kBeyondEnd;
+  }
+  if (change.user &&
+      UserNameHash(DecodeUserRecord(std::string_view(access.record_buffer)).user_name) !=
+          *change.user) {
+    return RecordNow::kAnotherUser;
+  }
+  auto byte = static_cast<std::uint8_t>(access.record_buffer[kProtocolCodeOffset]);
+  if (byte == change.new_byte) return RecordNow::kRestorable;
+  return byte == change.old_byte ? RecordNow::kAsBefore : RecordNow::kChangedSince;
 }
 
-// One byte of the open user file at `offset`; false when the file holds no byte there.
-bool ReadByteAt(Program& program, std::int64_t offset, char& byte) {
-  RecordAccess& access = program.access;
-  std::size_t count = 1;
-  TransferBlock(program.dos, access.file_handle, kTransferRead, offset, std::span<char>(&byte, 1),
-                count, access.result_code);
-  if (access.result_code > 0) ReportFileError(program);
-  return count == 1;
+// Whether the record an entry names is the one the run changed: it holds that user (a journal
+// of the first version names none: the byte the run wrote, or the one before it).
+bool FindsItsRecord(Program& program, const journal::ByteChange& change) {
+  RecordNow now = Examine(program, change);
+  if (change.user) return now != RecordNow::kAnotherUser && now != RecordNow::kBeyondEnd;
+  return now == RecordNow::kRestorable || now == RecordNow::kAsBefore;
+}
+
+// Before anything is written: a journal none of whose records holds what it names is of
+// another file that took the identity (an inode reused) or of records since moved.
+void RefuseForeignJournal(Program& program, journal::JournalReader& journal,
+                          const std::string& journal_path) {
+  if (journal.check().entries == 0) return;
+  bool found = false;
+  std::string problem;
+  bool read = journal.ForEach(
+      false,
+      [&](const journal::ByteChange& change) {
+        found = FindsItsRecord(program, change);
+        return !found;
+      },
+      problem);
+  if (read && found) return;
+  program.run.context_message = "The journal does not fit this ALLUSERS.DAT - nothing was changed";
+  program.outcome.journal_problem =
+      read ? "no record the journal " + journal_path +
+                 " names holds the user it was written for: it belongs to another file, or "
+                 "the records have moved since"
+           : "the journal " + journal_path + " is " + problem;
+  ErrorTrap(program);
+}
+
+struct UndoProgress {
+  UndoCounts counts;
+  std::int64_t since_name_checked = 0;
+};
+
+void ConfirmUserFileNamed(Program& program, UndoProgress& progress) {
+  if (!UserFileStillNamed(program)) {
+    SyncPassJournal(program);
+    int ignored = 0;
+    CommitFile(program.dos, program.access.file_handle, ignored);
+    program.run.context_message = "ALLUSERS.DAT was moved or replaced: up to " +
+                                  std::to_string(progress.since_name_checked) +
+                                  " restored in the old file";
+    ErrorTrap(program);
+  }
+  progress.since_name_checked = 0;
+}
+
+void Restore(Program& program, const journal::ByteChange& change, UndoProgress& progress) {
+  UndoCounts& counts = progress.counts;
+  switch (Examine(program, change)) {
+    case RecordNow::kBeyondEnd:
+      ++counts.beyond_end;
+      return;
+    case RecordNow::kAnotherUser:
+      ++counts.another_user;
+      return;
+    case RecordNow::kAsBefore:
+      ++counts.already_as_before;
+      return;
+    case RecordNow::kChangedSince:
+      ++counts.changed_since;
+      return;
+    case RecordNow::kRestorable:
+      break;
+  }
+  if (progress.since_name_checked >= kRestoresBetweenNameChecks) {
+    ConfirmUserFileNamed(program, progress);
+  }
+  std::uint32_t user = change.user.value_or(
+      UserNameHash(DecodeUserRecord(std::string_view(program.access.record_buffer)).user_name));
+  switch (
+      RewriteIfUnchanged(program, change.record_number, change.new_byte, change.old_byte, user)) {
+    case RewriteOutcome::kWritten:
+      ++counts.restored;
+      ++progress.since_name_checked;
+      program.outcome.records_changed = counts.restored;
+      program.outcome.last_record_written = change.record_number;
+      return;
+    case RewriteOutcome::kChangedMeanwhile:
+      ++counts.changed_since;
+      return;
+    case RewriteOutcome::kRecordGone:
+      ++counts.beyond_end;
+      return;
+  }
+}
+
+journal::JournalHeader UndoHeader(Program& program, const journal::JournalReader& journal,
+                                  const std::string& journal_path) {
+  journal::JournalHeader header = journal.header();
+  header.version = journal::kCurrentVersion;
+  header.kind = "undo";
+  header.undoes = platform::AbsoluteHostPath(journal_path);
+  header.undoes_sequence = journal.header().sequence;
+  header.time = platform::UtcNow().text;
+  if (header.board.empty()) {
+    header.board = platform::AbsoluteHostPath(program.dos.DescribeName(".").path);
+  }
+  return header;
+}
+
+// Every change, newest first, so that a byte journaled twice ends with its first old value.
+void RestoreAll(Program& program, journal::JournalReader& journal, UndoProgress& progress) {
+  std::string problem;
+  const RecordHold hold = RecordHold::For(program, HoldPhase::kUndo);
+  bool read = journal.ForEach(
+      true,
+      [&](const journal::ByteChange& change) {
+        hold.At(program, change.record_number);
+        Restore(program, change, progress);
+        if (program.machine.ProgressDue()) {
+          SyncPassJournalIfDue(program);
+          program.machine.Yield();
+        }
+        return true;
+      },
+      problem);
+  if (!read) {
+    SyncPassJournal(program);
+    program.run.context_message = "The journal could not be read to its end";
+    program.outcome.journal_problem = problem;
+    ErrorTrap(program);
+  }
+}
+
+void CommitOnStop(Program& program) {
+  try {
+    SyncJournalOnStop(program);
+    int ignored = 0;
+    CommitFile(program.dos, program.access.file_handle, ignored);
+  } catch (const platform::PlatformFailure&) {
+  }
 }
 
 }  // namespace
 
-std::string NewestJournalFor(Program& program, std::string& problem) {
-  const platform::OpenFileFacts& file = program.outcome.user_file;
-  if (file.path.empty()) {
-    problem = "cannot tell which host file " + program.run.user_file_path + " is";
-    return {};
-  }
-  platform::JournalHost& host = program.journal_host;
-  platform::JournalFolder folder = host.FindJournalFolder(program.dos.Environment());
-  if (folder.path.empty()) {
-    problem = folder.problem;
-    return {};
-  }
-  std::string newest;
-  std::int64_t newest_time = 0;
-  for (const std::string& path : host.FilesEndingIn(folder.path, kJournalSuffix)) {
-    int error = 0;
-    std::optional<std::string> start = host.ReadFileStart(path, kHeaderReadLimit, error);
-    std::string unreadable;
-    std::optional<journal::ReadJournal> journal =
-        start ? journal::ParseJournal(*start, unreadable) : std::nullopt;
-    if (!journal || !BelongsTo(journal->header, file)) continue;
-    std::optional<platform::FileIdentity> written = host.IdentityOf(path);
-    std::int64_t time = written ? written->modified_ns : 0;
-    if (newest.empty() || time > newest_time || (time == newest_time && path > newest)) {
-      newest = path;
-      newest_time = time;
-    }
-  }
-  if (newest.empty()) problem = "no journal in " + folder.path + " belongs to " + file.path;
-  return newest;
-}
-
-std::optional<journal::ReadJournal> LoadJournalFor(Program& program, const std::string& path,
-                                                   std::string& problem) {
-  int error = 0;
-  std::optional<std::string> bytes = program.journal_host.ReadFileStart(path, SIZE_MAX, error);
-  if (!bytes) {
-    problem = "cannot read the journal " + path + ": " + platform::HostErrorText(error);
-    return std::nullopt;
-  }
-  std::string unreadable;
-  std::optional<journal::ReadJournal> journal = journal::ParseJournal(*bytes, unreadable);
-  if (!journal) {
-    problem = path + " is " + unreadable;
+std::optional<journal::JournalReader> LoadJournalFor(Program& program, const std::string& path,
+                                                     std::string& problem) {
+  std::optional<journal::JournalReader> journal =
+      journal::OpenJournal(program.journal_host, path, problem);
+  if (!journal || !journal->Check(problem)) {
+    problem = "the journal " + path + " is " + problem;
     return std::nullopt;
   }
   // What the user file is comes from its open handle, as the run that wrote the journal saw
@@ -88,79 +191,62 @@ std::optional<journal::ReadJournal> LoadJournalFor(Program& program, const std::
     problem = "cannot tell which host file " + program.run.user_file_path + " is";
     return std::nullopt;
   }
-  if (!BelongsTo(journal->header, file)) {
-    problem = "the journal " + path + " belongs to " + journal->header.user_file + " (device " +
-              std::to_string(journal->header.device) + ", inode " +
-              std::to_string(journal->header.inode) + "), not to " + file.path + " (device " +
-              std::to_string(file.device) + ", inode " + std::to_string(file.inode) + ")";
+  const journal::JournalHeader& header = journal->header();
+  if (!journal::BelongsTo(header, file)) {
+    problem = "the journal " + path + " belongs to " + header.user_file + " (device " +
+              std::to_string(header.device) + ", inode " + std::to_string(header.inode) +
+              "), not to " + file.path + " (device " + std::to_string(file.device) + ", inode " +
+              std::to_string(file.inode) + ")";
     return std::nullopt;
   }
-  // Records dropped from the file since (a pack) move every later one: the journal's
-  // offsets would land in other users' records.
-  if (file.size < journal->header.size) {
+  // Entries of the first version name no user: records dropped from the file since (a pack)
+  // would move every later one under them, into other users' records.
+  if (header.version < 2 && file.size < header.size) {
     problem = "the user file " + file.path + " holds " + std::to_string(file.size) +
-              " bytes, fewer than the " + std::to_string(journal->header.size) +
+              " bytes, fewer than the " + std::to_string(header.size) +
               " it held when the journal " + path + " was written: records were removed since";
     return std::nullopt;
-  }
-  for (const journal::ByteChange& change : journal->changes) {
-    if (change.offset != ProtocolByteOffset(change.record_number, journal->header.record_length)) {
-      problem = "the journal " + path + " holds a change outside the protocol byte of record " +
-                std::to_string(change.record_number);
-      return std::nullopt;
-    }
   }
   return journal;
 }
 
-UndoCounts UndoChanges(Program& program, const journal::ReadJournal& journal,
+UndoCounts UndoChanges(Program& program, journal::JournalReader& journal,
                        const std::string& journal_path) {
+  program.machine.SetBreakPolicy(platform::BreakPolicy::kDefer);
   OpenUserFile(program);
   // The file opened must be the one the journal was checked against before.
-  if (!BelongsTo(journal.header, program.outcome.user_file)) {
+  if (!journal::BelongsTo(journal.header(), program.outcome.user_file)) {
     program.run.context_message = "ALLUSERS.DAT was replaced before the undo could start";
     ErrorTrap(program);
   }
-  if (program.access.record_length != journal.header.record_length) {
+  if (program.access.record_length != journal.header().record_length) {
     program.run.context_message =
         "ALLUSERS.DAT records are " + std::to_string(program.access.record_length) +
-        " bytes now, not " + std::to_string(journal.header.record_length) + " as journaled";
+        " bytes now, not " + std::to_string(journal.header().record_length) + " as journaled";
     ErrorTrap(program);
   }
-  journal::JournalHeader header = journal.header;
-  header.kind = "undo";
-  header.undoes = platform::AbsoluteHostPath(journal_path);
-  StartJournal(program, header);
+  RefuseForeignJournal(program, journal, journal_path);
+  StartJournal(program, UndoHeader(program, journal, journal_path),
+               platform::FolderOf(platform::AbsoluteHostPath(journal_path)));
   program.outcome.pass_started = true;
 
-  UndoCounts counts;
-  const RecordHold hold = RecordHold::For(program, HoldPhase::kUndo);
-  // Latest first, so that a byte journaled twice ends with its first old value.
-  for (auto change = journal.changes.rbegin(); change != journal.changes.rend(); ++change) {
-    hold.At(program, change->record_number);
-    char byte = 0;
-    if (!ReadByteAt(program, change->offset, byte)) {
-      ++counts.beyond_end;
-    } else if (static_cast<std::uint8_t>(byte) == change->new_byte) {
-      WriteProtocolByte(
-          program, {change->record_number, change->offset, change->new_byte, change->old_byte});
-      ++counts.restored;
-      program.outcome.records_changed = counts.restored;
-      program.outcome.last_record_written = change->record_number;
-    } else if (static_cast<std::uint8_t>(byte) == change->old_byte) {
-      ++counts.never_written;
-    } else {
-      ++counts.changed_since;
-    }
-    program.machine.Yield();
+  UndoProgress progress;
+  try {
+    RestoreAll(program, journal, progress);
+  } catch (const platform::Interrupted&) {
+    CommitOnStop(program);
+    throw;
   }
   SyncPassJournal(program);
   CommitFile(program.dos, program.access.file_handle, program.access.result_code);
   if (program.access.result_code != 0) ReportFileError(program);
+  ConfirmUserFileNamed(program, progress);
+  CompletePassJournal(program);
   program.outcome.pass_completed = true;
   program.outcome.settled_status = 0;
+  program.machine.AllowStops();
   CloseBoardFile(program);
-  return counts;
+  return progress.counts;
 }
 
 }  // namespace veltra

@@ -51,6 +51,9 @@ Timestamp UtcNow();
 // The path of a file named `name` in `folder`, joined with the host's own separator.
 std::string PathInFolder(const std::string& folder, const std::string& name);
 
+// The folder a host path is in ("." for a bare name).
+std::string FolderOf(const std::string& host_path);
+
 // The system's words for a host error number.
 std::string HostErrorText(int error_number);
 
@@ -64,6 +67,39 @@ class AppendFile {
   virtual int Sync() = 0;
   // Syncs, trims whatever the file holds beyond the bytes appended, closes.
   virtual int Finish() = 0;
+};
+
+// A journal opened for reading: positioned reads of the bytes it held when it was opened.
+class JournalSource {
+ public:
+  virtual ~JournalSource() = default;
+  // Up to into.size() bytes from `offset` into `into`, `got` of them (fewer only at the end);
+  // 0 or the host error number.
+  virtual int ReadAt(std::int64_t offset, std::span<char> into, std::size_t& got) = 0;
+  // The file's length when it was opened.
+  virtual std::int64_t Size() const = 0;
+};
+
+// A journal file opened for reading without waiting on it: a FIFO, a device or anything but a
+// regular file is refused (`not_regular`) before a byte is read.
+struct OpenedJournal {
+  std::unique_ptr<JournalSource> file;  // nullptr when refused or not opened
+  int error = 0;                        // the host error number when it could not be opened
+  bool not_regular = false;
+};
+
+// The lock that keeps a second VELTRA off a user file: one lock file per user file in a folder
+// every user's VELTRA sees (/tmp; ProgramData on Windows), holding the holder's process id. It
+// is held for as long as the object lives; the user file itself is never locked.
+class InstanceLock {
+ public:
+  virtual ~InstanceLock() = default;
+};
+struct LockAttempt {
+  std::unique_ptr<InstanceLock> lock;  // nullptr when another holds it or it could not be made
+  std::string holder;                  // the other VELTRA's process id, when it holds it
+  std::string lock_file;
+  int error = 0;  // the host error number when the lock file could not be used
 };
 
 // The journal's calls on the host's files.
@@ -81,10 +117,10 @@ class JournalHost {
   // Creates a new file (never one that exists), readable by its owner only. On failure
   // returns nullptr with the host error number in `error`.
   virtual std::unique_ptr<AppendFile> CreateAppendFile(const std::string& path, int& error) = 0;
-  // The content of a file, at most `most` bytes of its start; nullopt with the error number
-  // when it cannot be read.
-  virtual std::optional<std::string> ReadFileStart(const std::string& path, std::size_t most,
-                                                   int& error) = 0;
+  // Opens a journal for reading (OpenedJournal: never blocking, regular files only).
+  virtual OpenedJournal OpenJournalFile(const std::string& path) = 0;
+  // Takes the lock of the user file of this device and inode, for as long as the lock lives.
+  virtual LockAttempt LockUserFile(std::uint64_t device, std::uint64_t inode) = 0;
   // Removes a file; 0 or the host error number.
   virtual int RemoveFile(const std::string& path) = 0;
   // The clock the journal's once-a-second sync goes by.
@@ -102,8 +138,8 @@ class HostJournal final : public JournalHost {
   std::vector<std::string> FilesEndingIn(const std::string& folder,
                                          const std::string& suffix) override;
   std::unique_ptr<AppendFile> CreateAppendFile(const std::string& path, int& error) override;
-  std::optional<std::string> ReadFileStart(const std::string& path, std::size_t most,
-                                           int& error) override;
+  OpenedJournal OpenJournalFile(const std::string& path) override;
+  LockAttempt LockUserFile(std::uint64_t device, std::uint64_t inode) override;
   int RemoveFile(const std::string& path) override;
 };
 JournalHost& SystemJournalHost();

@@ -195,11 +195,13 @@ void ConfirmUserFileNamed(Program& program, PassCounts& counts) {
 }
 
 // A record the pass decided to change: its number, the protocol byte the decision was made on,
-// the protocol_table entry that byte stands for, and whether the byte was written.
+// the protocol_table entry that byte stands for, the user's name as the journal names it, and
+// whether the byte was written.
 struct Pick {
   std::int64_t record_number;
   std::uint8_t decided_on;
   int protocol;
+  std::uint32_t user_hash;
   bool written = false;
 };
 
@@ -215,7 +217,7 @@ bool RewriteRecord(Program& program, UserRecordWindows& windows, Pick& pick, Pas
     ConfirmUserFileNamed(program, counts);
   }
   switch (windows.Swap(pick.record_number, pick.decided_on,
-                       static_cast<std::uint8_t>(program.run.replacement_index))) {
+                       static_cast<std::uint8_t>(program.run.replacement_index), pick.user_hash)) {
     case RewriteOutcome::kWritten:
       pick.written = true;
       ++counts.since_name_checked;
@@ -244,7 +246,7 @@ void DecideWindow(Program& program, const UserRecordWindows& windows, PassCounts
     examined_protocol = protocol;
     if (run.protocol_table[static_cast<std::size_t>(protocol)].tagged &&
         LevelTagged(run, user.level_name)) {
-      picks.push_back({n, user.protocol_code, protocol});
+      picks.push_back({n, user.protocol_code, protocol, UserNameHash(user.user_name)});
     }
   }
   if (examined != 0) {
@@ -393,6 +395,7 @@ void RunUpdatePass(Program& program) {
   CommitUserFile(program);
   // A dry run wrote nothing that a replaced file could have taken.
   if (!program.options.dry_run) ConfirmUserFileNamed(program, counts);
+  CompletePassJournal(program);
   program.outcome.pass_completed = true;
   // Every rewrite is on the disk: a stop request may now end the run at once.
   program.machine.AllowStops();

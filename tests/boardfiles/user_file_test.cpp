@@ -158,7 +158,7 @@ TEST_F(UserFileTest, AChangeWritesTheProtocolByteAndNothingElse) {
   }
   expected[2 * 512 + 200] = 'X';
   expected[2 * 512 + 411] = 4;
-  EXPECT_EQ(RunTrapped([](Program& p) { WriteProtocolCode(p, 2, 4); }), -1);
+  EXPECT_EQ(RunTrapped([](Program& p) { WriteProtocolCode(p, 2, 4, 0); }), -1);
   EXPECT_EQ(access().record_buffer[411], 4);
   EXPECT_EQ(faulty.Calls(Operation::kWrite), 1);
   EXPECT_EQ(UserFile(), expected);
@@ -188,7 +188,7 @@ TEST_F(UserFileTest, AWriteThatFailsOrFallsShortEndsTheRunInTheFileErrorReport) 
     int status = fixture.RunTrapped([](Program& p) {
       OpenUserFile(p);
       ReadRecord(p, 1);
-      WriteProtocolCode(p, 1, 4);
+      WriteProtocolCode(p, 1, 4, 0);
     });
     EXPECT_EQ(status, 1) << c.what;
     EXPECT_EQ(Trimmed(fixture.scripted.Row(22)), c.report) << c.what;
@@ -222,7 +222,7 @@ TEST_F(UserFileTest, RecordsFarBeyondTheSixteenBitRangeAreReachedAndWritten) {
     EXPECT_EQ(DecodeUserRecord(windows.Record(kRecord)).user_name, "FAR AWAY");
     EXPECT_FALSE(windows.Open(kRecord + 1));
   }
-  ASSERT_EQ(RunTrapped([&](Program& p) { WriteProtocolCode(p, kRecord, 7); }), -1);
+  ASSERT_EQ(RunTrapped([&](Program& p) { WriteProtocolCode(p, kRecord, 7, 0); }), -1);
   std::ifstream file(run().user_file_path, std::ios::binary);
   file.seekg(kRecord * kLength + 411);
   EXPECT_EQ(file.get(), 7);

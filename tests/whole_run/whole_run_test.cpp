@@ -17,7 +17,7 @@
 #include "app/options.hpp"
 #include "captured_stream.hpp"
 #include "file_bytes.hpp"
-#include "journal/journal_format.hpp"
+#include "journal/journal_reader.hpp"
 #include "mixed_board.hpp"
 #include "platform/journal_host.hpp"
 #include "scratch_folder.hpp"

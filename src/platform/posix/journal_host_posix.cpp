@@ -187,6 +187,12 @@ std::string PathInFolder(const std::string& folder, const std::string& name) {
   return folder + "/" + name;
 }
 
+std::string FolderOf(const std::string& host_path) {
+  std::size_t separator = host_path.find_last_of("/");
+  if (separator == std::string::npos) return ".";
+  return separator == 0 ? host_path.substr(0, 1) : host_path.substr(0, separator);
+}
+
 std::vector<std::string> HostJournal::FilesEndingIn(const std::string& folder,
                                                     const std::string& suffix) {
   std::vector<std::string> found;
@@ -216,29 +222,6 @@ std::unique_ptr<AppendFile> HostJournal::CreateAppendFile(const std::string& pat
 
 int HostJournal::RemoveFile(const std::string& path) {
   return ::unlink(path.c_str()) == 0 ? 0 : errno;
-}
-
-std::optional<std::string> HostJournal::ReadFileStart(const std::string& path, std::size_t most,
-                                                      int& error) {
-  OwnedDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd) {
-    error = errno;
-    return std::nullopt;
-  }
-  std::string content;
-  char buffer[65536];
-  while (content.size() < most) {
-    ssize_t got = ::read(fd.get(), buffer, std::min(sizeof buffer, most - content.size()));
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      error = errno;
-      return std::nullopt;
-    }
-    if (got == 0) break;
-    content.append(buffer, static_cast<std::size_t>(got));
-  }
-  error = 0;
-  return content;
 }
 
 JournalHost& SystemJournalHost() {

@@ -136,6 +136,12 @@ std::string PathInFolder(const std::string& folder, const std::string& name) {
   return folder + "\\" + name;
 }
 
+std::string FolderOf(const std::string& host_path) {
+  std::size_t separator = host_path.find_last_of("\\/");
+  if (separator == std::string::npos) return ".";
+  return separator == 0 ? host_path.substr(0, 1) : host_path.substr(0, separator);
+}
+
 std::vector<std::string> HostJournal::FilesEndingIn(const std::string& folder,
                                                     const std::string& suffix) {
   std::vector<std::string> found;
@@ -182,31 +188,6 @@ std::unique_ptr<AppendFile> HostJournal::CreateAppendFile(const std::string& pat
 
 int HostJournal::RemoveFile(const std::string& path) {
   return ::DeleteFileW(WideFromUtf8(path).c_str()) ? 0 : static_cast<int>(::GetLastError());
-}
-
-std::optional<std::string> HostJournal::ReadFileStart(const std::string& path, std::size_t most,
-                                                      int& error) {
-  OwnedHandle file(::CreateFileW(WideFromUtf8(path).c_str(), GENERIC_READ,
-                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) {
-    error = static_cast<int>(::GetLastError());
-    return std::nullopt;
-  }
-  std::string content;
-  char buffer[65536];
-  while (content.size() < most) {
-    DWORD got = 0;
-    DWORD asked = static_cast<DWORD>(std::min(sizeof buffer, most - content.size()));
-    if (!::ReadFile(file.get(), buffer, asked, &got, nullptr)) {
-      error = static_cast<int>(::GetLastError());
-      return std::nullopt;
-    }
-    if (got == 0) break;
-    content.append(buffer, got);
-  }
-  error = 0;
-  return content;
 }
 
 JournalHost& SystemJournalHost() {

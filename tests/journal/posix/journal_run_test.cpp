@@ -13,11 +13,13 @@
 
 #include "app/command_runs.hpp"
 #include "app/run_summary.hpp"
+#include "boardfiles/user_file.hpp"
 #include "captured_stream.hpp"
 #include "file_bytes.hpp"
-#include "journal/journal_format.hpp"
+#include "journal/journal_reader.hpp"
 #include "mixed_board.hpp"
 #include "platform/journal_host.hpp"
+#include "user_records.hpp"
 
 namespace veltra::testing {
 namespace {
@@ -82,15 +84,21 @@ TEST(JournaledRun, HoldsEveryChangeAndWhatIdentifiesTheRun) {
   std::vector<journal::ByteChange> expected;
   for (std::int64_t n : kPicked) {
     std::size_t at = ProtocolAt(n);
+    std::string_view record = std::string_view(journaled.run.before)
+                                  .substr(static_cast<std::size_t>(n) * kMixedRecord, kMixedRecord);
     expected.push_back({n, static_cast<std::int64_t>(at),
-                        static_cast<std::uint8_t>(journaled.run.before[at]), kZmodem});
+                        static_cast<std::uint8_t>(journaled.run.before[at]), kZmodem,
+                        UserNameHash(DecodeUser(record).name)});
   }
   EXPECT_EQ(read.changes, expected);
   EXPECT_EQ(read.torn_bytes, 0u);
+  EXPECT_TRUE(read.complete);
   struct stat file {};
   ASSERT_EQ(::stat(journaled.run.user_file.c_str(), &file), 0);
   const journal::JournalHeader& header = read.header;
   EXPECT_EQ(header.kind, "run");
+  EXPECT_EQ(header.sequence, 1u);
+  EXPECT_EQ(header.board, std::filesystem::canonical(journaled.run.folder()).string());
   EXPECT_EQ(header.user_file, std::filesystem::canonical(journaled.run.user_file).string());
   EXPECT_EQ(header.device, static_cast<std::uint64_t>(file.st_dev));
   EXPECT_EQ(header.inode, static_cast<std::uint64_t>(file.st_ino));
@@ -112,7 +120,8 @@ TEST(JournaledRun, UndoPutsTheFileBackAndCanItselfBeUndone) {
   UndoResult undo = Undo(folder, journaled.journal, folder / "undo.vjournal");
   EXPECT_EQ(undo.status, 0) << undo.err;
   EXPECT_EQ(journaled.run.After(), journaled.run.before);
-  EXPECT_NE(undo.out.find(": 6 restored, 0 changed since and left, 0 never written by the run"),
+  EXPECT_NE(undo.out.find(": 6 restored, 0 already as before, 0 changed since and left, 0 of "
+                          "another user now and left, 0 beyond the end of the file\n"),
             std::string::npos)
       << undo.out;
   EXPECT_NE(undo.out.find("journal " + (folder / "undo.vjournal").string()), std::string::npos)
@@ -139,7 +148,9 @@ TEST(JournaledRun, UndoLeavesWhatAnotherProcessChangedSince) {
   expected[ProtocolAt(3)] = 4;
   expected[ProtocolAt(9)] = 10;
   EXPECT_EQ(journaled.run.After(), expected);
-  EXPECT_NE(undo.out.find(": 4 restored, 2 changed since and left"), std::string::npos) << undo.out;
+  EXPECT_NE(undo.out.find(": 4 restored, 0 already as before, 2 changed since and left"),
+            std::string::npos)
+      << undo.out;
 }
 
 // Another node changes records while the undo is held at record 7 (it goes from the newest
@@ -166,7 +177,9 @@ TEST(JournaledRun, UndoLeavesWhatAnotherNodeChangesWhileItRuns) {
   expected[ProtocolAt(3)] = 4;
   expected[ProtocolAt(10)] = 10;
   EXPECT_EQ(journaled.run.After(), expected);
-  EXPECT_NE(undo.out.find(": 5 restored, 1 changed since and left"), std::string::npos) << undo.out;
+  EXPECT_NE(undo.out.find(": 5 restored, 0 already as before, 1 changed since and left"),
+            std::string::npos)
+      << undo.out;
 }
 
 TEST(JournaledRun, UndoRefusesTheJournalOfAnotherFile) {

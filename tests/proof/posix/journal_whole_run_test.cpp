@@ -17,15 +17,17 @@
 
 #include "board_builder.hpp"
 #include "board_run.hpp"
+#include "boardfiles/user_file.hpp"
 #include "built_programs.hpp"
 #include "file_bytes.hpp"
 #include "held_build.hpp"
 #include "held_records.hpp"
-#include "journal/journal_format.hpp"
+#include "journal/journal_reader.hpp"
 #include "platform/pc_keys.hpp"
 #include "process_run.hpp"
 #include "scratch_folder.hpp"
 #include "terminal_session.hpp"
+#include "user_records.hpp"
 
 namespace veltra::proof {
 namespace {
@@ -69,9 +71,10 @@ std::vector<journal::ByteChange> ChangesBetween(const std::string& before,
   std::vector<journal::ByteChange> changes;
   for (std::size_t at = 0; at < before.size() && at < after.size(); ++at) {
     if (before[at] == after[at]) continue;
+    std::string_view record = std::string_view(before).substr(at / kRecord * kRecord, kRecord);
     changes.push_back({static_cast<std::int64_t>(at / kRecord), static_cast<std::int64_t>(at),
-                       static_cast<std::uint8_t>(before[at]),
-                       static_cast<std::uint8_t>(after[at])});
+                       static_cast<std::uint8_t>(before[at]), static_cast<std::uint8_t>(after[at]),
+                       UserNameHash(testing::DecodeUser(record).name)});
   }
   return changes;
 }
@@ -92,8 +95,9 @@ class JournalWholeRun : public ::testing::Test {
 };
 
 // A batch run and an interactive one: the journal holds exactly the bytes changed, the summary
-// names the file and the journal, and `--undo` (the newest journal of the board's user file)
-// gives back the file as it was; undoing that undo gives back the file after the run.
+// names the file and the journal, and `--undo` (the newest run of the board's user file)
+// gives back the file as it was; then nothing is left to undo, and the undo's journal, named
+// from the root folder, gives back the file after the run.
 TEST_F(JournalWholeRun, EachRunIsJournaledAndUndoneByteForByte) {
   for (bool interactive : {false, true}) {
     SCOPED_TRACE(interactive ? "interactive" : "batch");
@@ -138,12 +142,19 @@ TEST_F(JournalWholeRun, EachRunIsJournaledAndUndoneByteForByte) {
     testing::ProcessRun undo = Veltra({"--board", board_.string(), "--undo"}, state_);
     EXPECT_EQ(undo.exit_code, 0) << undo.err;
     EXPECT_NE(undo.out.find("veltra: undid " + journals[0].string() + ": " +
-                            std::to_string(changed.size()) + " restored, 0 changed since"),
+                            std::to_string(changed.size()) + " restored, 0 already as before"),
               std::string::npos)
         << undo.out;
     EXPECT_TRUE(testing::ReadFileBytes(user_file_) == pristine_);
 
-    testing::ProcessRun redo = Veltra({"--board", board_.string(), "--undo"}, state_);
+    // The run is taken back: a bare undo finds nothing more; the undo's journal re-applies it.
+    testing::ProcessRun again = Veltra({"--board", board_.string(), "--undo"}, state_);
+    EXPECT_EQ(again.exit_code, 1) << again.out;
+    EXPECT_NE(again.err.find("nothing to undo"), std::string::npos) << again.err;
+    std::vector<fs::path> now = Journals(state_);
+    ASSERT_EQ(now.size(), 2u);
+    fs::path undo_journal = now[0] == journals[0] ? now[1] : now[0];
+    testing::ProcessRun redo = Veltra({"--undo", undo_journal.string()}, state_);
     EXPECT_EQ(redo.exit_code, 0) << redo.err;
     EXPECT_TRUE(testing::ReadFileBytes(user_file_) == after);
   }
@@ -393,7 +404,8 @@ TEST_F(LargeBatchBoard, UndoGivesBackTheFileAfterAKillAtAnyRecord) {
         Veltra({"--board", board.string(), "--undo", journal.string(), "--no-journal"}, state);
     if (changed > 0) {
       ASSERT_EQ(undo.exit_code, 0) << undo.err;
-      EXPECT_NE(undo.out.find(": " + std::to_string(changed) + " restored, 0 changed since"),
+      EXPECT_NE(undo.out.find(": " + std::to_string(changed) +
+                              " restored, 0 already as before, 0 changed since"),
                 std::string::npos)
           << undo.out;
     }

@@ -1,0 +1,84 @@
+#include "app/journal_listing.hpp"
+
+#include "app/entry.hpp"
+#include "app/main_sequence.hpp"
+#include "errors/error_trap.hpp"
+#include "frame/printable.hpp"
+#include "journal/pass_journal.hpp"
+#include "platform/journal_host.hpp"
+
+namespace veltra {
+
+namespace {
+
+std::string Joined(const std::vector<std::string>& items) {
+  std::string joined;
+  for (const std::string& item : items) joined += (joined.empty() ? "" : ",") + item;
+  return joined;
+}
+
+std::string Kind(const std::vector<journal::StackEntry>& stack, const journal::StackEntry& entry) {
+  if (entry.header.kind != "undo") return "run";
+  std::string undone =
+      entry.target >= 0 ? stack[static_cast<std::size_t>(entry.target)].path : entry.header.undoes;
+  std::size_t separator = undone.find_last_of("/\\");
+  return "undo of " + (separator == std::string::npos ? undone : undone.substr(separator + 1));
+}
+
+std::string State(const journal::StackEntry& entry) {
+  if (entry.changes < 0) return "damaged";
+  return journal::StateName(entry.state);
+}
+
+}  // namespace
+
+std::string JournalListing(const std::vector<journal::StackEntry>& stack) {
+  std::string text = "time\tkind\tstate\trecords\tselection\tpath\n";
+  for (const journal::StackEntry& entry : stack) {
+    const journal::JournalHeader& header = entry.header;
+    std::string selection = "levels " + Joined(header.levels) + "; protocols " +
+                            Joined(header.protocols) + "; to " + header.replacement;
+    const std::string fields[] = {
+        header.time,  Kind(stack, entry),
+        State(entry), entry.changes < 0 ? "?" : std::to_string(entry.changes),
+        selection,    entry.path};
+    for (std::size_t i = 0; i < std::size(fields); ++i) {
+      text += Printable(fields[i]);
+      text += i + 1 < std::size(fields) ? '\t' : '\n';
+    }
+  }
+  return text;
+}
+
+int RunJournalListing(Program& program, const CommandLine& /*command*/, std::FILE* out,
+                      std::FILE* err) {
+  // The listing reads; it takes no lock and opens nothing for writing.
+  program.options.dry_run = true;
+  std::string listing;
+  std::string problem;
+  int status = RunProgram(program, [&](Program& run) {
+    OpenTitleScreen(run);
+    ReadBoardFiles(run);
+    const platform::OpenFileFacts& file = run.outcome.user_file;
+    platform::JournalFolder folder = run.journal_host.FindJournalFolder(run.dos.Environment());
+    if (file.path.empty()) {
+      problem = "cannot tell which host file " + run.run.user_file_path + " is";
+    } else if (folder.path.empty()) {
+      problem = folder.problem;
+    } else {
+      listing = JournalListing(journal::ReadStack(run.journal_host, folder.path, &file));
+    }
+    ShutDown(run);
+  });
+  if (status == 0 && problem.empty()) {
+    bool written = std::fwrite(listing.data(), 1, listing.size(), out) == listing.size();
+    if (std::fflush(out) == 0 && written) return 0;
+    problem = "cannot write the listing to standard output";
+  }
+  if (problem.empty()) problem = program.run.context_message;
+  std::string line = "veltra: " + Printable(problem) + "\n";
+  std::fwrite(line.data(), 1, line.size(), err);
+  return 1;
+}
+
+}  // namespace veltra

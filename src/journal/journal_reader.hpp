@@ -1,0 +1,88 @@
+// Reading a journal back, trusting nothing in it: the header is read from at most its first
+// 64 KiB, the items are streamed through a buffer of fixed size whatever the file claims, every
+// item is checked, and damage anywhere but a torn last block refuses the whole journal. An
+// entry that names record 0 (the header), a record beyond any plausible user file or an offset
+// other than that record's protocol byte is refused too.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "journal/journal_format.hpp"
+#include "platform/journal_host.hpp"
+
+namespace veltra::journal {
+
+// What reading every item found.
+struct JournalCheck {
+  std::int64_t entries = 0;
+  // Bytes after the last sound entry that are not all zero: the torn last block of a run that
+  // ended mid-write.
+  std::size_t torn_bytes = 0;
+  bool complete = false;  // ends in its end item: the run or undo ran to its end
+};
+
+class JournalReader {
+ public:
+  // Reads and checks the header; nullopt with `problem` (a phrase: "not a VELTRA journal")
+  // when it is not a journal this program can read.
+  static std::optional<JournalReader> Open(std::unique_ptr<platform::JournalSource> source,
+                                           std::string& problem);
+
+  const JournalHeader& header() const { return header_; }
+
+  // Reads and checks every item; false with `problem` when the journal is damaged or holds
+  // an entry that is refused. Needed before the entries are visited.
+  bool Check(std::string& problem);
+  const JournalCheck& check() const { return check_; }
+
+  // Whether the journal ends in a sound end item, and if so its count of entries, from its
+  // last item alone (a listing needs no more).
+  std::optional<std::int64_t> EndCount();
+
+  // Calls `visit` with each entry, oldest or newest first, until it returns false; false with
+  // `problem` when the file no longer reads as Check read it.
+  using Visit = std::function<bool(const ByteChange&)>;
+  bool ForEach(bool newest_first, const Visit& visit, std::string& problem);
+
+ private:
+  JournalReader(std::unique_ptr<platform::JournalSource> source, DecodedHeader decoded);
+  std::int64_t EntryPosition(std::int64_t index) const;
+
+  std::unique_ptr<platform::JournalSource> source_;
+  JournalHeader header_;
+  std::int64_t items_start_ = 0;
+  std::uint32_t seed_ = 0;
+  JournalCheck check_;
+  bool checked_ = false;
+};
+
+// A journal opened from `path` through the host's files and its header read; nullopt with
+// `problem` (a phrase, as Open gives it) when it cannot be opened, is not a regular file or is
+// no journal.
+std::optional<JournalReader> OpenJournal(platform::JournalHost& host, const std::string& path,
+                                         std::string& problem);
+
+// The folder the run of the journal at `path` was started in, when its header names one that
+// is there; nullopt otherwise.
+std::optional<std::string> BoardOf(platform::JournalHost& host, const std::string& path);
+
+// A journal in memory, read whole: what tests and the fuzz target check.
+struct ReadJournal {
+  JournalHeader header;
+  std::vector<ByteChange> changes;
+  std::size_t torn_bytes = 0;
+  bool complete = false;
+};
+// nullopt with `problem` set when the bytes are not a sound journal this program can read.
+std::optional<ReadJournal> ParseJournal(std::string_view bytes, std::string& problem);
+
+// The bytes of `text` as a journal source.
+std::unique_ptr<platform::JournalSource> MemorySource(std::string_view bytes);
+
+}  // namespace veltra::journal
