@@ -132,18 +132,21 @@ std::string LevelLine(const RunState& run, const Reading& reading, int j) {
     lines.push_back(run.last_level < 0 ? "it has none" : "it has:");
     for (int j = 0; j <= run.last_level; ++j) listed.push_back(j);
   } else {
+    bool by_number =
+        LevelNumber(typed) && std::all_of(candidates.begin(), candidates.end(), [&](int j) {
+          return run.level_numbers[static_cast<std::size_t>(j)] == *LevelNumber(typed);
+        });
+    lines.push_back("--levels " + reading.Word(typed) + " is ambiguous: " +
+                    (by_number ? "these levels share its number:" : "it names these levels:"));
+  }
+  for (int j : listed) lines.push_back(LevelLine(run, reading, j));
+  if (!candidates.empty()) {
     bool one_number = std::all_of(candidates.begin(), candidates.end(), [&](int j) {
       return run.level_numbers[static_cast<std::size_t>(j)] ==
              run.level_numbers[static_cast<std::size_t>(candidates[0])];
     });
-    lines.push_back("--levels " + reading.Word(typed) + " is ambiguous: " +
-                    (one_number ? "these levels share its number:" : "it names these levels:"));
-  }
-  for (int j : listed) lines.push_back(LevelLine(run, reading, j));
-  if (!candidates.empty()) {
-    lines.push_back(candidates.size() > 1 && LevelNumber(typed)
-                        ? "give the one meant by its exact name, quoted"
-                        : "give the one meant by its number or its exact name, quoted");
+    lines.push_back(one_number ? "give the one meant by its exact name, quoted"
+                               : "give the one meant by its number or its exact name, quoted");
   }
   throw SelectionRefused{lines};
 }
@@ -211,6 +214,20 @@ std::optional<std::string> HiddenExternal(const RunState& run, const Reading& re
   return std::nullopt;
 }
 
+// How to name one of protocols that a word names together: by the name, unless they share it.
+std::string ProtocolHint(const RunState& run, const std::vector<int>& candidates) {
+  auto same = [&](auto field) {
+    return std::all_of(candidates.begin(), candidates.end(), [&](int i) {
+      return field(Protocol(run, i)) == field(Protocol(run, candidates[0]));
+    });
+  };
+  bool one_name = same([](const ProtocolEntry& e) { return Folded(e.name); });
+  bool one_letter = same([](const ProtocolEntry& e) { return e.letter; });
+  if (one_name && one_letter)
+    return "they cannot be told apart here: tag the one meant on the screens";
+  return one_name ? "give the one meant by its letter" : "give the one meant by its name";
+}
+
 [[noreturn]] void RefuseProtocol(const RunState& run, const Reading& reading,
                                  std::string_view typed, const std::vector<int>& candidates) {
   std::vector<std::string> lines;
@@ -227,7 +244,7 @@ std::optional<std::string> HiddenExternal(const RunState& run, const Reading& re
     lines.push_back("--protocols " + reading.Word(typed) + " is ambiguous: it names these:");
   }
   for (int i : listed) lines.push_back(ProtocolLine(run, reading, i));
-  if (!candidates.empty()) lines.push_back("give the one meant by its name");
+  if (!candidates.empty()) lines.push_back(ProtocolHint(run, candidates));
   throw SelectionRefused{lines};
 }
 
@@ -257,8 +274,15 @@ void ChooseReplacement(RunState& run, std::string_view typed, const Reading& rea
     run.replacement_index = MenuChoice(run, key);
   }
   if (run.replacement_index != 0) return;
+  if (std::optional<std::string> hidden = HiddenExternal(run, reading, typed)) {
+    throw SelectionRefused{{"--to: " + *hidden}};
+  }
   std::string letters;
-  for (char letter : offered) letters += std::string(letters.empty() ? "" : " ") + letter;
+  for (std::size_t k = 0; k < offered.size(); ++k) {
+    // A letter two entries show is offered once.
+    if (offered.find(offered[k]) == k)
+      letters += std::string(letters.empty() ? "" : " ") + offered[k];
+  }
   throw SelectionRefused{{"--to " + reading.Word(typed) +
                           ": the replacement menu offers no such letter; it offers " +
                           reading.Shown(letters)}};

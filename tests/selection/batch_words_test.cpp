@@ -124,12 +124,30 @@ const Refusal kRefusals[] = {
      {"veltra: protocol 'H' is external protocol 3 (HS/Link), which this board does not offer: "
       "Wildcat! 3.00 has no external protocols (they need version 3.50 or later)\n"}},
     {"a letter the replacement menu does not offer",
+     TrickyBoard,
+     {"Sysop"},
+     {"X"},
+     "Q",
+     {"veltra: --to 'Q': the replacement menu offers no such letter; it offers S X C Y G O F K Z "
+      "A ? H\n"}},
+    {"a replacement the board's version hides",
      OldBoard,
      {"Sysop"},
      {"X"},
-     "H",
-     {"veltra: --to 'H': the replacement menu offers no such letter; it offers S X C Y G O F K Z "
-      "A\n"}},
+     "h",
+     {"veltra: --to: protocol 'h' is external protocol 3 (HS/Link), which this board does not "
+      "offer: Wildcat! 3.00 has no external protocols (they need version 3.50 or later)\n"}},
+    {"a name an external protocol shares with a built-in",
+     [] {
+       Board board = TrickyBoard();
+       board.SetExternal(4, 'W', "Kermit");
+       return board;
+     },
+     {"Sysop"},
+     {"kermit"},
+     "Z",
+     {"veltra: --protocols 'kermit' is ambiguous: it names these:\n", "veltra:   K Kermit\n",
+      "veltra:   W Kermit (external protocol 4)\n", "veltra: give the one meant by its letter\n"}},
     {"an empty item",
      TrickyBoard,
      {"Sysop, "},
