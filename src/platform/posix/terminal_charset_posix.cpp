@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/posix/terminal_charset_posix.hpp"
 #include "platform/posix/terminal_profile.hpp"
 #include "platform/terminal_charset.hpp"
 
@@ -95,8 +96,15 @@ TerminalCharset CodePageItself() {
 
 TerminalCharset ProcessCharset() {
   TerminalEnvironment environment = TerminalEnvironment::OfProcess();
-  std::string codeset = environment.codeset;
-  if (environment.charset && !environment.charset->empty()) codeset = *environment.charset;
+  // VELTRA_CHARSET names one of the screens' three sets (utf-8, cp437, ascii) and no other.
+  if (environment.charset && !environment.charset->empty()) {
+    Charset chosen = CharsetOfCodeset(*environment.charset);
+    return CharsetForCodeset(chosen == Charset::kAscii ? "ASCII" : *environment.charset);
+  }
+  return CharsetForCodeset(environment.codeset);
+}
+
+TerminalCharset CharsetForCodeset(const std::string& codeset) {
   switch (CharsetOfCodeset(codeset)) {
     case Charset::kUtf8:
       return Utf8Charset(true);

@@ -98,5 +98,35 @@ TEST(BatchOutput, ListSplitsAtTabsAndChangesNothing) {
   EXPECT_FALSE(fs::exists(state)) << "a listing left a journal folder";
 }
 
+// The locale says how the shell passes a typed name: a UTF-8 one gives the glyph ß as two bytes,
+// which name the level stored as Sub\xE1; the C locale knows no such character, and there the
+// stored byte itself names it.
+TEST(BatchOutput, NamesAreReadInTheLocalesCharacterSet) {
+  struct Case {
+    const char* locale;
+    const char* word;
+    int exit_code;
+  };
+  const Case cases[] = {{"LC_ALL=C.UTF-8", "Sub\xC3\x9F", 0},
+                        {"LC_ALL=C", "Sub\xC3\x9F", 2},
+                        {"LC_ALL=C", "Sub\xE1", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.locale) + " " + c.word);
+    testing::TemporaryFolder folder;
+    testing::Board board;
+    board.AddLevel(20, "Sub\xE1").AddUser({.name = "HANS", .level = "Sub\xE1", .protocol = 2});
+    fs::path user_file = board.WriteTo(folder.path());
+    std::string before = testing::ReadFileBytes(user_file);
+    testing::ProcessRun run =
+        testing::RunProcess(testing::built::kVeltra,
+                            {"--board", folder.path().string(), "--no-journal", "--levels", c.word,
+                             "--protocols", "X", "--to", "Z"},
+                            "/", {c.locale});
+    EXPECT_EQ(run.exit_code, c.exit_code) << run.err;
+    std::string after = testing::ReadFileBytes(user_file);
+    EXPECT_EQ(after[512 + 411] == 9, c.exit_code == 0) << run.err;
+  }
+}
+
 }  // namespace
 }  // namespace veltra::proof
