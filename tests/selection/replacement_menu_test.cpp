@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/pc_keys.hpp"
+#include "selection/menu_letters.hpp"
 #include "selection/replacement_menu.hpp"
 #include "selection_fixture.hpp"
 
@@ -52,6 +53,20 @@ TEST(ReplacementMenu, OldBoardOffersTheBuiltInProtocols) {
   EXPECT_EQ(waiting.Text(23, 8, 42), "Your selection, ([ESC] to cancel): ");
   EXPECT_EQ(waiting.program.screen.accepted_letters, "SXCYGOFKZA");
   EXPECT_TRUE(waiting.machine.cursor().visible);
+}
+
+// The letters the menu's prompt accepts are those a batch run's --to accepts, and a letter
+// chooses the same entry in both: the lowest that shows it.
+TEST(ReplacementMenu, OffersWhatBatchModeOffersByTheSameRule) {
+  SelectionProgram waiting;
+  MakeNewBoard(waiting, {{"ZedZap", "Z"}, {"Query", "?"}, {"Lower", "a"}, {"", "Q"}, {"HS", "H"}});
+  EXPECT_EQ(waiting.Run(ChooseReplacement), -2);
+  RunState copy = waiting.program.run;
+  EXPECT_EQ(OfferedLetters(copy), waiting.program.screen.accepted_letters);
+  EXPECT_EQ(waiting.program.screen.accepted_letters, "SXCYGOFKZAZ?QH");
+  EXPECT_EQ(MenuChoice(copy, "Z"), 9);
+  EXPECT_EQ(MenuChoice(copy, "?"), 12);
+  EXPECT_EQ(MenuChoice(copy, "W"), 0);
 }
 
 TEST(ReplacementMenu, ALetterPicksItsProtocolAndIsEchoedInCapitals) {
