@@ -142,7 +142,7 @@ std::string UndoCountsText(const std::string& journal_path, const UndoCounts& co
 // An undo that wrote its journal and did not run to its end is finished by the next bare one.
 std::string IncompleteUndoText(Program& program) {
   const RunOutcome& outcome = program.outcome;
-  if (!outcome.pass_started || outcome.pass_completed || outcome.journal_path.empty()) return {};
+  if (!outcome.undo || outcome.pass_completed || outcome.journal_path.empty()) return {};
   std::string board = platform::AbsoluteHostPath(program.dos.DescribeName(".").path);
   return "veltra: the undo is incomplete (" + std::to_string(outcome.records_changed) +
          " restored so far); to finish it: veltra --board " + Printable(board) + " --undo\n";

@@ -75,6 +75,9 @@ std::string JournalLine(const Program& program) {
     return outcome.journal_problem.empty() ? "no journal: no byte of the user file was changed"
                                            : std::string();
   }
+  // An undo cut short is finished by the next bare undo; taking it back would put back what it
+  // restored.
+  if (outcome.undo && !outcome.pass_completed) return "journal " + Printable(outcome.journal_path);
   return "journal " + Printable(outcome.journal_path) +
          "\nveltra: to take it back: veltra --undo " + Printable(outcome.journal_path);
 }

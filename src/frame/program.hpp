@@ -136,6 +136,7 @@ struct RunOptions {
 // What the run did, for the summary printed after it.
 struct RunOutcome {
   bool pass_started = false;
+  bool undo = false;  // the run is an undo: its pass takes a journal back
   bool pass_completed = false;  // the user file committed
   std::int64_t records_changed = 0;
   std::int64_t last_record_written = 0;

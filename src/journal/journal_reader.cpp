@@ -334,7 +334,7 @@ std::optional<JournalReader> OpenJournal(platform::JournalHost& host, const std:
     return std::nullopt;
   }
   if (!opened.file) {
-    problem = "cannot be opened: " + platform::HostErrorText(opened.error);
+    problem = "a file that cannot be opened: " + platform::HostErrorText(opened.error);
     return std::nullopt;
   }
   return JournalReader::Open(std::move(opened.file), problem);

@@ -229,6 +229,7 @@ UndoCounts UndoChanges(Program& program, journal::JournalReader& journal,
   StartJournal(program, UndoHeader(program, journal, journal_path),
                platform::FolderOf(platform::AbsoluteHostPath(journal_path)));
   program.outcome.pass_started = true;
+  program.outcome.undo = true;
 
   UndoProgress progress;
   try {

@@ -31,6 +31,7 @@ class BackgroundProcess {
   BackgroundProcess& operator=(const BackgroundProcess&) = delete;
 
   bool started() const { return pid_ > 0; }
+  int pid() const { return pid_; }
   // Waits until the program has stopped itself, as the test build does at the record its
   // environment names (held_build.hpp); false when it ended first.
   bool AwaitHeld();

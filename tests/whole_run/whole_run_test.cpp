@@ -14,6 +14,7 @@
 
 #include "app/command_runs.hpp"
 #include "app/entry.hpp"
+#include "app/journal_listing.hpp"
 #include "app/options.hpp"
 #include "captured_stream.hpp"
 #include "file_bytes.hpp"
@@ -85,17 +86,79 @@ class WholeRun : public ::testing::TestWithParam<UserFilePlace> {
     return {status, out.Text(), err.Text()};
   }
 
-  // `--undo JOURNAL` in the board's folder.
-  Ran Undo(const fs::path& journal) {
+  // `--undo JOURNAL` in the board's folder; a bare `--undo` without a journal. `arrange` sets
+  // up the run before it starts.
+  Ran Undo(const std::optional<fs::path>& journal,
+           const std::function<void(BoardRun&)>& arrange = {}) {
     CommandLine command;
     command.request = CommandRequest::kUndo;
-    command.undo_journal = journal.string();
+    if (journal) command.undo_journal = journal->string();
     BoardRun run(board_, StateFolderEnvironment(state_));
+    if (arrange) arrange(run);
     CapturedStream out;
     CapturedStream err;
     int status = RunUndo(run.program(), command, out.get(), err.get());
     return {status, out.Text(), err.Text()};
   }
+  Ran BareUndo(const std::function<void(BoardRun&)>& arrange = {}) {
+    return Undo(std::nullopt, arrange);
+  }
+
+  // `--journals` in the board's folder: its lines, each split at its tabs.
+  std::vector<std::vector<std::string>> Listing() {
+    CommandLine command;
+    command.request = CommandRequest::kJournals;
+    BoardRun run(board_, StateFolderEnvironment(state_));
+    CapturedStream out;
+    CapturedStream err;
+    EXPECT_EQ(RunJournalListing(run.program(), command, out.get(), err.get()), 0) << err.Text();
+    std::vector<std::vector<std::string>> lines;
+    std::string text = out.Text();
+    for (std::size_t start = 0; start < text.size();) {
+      std::size_t end = text.find('\n', start);
+      std::string line = text.substr(start, end - start);
+      std::vector<std::string> fields;
+      for (std::size_t from = 0;;) {
+        std::size_t tab = line.find('\t', from);
+        fields.push_back(line.substr(from, tab - from));
+        if (tab == std::string::npos) break;
+        from = tab + 1;
+      }
+      lines.push_back(fields);
+      start = end == std::string::npos ? text.size() : end + 1;
+    }
+    return lines;
+  }
+
+  // The kind and state --journals gives each journal, newest first.
+  std::vector<std::string> KindsAndStates() {
+    std::vector<std::string> shown;
+    std::vector<std::vector<std::string>> lines = Listing();
+    EXPECT_FALSE(lines.empty());
+    if (lines.empty()) return shown;
+    EXPECT_EQ(lines[0],
+              (std::vector<std::string>{"time", "kind", "state", "records", "selection", "path"}));
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+      EXPECT_EQ(lines[i].size(), 6u);
+      if (lines[i].size() != 6u) continue;
+      std::string kind = lines[i][1];
+      // "undo of NAME": which journal it takes back, by its place among the runs here.
+      for (const auto& [path, name] : names_) {
+        if (kind == "undo of " + path.filename().string()) kind = "undo of " + name;
+      }
+      std::string name = "?";
+      for (const auto& [path, known] : names_) {
+        if (lines[i][5] == path.string()) name = known;
+      }
+      shown.push_back(name + " " + kind + ", " + lines[i][2] + ", " + lines[i][3]);
+    }
+    return shown;
+  }
+  // Gives the journal a name for KindsAndStates.
+  void Name(const fs::path& journal, const std::string& name) {
+    names_.emplace_back(journal, name);
+  }
+  std::vector<std::pair<fs::path, std::string>> names_;
 
   // The interactive run of the mixed selection; `arrange` sets up the run before it starts.
   int Interactive(bool dry_run, const std::function<void(BoardRun&)>& check) {
@@ -193,6 +256,122 @@ TEST_P(WholeRun, RunsJournalTheFileOpenedAndUndosGiveItBack) {
   EXPECT_TRUE(ReadFileBytes(user_file_) == after_a);
   Ran undo_a = Undo(journal_a);
   ASSERT_EQ(undo_a.status, 0) << undo_a.err;
+  EXPECT_TRUE(ReadFileBytes(user_file_) == pristine_);
+}
+
+// The same runs taken back by bare undos: B (the newest run that changed something), then A,
+// then nothing is left (status 1, naming the folder looked in); the file is the original byte
+// for byte, and the undo of A's undo puts A back. --journals after each step.
+TEST_P(WholeRun, BareUndosWalkTheStackBackAndAnUndosJournalReappliesItsRun) {
+  ASSERT_EQ(Batch("Normal", "?,X", "Z").status, 0);
+  fs::path journal_a = NewJournal({});
+  Name(journal_a, "A");
+  const std::string after_a = ReadFileBytes(user_file_);
+  EXPECT_EQ(KindsAndStates(), (std::vector<std::string>{"A run, active, 6"}));
+  ASSERT_EQ(Batch("Normal", "Z", "Y").status, 0);
+  fs::path journal_b = NewJournal({journal_a});
+  Name(journal_b, "B");
+  ASSERT_EQ(Batch("Normal", "Y", "Y").status, 0);
+  EXPECT_EQ(KindsAndStates(), (std::vector<std::string>{"B run, active, 7", "A run, active, 6"}));
+
+  Ran first = BareUndo();
+  ASSERT_EQ(first.status, 0) << first.err;
+  EXPECT_NE(first.out.find("veltra: undid " + journal_b.string() + ": 7 restored, 0 already"),
+            std::string::npos)
+      << first.out;
+  EXPECT_TRUE(ReadFileBytes(user_file_) == after_a);
+  Name(NewJournal({journal_a, journal_b}), "UB");
+  EXPECT_EQ(KindsAndStates(),
+            (std::vector<std::string>{"UB undo of B, active, 7", "B run, taken back, 7",
+                                      "A run, active, 6"}));
+  Ran second = BareUndo();
+  ASSERT_EQ(second.status, 0) << second.err;
+  EXPECT_NE(second.out.find("veltra: undid " + journal_a.string() + ": 6 restored, 0 already"),
+            std::string::npos)
+      << second.out;
+  EXPECT_TRUE(ReadFileBytes(user_file_) == pristine_);
+  std::vector<fs::path> before_third = Journals();
+  fs::path undo_a = NewJournal({journal_a, journal_b, names_[2].first});
+  Name(undo_a, "UA");
+
+  Ran third = BareUndo();
+  EXPECT_EQ(third.status, 1);
+  EXPECT_NE(third.err.find("veltra: cannot undo: nothing to undo: no run of "), std::string::npos)
+      << third.err;
+  EXPECT_NE(third.err.find(" in " + JournalFolderIn(state_).string() + " is left"),
+            std::string::npos)
+      << third.err;
+  EXPECT_EQ(Journals(), before_third);
+  EXPECT_TRUE(ReadFileBytes(user_file_) == pristine_);
+
+  Ran reapply = Undo(undo_a);
+  ASSERT_EQ(reapply.status, 0) << reapply.err;
+  EXPECT_TRUE(ReadFileBytes(user_file_) == after_a);
+  Name(NewJournal(before_third), "R");
+  EXPECT_EQ(KindsAndStates(),
+            (std::vector<std::string>{"R undo of UA, active, 6", "UA undo of A, taken back, 6",
+                                      "UB undo of B, active, 7", "B run, taken back, 7",
+                                      "A run, active, 6"}));
+  // A is in force again: the next bare undo takes it back once more, through its re-apply.
+  Ran again = BareUndo();
+  ASSERT_EQ(again.status, 0) << again.err;
+  EXPECT_TRUE(ReadFileBytes(user_file_) == pristine_);
+}
+
+// An undo stopped part-way (a stop at a record of its choosing; a write refused) says it is
+// incomplete and how to finish it; the next bare --undo finishes taking back the same run,
+// never the partial undo, and the file is the original byte for byte.
+TEST_P(WholeRun, ABareUndoFinishesAnUndoThatWasStopped) {
+  ASSERT_EQ(Batch("Normal", "?,X", "Z").status, 0);
+  fs::path journal_a = NewJournal({});
+  Name(journal_a, "A");
+  const std::string after_a = ReadFileBytes(user_file_);
+  // The undo goes newest first: records 10, 9, 7, 5, 3, 1; stopped at 5, once 5 is done.
+  Ran stopped = BareUndo([](BoardRun& run) {
+    run.scripted.host.HoldAt(HoldPhase::kUndo, 5,
+                             [&run] { run.scripted.host.StopAfterChecks(0, 15); });
+  });
+  EXPECT_EQ(stopped.status, 128 + 15);
+  EXPECT_NE(stopped.err.find("veltra: the undo is incomplete (4 restored so far); to finish it: "
+                             "veltra --board "),
+            std::string::npos)
+      << stopped.err;
+  EXPECT_TRUE(stopped.err.ends_with(" --undo\n")) << stopped.err;
+  EXPECT_EQ(stopped.err.find("to take it back"), std::string::npos) << stopped.err;
+  EXPECT_NE(ReadFileBytes(user_file_), after_a);
+  EXPECT_NE(ReadFileBytes(user_file_), pristine_);
+  fs::path partial = NewJournal({journal_a});
+  Name(partial, "U1");
+  EXPECT_EQ(KindsAndStates(),
+            (std::vector<std::string>{"U1 undo of A, incomplete, 4", "A run, active, 6"}));
+
+  Ran failed = BareUndo([](BoardRun& run) {
+    run.faulty.FailNth(Operation::kWrite, 2, platform::dos_error::kAccessDenied);
+  });
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_NE(failed.out.find("veltra: finishing the incomplete undo " + partial.string()),
+            std::string::npos)
+      << failed.out;
+  EXPECT_NE(failed.err.find("veltra: the undo is incomplete (1 restored so far)"),
+            std::string::npos)
+      << failed.err;
+  Name(NewJournal({journal_a, partial}), "U2");
+  // The second partial undo restored one record (3); its journal holds the refused one too.
+
+  Ran finished = BareUndo();
+  ASSERT_EQ(finished.status, 0) << finished.err;
+  EXPECT_NE(finished.out.find("veltra: undid " + journal_a.string() +
+                              ": 1 restored, 5 already as before"),
+            std::string::npos)
+      << finished.out;
+  EXPECT_TRUE(ReadFileBytes(user_file_) == pristine_);
+  std::vector<std::string> states = KindsAndStates();
+  ASSERT_EQ(states.size(), 4u);
+  EXPECT_EQ(states[1], "U2 undo of A, incomplete, finished later, 2");
+  EXPECT_EQ(states[2], "U1 undo of A, incomplete, finished later, 4");
+  EXPECT_EQ(states[3], "A run, taken back, 6");
+  Ran nothing = BareUndo();
+  EXPECT_EQ(nothing.status, 1) << nothing.out;
   EXPECT_TRUE(ReadFileBytes(user_file_) == pristine_);
 }
 

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -19,6 +20,8 @@
 #include "journal/journal_reader.hpp"
 #include "mixed_board.hpp"
 #include "platform/journal_host.hpp"
+#include "scratch_folder.hpp"
+#include "state_folder.hpp"
 #include "user_records.hpp"
 
 namespace veltra::testing {
@@ -195,6 +198,134 @@ TEST(JournaledRun, UndoRefusesTheJournalOfAnotherFile) {
       << undo.err;
   EXPECT_EQ(other.After(), other.before);
   EXPECT_FALSE(std::filesystem::exists(other.folder() / "undo.vjournal"));
+}
+
+// The user file was replaced by another board's file that took its device and inode (removed,
+// copied, the inode reused): the header matches, but no record holds the user an entry names.
+// The undo is refused before it writes anything.
+TEST(JournaledRun, UndoRefusesAJournalWhoseRecordsHoldOtherUsersNow) {
+  JournaledRun journaled;
+  ASSERT_EQ(journaled.Run(), 0);
+  std::string other = journaled.run.After();
+  for (std::size_t at = kMixedRecord; at + kMixedRecord <= other.size(); at += kMixedRecord) {
+    other[at + layout::kUserNameField + 1] ^= 0x20;  // every user's name, other by a letter
+  }
+  WriteFileBytes(journaled.run.user_file, other);
+  std::filesystem::path folder = journaled.run.folder();
+  UndoResult undo = Undo(folder, journaled.journal, folder / "undo.vjournal");
+  EXPECT_EQ(undo.status, 1);
+  EXPECT_NE(undo.err.find("no record the journal " + journaled.journal.string() +
+                          " names holds the user it was written for"),
+            std::string::npos)
+      << undo.err;
+  EXPECT_TRUE(journaled.run.After() == other);
+  EXPECT_FALSE(std::filesystem::exists(folder / "undo.vjournal"));
+}
+
+// Records packed after the run (record 2 dropped, the later ones moved up one place, the file
+// kept): only record 1 still holds its user; the others are left, counted by reason, and not a
+// byte of another user's record is written.
+TEST(JournaledRun, UndoLeavesRecordsThatMovedAndCountsThemByReason) {
+  JournaledRun journaled;
+  ASSERT_EQ(journaled.Run(), 0);
+  std::string packed = journaled.run.After();
+  packed.erase(2 * kMixedRecord, kMixedRecord);
+  WriteFileBytes(journaled.run.user_file, packed);
+  std::filesystem::path folder = journaled.run.folder();
+  UndoResult undo = Undo(folder, journaled.journal, folder / "undo.vjournal");
+  EXPECT_EQ(undo.status, 0) << undo.err;
+  std::string expected = packed;
+  expected[ProtocolAt(1)] = journaled.run.before[ProtocolAt(1)];
+  EXPECT_TRUE(journaled.run.After() == expected);
+  EXPECT_NE(undo.out.find(": 1 restored, 0 already as before, 0 changed since and left, 5 of "
+                          "another user now and left, 0 beyond the end of the file\n"),
+            std::string::npos)
+      << undo.out;
+}
+
+// What is no sound journal is refused before anything is written, and nothing waits on it: a
+// FIFO (which would block a reader until a writer came), a device that never ends, damage.
+TEST(JournaledRun, UndoRefusesWhatIsNoSoundJournalAtOnce) {
+  JournaledRun journaled;
+  ASSERT_EQ(journaled.Run(), 0);
+  const std::string after_run = journaled.run.After();
+  std::filesystem::path folder = journaled.run.folder();
+  std::filesystem::path fifo = folder / "fifo.vjournal";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::string damaged = ReadFileBytes(journaled.journal);
+  damaged[damaged.size() - 4 * journal::kEntryBytes + 9] ^= 1;
+  WriteFileBytes(folder / "damaged.vjournal", damaged);
+  const std::pair<std::filesystem::path, const char*> cases[] = {
+      {fifo, "is not a regular file"},
+      {"/dev/zero", "is not a regular file"},
+      {folder / "damaged.vjournal", "is a journal damaged at byte"},
+      {folder / "missing.vjournal", "is a file that cannot be opened: No such file or directory"},
+  };
+  for (const auto& [path, expected] : cases) {
+    UndoResult undo = Undo(folder, path, folder / "undo.vjournal");
+    EXPECT_EQ(undo.status, 1) << path;
+    EXPECT_NE(undo.err.find("veltra: cannot undo: the journal " + path.string() + " " + expected),
+              std::string::npos)
+        << undo.err;
+    EXPECT_TRUE(journaled.run.After() == after_run) << path;
+    EXPECT_FALSE(std::filesystem::exists(folder / "undo.vjournal")) << path;
+  }
+}
+
+// A FIFO, a folder or an empty file left among the journals is passed over by a bare undo,
+// which takes back the run all the same.
+TEST(JournaledRun, ABareUndoPassesOverWhatIsNoJournalInTheFolder) {
+  TemporaryFolder state;
+  JournaledRun journaled;
+  std::filesystem::path journals = JournalFolderIn(state.path());
+  std::filesystem::create_directories(journals);
+  journaled.journal = journals / "run.vjournal";
+  journaled.run.program().options.journal_file = journaled.journal.string();
+  ASSERT_EQ(journaled.Run(), 0);
+  ASSERT_EQ(::mkfifo((journals / "fifo.vjournal").c_str(), 0600), 0);
+  std::filesystem::create_directories(journals / "folder.vjournal");
+  WriteFileBytes(journals / "empty.vjournal", "");
+  BoardRun undo(journaled.run.folder(), StateFolderEnvironment(state.path()));
+  CommandLine command;
+  command.request = CommandRequest::kUndo;
+  CapturedStream out;
+  CapturedStream err;
+  EXPECT_EQ(RunUndo(undo.program(), command, out.get(), err.get()), 0) << err.Text();
+  EXPECT_TRUE(journaled.run.After() == journaled.run.before);
+}
+
+// One VELTRA at a time: while a pass is held at a record, a second run and an undo on the same
+// user file refuse at once, naming the process that holds it, and write nothing; the first
+// then ends as it would have, and the file is free again.
+TEST(JournaledRun, ASecondVeltraOnTheSameFileRefusesNamingTheFirst) {
+  JournaledRun journaled;
+  const std::string pid = std::to_string(::getpid());
+  int second_status = -1;
+  UndoResult second_undo{};
+  std::filesystem::path folder = journaled.run.folder();
+  journaled.run.scripted.host.HoldAt(HoldPhase::kPass, 5, [&] {
+    BoardRun second(folder);
+    TypeMixedSelection(second);
+    second_status = second.Run();
+    EXPECT_EQ(Trimmed(second.scripted.Row(20)),
+              "Another VELTRA (process " + pid + ") is working on ALLUSERS.DAT");
+    std::string summary = RunSummary(second.program(), second_status);
+    EXPECT_NE(summary.find("veltra: another VELTRA, process " + pid + ", is working on "),
+              std::string::npos)
+        << summary;
+    EXPECT_EQ(second.faulty.Calls(Operation::kWrite), 0);
+    second_undo = Undo(folder, journaled.journal, folder / "undo.vjournal");
+  });
+  ASSERT_EQ(journaled.Run(), 0);
+  EXPECT_EQ(second_status, 1);
+  EXPECT_EQ(second_undo.status, 1);
+  EXPECT_NE(second_undo.err.find("another VELTRA, process " + pid), std::string::npos)
+      << second_undo.err;
+  EXPECT_FALSE(std::filesystem::exists(folder / "undo.vjournal"));
+  EXPECT_EQ(journaled.Read().changes.size(), kPicked.size());
+  UndoResult undo = Undo(folder, journaled.journal, folder / "undo.vjournal");
+  EXPECT_EQ(undo.status, 0) << undo.err;
+  EXPECT_TRUE(journaled.run.After() == journaled.run.before);
 }
 
 // The journal's disk takes `sound_appends` appends, then is full.

@@ -483,6 +483,60 @@ TEST_F(LargeBatchBoard, AnUndoKilledAtAnyRecordIsFinishedByTheNextUndo) {
   }
 }
 
+// The same with the journals in the state folder and nothing named: after the kill, a bare
+// `--undo` finishes taking back the run (never the partial undo), and the next one finds
+// nothing left to take back.
+TEST_F(LargeBatchBoard, AnUndoKilledAtAnyRecordIsFinishedByABareUndo) {
+  const std::vector<std::string> bare_undo = {"--board", board.string(), "--undo"};
+  for (std::int64_t record : {picked.back(), picked[picked.size() / 2], picked.front()}) {
+    SCOPED_TRACE("undo killed at record " + std::to_string(record));
+    fs::remove_all(state);
+    testing::WriteFileBytes(user_file, pristine);
+    testing::ProcessRun pass = Veltra(SampleBatch(board), state);
+    ASSERT_EQ(pass.exit_code, 0) << pass.err;
+    {
+      testing::BackgroundProcess undo =
+          StartHeldVeltra(bare_undo, StateEnvironment(state), HoldPhase::kUndo, record);
+      ASSERT_TRUE(undo.AwaitHeld());
+      undo.End(SIGKILL);
+    }
+    EXPECT_EQ(testing::LastRewritten(pristine, testing::ReadFileBytes(user_file), kRecord), record);
+    testing::ProcessRun finish = Veltra(bare_undo, state);
+    EXPECT_EQ(finish.exit_code, 0) << finish.err;
+    EXPECT_TRUE(testing::ReadFileBytes(user_file) == pristine) << finish.out << finish.err;
+    testing::ProcessRun after = Veltra(bare_undo, state);
+    EXPECT_EQ(after.exit_code, 1) << after.out;
+    EXPECT_NE(after.err.find("nothing to undo"), std::string::npos) << after.err;
+    EXPECT_TRUE(testing::ReadFileBytes(user_file) == pristine);
+    if (HasFailure()) return;
+  }
+}
+
+// Two VELTRA processes on one user file: while the first is held in its pass, a second pass
+// and an undo refuse at once, naming the first's process id, and change nothing.
+TEST_F(LargeBatchBoard, ASecondVeltraRefusesWhileTheFirstWorksOnTheFile) {
+  const fs::path journal = state / "first.vjournal";
+  const std::int64_t record = picked[picked.size() / 2];
+  testing::BackgroundProcess first =
+      StartHeldVeltra(JournaledBatch(journal), StateEnvironment(state), HoldPhase::kPass, record);
+  ASSERT_TRUE(first.AwaitHeld());
+  const std::string held = testing::ReadFileBytes(user_file);
+  const std::string named = "another VELTRA, process " + std::to_string(first.pid());
+  testing::ProcessRun second = Veltra(SampleBatch(board), state);
+  EXPECT_EQ(second.exit_code, 1);
+  EXPECT_NE(second.err.find(named), std::string::npos) << second.err;
+  testing::ProcessRun undo = Veltra({"--board", board.string(), "--undo", journal.string()}, state);
+  EXPECT_EQ(undo.exit_code, 1);
+  EXPECT_NE(undo.err.find(named), std::string::npos) << undo.err;
+  EXPECT_TRUE(testing::ReadFileBytes(user_file) == held);
+  first.Release();
+  EXPECT_EQ(first.Wait(), 0);
+  testing::ProcessRun after =
+      Veltra({"--board", board.string(), "--undo", journal.string()}, state);
+  EXPECT_EQ(after.exit_code, 0) << after.err;
+  EXPECT_TRUE(testing::ReadFileBytes(user_file) == pristine);
+}
+
 // Ctrl-C while the cancel shows ends its pause; the run was cancelled, which is a normal end.
 TEST_F(JournalWholeRun, AStopDuringTheCancelPauseEndsNormally) {
   TerminalSession session(board_);
