@@ -46,6 +46,18 @@ const std::vector<std::string> kExternalNames = {"HS/Link", "Zmodem",  "zmodem",
                                                  "UNKNOWN", "BiModem", "Ascii"};
 const std::string kExternalLetters = "SXZA?09HMLQRz";
 
+// A name of up to `room` characters drawn from a few that trip matching: letters in both cases,
+// blanks, digits, code page 437 letters (and their case partners ü 81h and Ü 9Ah).
+std::string RandomName(Random& random, int room) {
+  static const std::string kCharacters = "aAbB  19\xE1\x81\x9A\x8E";
+  std::string name;
+  for (int n = Pick(random, room + 1); n > 0; --n) {
+    name +=
+        kCharacters[static_cast<std::size_t>(Pick(random, static_cast<int>(kCharacters.size())))];
+  }
+  return name;
+}
+
 std::uint16_t RandomNumber(Random& random) {
   switch (Pick(random, 4)) {
     case 0:
@@ -213,13 +225,16 @@ Board RandomBoard(Random& random) {
   Board board;
   board.version = Chance(random, 80) ? "3.50" : "3.00";
   int levels = Chance(random, 10) ? 100 : 1 + Pick(random, 14);
-  for (int i = 0; i < levels; ++i) board.AddLevel(RandomNumber(random), OneOf(random, kLevelNames));
+  for (int i = 0; i < levels; ++i) {
+    board.AddLevel(RandomNumber(random),
+                   Chance(random, 25) ? RandomName(random, 10) : OneOf(random, kLevelNames));
+  }
   for (int k = 1; k <= 10; ++k) {
     if (Chance(random, 50)) continue;
     board.SetExternal(k,
                       kExternalLetters[static_cast<std::size_t>(
                           Pick(random, static_cast<int>(kExternalLetters.size())))],
-                      OneOf(random, kExternalNames));
+                      Chance(random, 25) ? RandomName(random, 12) : OneOf(random, kExternalNames));
   }
   AddRandomUsers(random, board);
   return board;

@@ -79,15 +79,9 @@ struct Tally {
   int refused = 0;
 };
 
-// One seed: a board, a selection on it, and the two runs compared.
-void CheckSeed(std::uint32_t seed, Tally& tally) {
-  SCOPED_TRACE("seed " + std::to_string(seed));
-  std::mt19937 random(seed);
-  Board board = RandomBoard(random);
-  ShownBoard shown = ShowBoard(board);
-  if (shown.levels.empty()) return;
-  Selection selection = RandomSelection(random, shown);
-  BatchWords words = WordsFor(random, shown, selection);
+// A board, a selection on it and the words for it: the two runs compared, or the refusal.
+void CheckCase(const Board& board, const ShownBoard& shown, const Selection& selection,
+               const BatchWords& words, Tally& tally) {
   SCOPED_TRACE(Describe(shown, selection, words));
   Outcome batch = Batch(board, words);
   if (!WordsAreClear(shown, words)) {
@@ -102,6 +96,16 @@ void CheckSeed(std::uint32_t seed, Tally& tally) {
   ASSERT_EQ(screens.status, 0);
   EXPECT_EQ(batch.status, 0) << batch.err;
   EXPECT_TRUE(batch.user_file == screens.user_file) << "batch and screens wrote differently";
+}
+
+void CheckSeed(std::uint32_t seed, Tally& tally) {
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 random(seed);
+  Board board = RandomBoard(random);
+  ShownBoard shown = ShowBoard(board);
+  if (shown.levels.empty()) return;
+  Selection selection = RandomSelection(random, shown);
+  CheckCase(board, shown, selection, WordsFor(random, shown, selection), tally);
 }
 
 TEST(BatchWordsProperty, WriteWhatTheScreensWriteOrRefuse) {
@@ -121,10 +125,33 @@ TEST(BatchWordsProperty, WriteWhatTheScreensWriteOrRefuse) {
   }
 }
 
-// Seeds the exploring run found, kept as cases of their own.
-TEST(BatchWordsProperty, Seed2452AnExternalQuestionMarkTheMenuOffers) {
+// Cases the exploring run found, written out so that they stay what they were when the
+// generator changes.
+
+// Seed 2452: an external protocol shows ? and the menu offers it: --to ? is that protocol,
+// never UNKNOWN, as the menu takes it; a name in the two readings of its bytes.
+TEST(BatchWordsProperty, Seed2452AQuestionMarkTheMenuOffers) {
+  Board board;
+  board.AddLevel(0, "Sub\xC3\xA1").AddLevel(60, "SUB\xE1");
+  board.SetExternal(1, 'H', "HS/Link")
+      .SetExternal(4, '?', "UNKNOWN")
+      .SetExternal(8, 'L', "HS/Link");
+  for (std::uint8_t code : {0, 10, 11, 14, 18, 25}) {
+    board.AddUser({.name = "U" + std::to_string(code), .level = "Sub\xC3\xA1", .protocol = code});
+    board.AddUser({.name = "V" + std::to_string(code), .level = "SUB\xE1", .protocol = code});
+  }
+  ShownBoard shown = ShowBoard(board);
+  Selection selection{.level_positions = {0}, .protocol_entries = {10, 11}, .letter = '?'};
   Tally tally;
-  CheckSeed(2452, tally);
+  CheckCase(
+      board, shown, selection,
+      {.levels = {TypedGlyphs("Sub\xC3\xA1")}, .protocols = {"aSCIi", "H"}, .replacement = "?"},
+      tally);
+  CheckCase(
+      board, shown, selection,
+      {.levels = {"0"}, .protocols = {"aSCIi,H"}, .replacement = "?", .typed_as_bytes = false},
+      tally);
+  EXPECT_EQ(tally.compared, 2);
 }
 
 }  // namespace
