@@ -15,6 +15,10 @@ struct Program;
 
 enum class HoldPhase { kPass, kUndo };
 
+// What a loop comes to after its last record, before what it wrote is flushed: record 0, the
+// header, which no loop takes as a record.
+inline constexpr std::int64_t kLoopEnd = 0;
+
 class RecordHold {
  public:
   // Never holds.

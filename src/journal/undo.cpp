@@ -157,6 +157,8 @@ void RestoreAll(Program& program, journal::JournalReader& journal, UndoProgress&
         return true;
       },
       problem);
+  // Every change is taken back; the file and the journal are not flushed yet.
+  if (read) hold.At(program, kLoopEnd);
   if (!read) {
     SyncPassJournal(program);
     program.run.context_message = "The journal could not be read to its end";

@@ -2,6 +2,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <memory>
 
 #include "platform/batch_host.hpp"
@@ -25,6 +26,21 @@ TEST(BatchHost, AStopSignalMakesLongWorkYieldAndEndsTheRunThere) {
     EXPECT_EQ(stop.signal_number, SIGTERM);
   }
   EXPECT_FALSE(host->ProgressDue());
+}
+
+// Once the run has ended, a stop that comes is dropped: it ends nothing when the host goes,
+// so the process ends with the status its run settled on, not by the signal.
+TEST(BatchHostDeathTest, AStopAfterTheRunHasEndedIsDropped) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        std::unique_ptr<Host> host = OpenBatchHost();
+        host->DropStops();
+        ::kill(::getpid(), SIGTERM);
+        host.reset();
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

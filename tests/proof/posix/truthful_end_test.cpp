@@ -1,6 +1,8 @@
 // The built program's exit status and what it says agree, however its end comes: with standard
-// output closed or full, the run still names its journal on standard error and ends with 1.
+// output closed or full, the run still names its journal on standard error and ends with 1; a
+// stop that comes after the last byte finds the run complete.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <filesystem>
 #include <string>
@@ -8,6 +10,8 @@
 
 #include "built_programs.hpp"
 #include "file_bytes.hpp"
+#include "frame/record_hold.hpp"
+#include "held_build.hpp"
 #include "process_run.hpp"
 #include "scratch_folder.hpp"
 #include "state_folder.hpp"
@@ -89,6 +93,42 @@ TEST_P(LostOutput, AnUndoStillNamesItsJournal) {
 
 INSTANTIATE_TEST_SUITE_P(StandardOutput, LostOutput, ::testing::ValuesIn(kOutputs),
                          [](const auto& info) { return std::string(info.param.what); });
+
+// A stop that comes when every byte is taken back, before the final flush, finds an undo that
+// is complete once the flush is done: it ends with 0, as its summary says, and the signal
+// still waiting does not end the process after the summary.
+TEST(StopAtTheEnd, AnUndoStoppedBeforeItsFinalFlushEndsComplete) {
+  testing::TemporaryFolder folder;
+  fs::path board = folder.path() / "board";
+  fs::path state = folder.path() / "state";
+  fs::path user_file = WriteSampleBoard(board, 200);
+  const std::string pristine = testing::ReadFileBytes(user_file);
+  const std::vector<std::string> environment = testing::StateFolderEnvironment(state);
+  testing::ProcessRun pass = testing::RunProcess(
+      testing::built::kVeltra, {"--levels", "New User,Normal", "--protocols", "S", "--to", "Z"},
+      board.string(), environment);
+  ASSERT_EQ(pass.exit_code, 0) << pass.err;
+  for (int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(signal_number);
+    std::vector<std::string> held = environment;
+    held.push_back(testing::HoldAtVariable(HoldPhase::kUndo, kLoopEnd));
+    fs::path errors = folder.path() / "errors";
+    testing::BackgroundProcess undo(testing::built::kVeltraHeld,
+                                    {"--board", board.string(), "--undo", "--no-journal"},
+                                    board.string(), held, errors.string());
+    ASSERT_TRUE(undo.AwaitHeld());
+    undo.Signal(signal_number);
+    undo.Release();
+    EXPECT_EQ(undo.Wait(), 0) << testing::ReadFileBytes(errors);
+    EXPECT_TRUE(testing::ReadFileBytes(user_file) == pristine);
+    // Put the run back for the next stop.
+    testing::WriteFileBytes(user_file, pristine);
+    testing::ProcessRun again = testing::RunProcess(
+        testing::built::kVeltra, {"--levels", "New User,Normal", "--protocols", "S", "--to", "Z"},
+        board.string(), environment);
+    ASSERT_EQ(again.exit_code, 0) << again.err;
+  }
+}
 
 }  // namespace
 }  // namespace veltra::proof
