@@ -29,6 +29,11 @@ namespace {
 
 using veltra::platform::HostDos;
 
+// What an operator without a fit console can do instead; nothing has been read yet.
+constexpr const char* kWithoutConsole =
+    "veltra: without one, give the change as a batch run (--levels, --protocols and --to),\n"
+    "veltra: or see what the board offers with --list; 'veltra --help' says more\n";
+
 // The DOS services, started in the board's folder: the current one, or --board DIR.
 // An undo of a journal named runs in the folder the journal's run was started in.
 std::unique_ptr<HostDos> MakeDos(const veltra::CommandLine& command) {
@@ -37,8 +42,14 @@ std::unique_ptr<HostDos> MakeDos(const veltra::CommandLine& command) {
     board = veltra::journal::BoardOf(veltra::platform::SystemJournalHost(), *command.undo_journal);
   if (!board) return std::make_unique<HostDos>();
   std::string folder = veltra::platform::AbsoluteHostPath(*board);
-  if (!veltra::platform::IsFolder(folder)) {
-    std::fprintf(stderr, "veltra: --board %s is not a folder\n", veltra::Printable(*board).c_str());
+  std::string problem = veltra::platform::FolderProblem(folder);
+  if (!problem.empty()) {
+    std::fprintf(stderr,
+                 "veltra: %s %s: cannot use it as the board's folder: %s\n"
+                 "veltra: name the folder that holds MAKEWILD.DAT%s; nothing was read\n",
+                 command.board_folder ? "--board" : "the journal's board folder",
+                 veltra::Printable(folder).c_str(), problem.c_str(),
+                 command.board_folder ? "" : " with --board DIR");
     return nullptr;
   }
   return std::make_unique<HostDos>(veltra::platform::ProcessEnvironment(), folder);
@@ -104,12 +115,12 @@ int main(int argc, char** argv) {
   }
   try {
     std::unique_ptr<HostDos> dos = MakeDos(command);
-    if (!dos) return 1;
+    if (!dos) return veltra::kUsageErrorStatus;  // a bad argument
     if (command.request != veltra::CommandRequest::kRun) {
       return RunWithoutConsole(*dos, command, streams.output_closed ? nullptr : stdout);
     }
     if (auto problem = veltra::platform::ConsoleUnfit()) {
-      std::fprintf(stderr, "%s\n", problem->c_str());
+      std::fprintf(stderr, "%s\n%s", problem->c_str(), kWithoutConsole);
       return 1;
     }
     return RunOnConsole(*dos, command);

@@ -154,7 +154,9 @@ int RunUndo(Program& program, const CommandLine& command, std::FILE* out_stream,
   program.options = OptionsOf(command);
   Output out(out_stream);
   UndoCounts counts;
+  // Whole, so that what the summary names is found from anywhere.
   std::string journal_path = command.undo_journal.value_or("");
+  if (!journal_path.empty()) journal_path = platform::AbsoluteHostPath(journal_path);
   int status = 0;
   try {
     status = RunProgram(program, [&](Program& run) {

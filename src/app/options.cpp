@@ -194,7 +194,12 @@ std::optional<std::string> OperandsProblem(Gathered& gathered,
     }
     command.undo_journal = operands[0];
   } else if (!operands.empty()) {
-    return "takes no arguments, not '" + Printable(operands[0]) + "'";
+    const char* run = gathered.list        ? "--list"
+                      : gathered.any_batch ? "a batch run"
+                                           : "the interactive run";
+    // getopt leaves a word that begins with '-' to the operands only after "--".
+    const char* why = operands[0].starts_with("-") ? " (words after '--' are not options)" : "";
+    return std::string(run) + " takes no arguments, not '" + Printable(operands[0]) + "'" + why;
   }
   if (command.undo_journal && command.undo_journal->empty()) {
     return "--undo needs a journal's name, or nothing for the newest run";

@@ -2,8 +2,10 @@
 
 #include "app/main_sequence.hpp"
 #include "app/options.hpp"
+#include "dosfile/search_path.hpp"
 #include "frame/text_services.hpp"
 #include "platform/ascii.hpp"
+#include "platform/dos.hpp"
 #include "platform/journal_host.hpp"
 
 namespace veltra {
@@ -38,6 +40,52 @@ std::string Choices(const Program& program) {
          Entry(run.protocol_table[static_cast<std::size_t>(run.replacement_index)]);
 }
 
+// The last part of a DOS name: the file the operator knows.
+std::string BareName(const std::string& dos_name) {
+  std::size_t cut = dos_name.find_last_of("\\/:");
+  return cut == std::string::npos ? dos_name : dos_name.substr(cut + 1);
+}
+
+// Where a data file was looked for: the board's folder, then each folder of PATH.
+std::string SearchedFolders(Program& program) {
+  std::string searched = "looked in " + DescribedHostPath(program, ".");
+  std::string path;
+  for (const std::string& variable : program.dos.Environment()) {
+    if (variable.starts_with("PATH=")) path = variable.substr(5);
+  }
+  std::vector<std::string> folders = SplitSearchPath(path);
+  if (folders.empty()) return searched + "; PATH names no folder";
+  searched += ", then along PATH in";
+  for (std::size_t i = 0; i < folders.size(); ++i) {
+    searched += (i == 0 ? " " : ", ") + Printable(folders[i]);
+  }
+  return searched;
+}
+
+// What the operator can do about the error, where there is something; empty otherwise.
+std::string NextStep(const Program& program) {
+  const RunOutcome& outcome = program.outcome;
+  const std::string& message = program.run.context_message;
+  if (message == "Unable to locate MAKEWILD.DAT" || message == "Unable to locate SECLEVEL.DAT") {
+    return "start veltra in the board's folder, or name that folder with --board DIR";
+  }
+  if (!program.run.user_file_path.empty() && message.starts_with("Unable to locate")) {
+    return "MAKEWILD.DAT names that folder for the user file: is the board's drive there?";
+  }
+  int code = outcome.file_error_code.value_or(0);
+  if (code == 256 + platform::dos_error::kAccessDenied) {
+    return outcome.file_operation == "open {} for writing"
+               ? "the user file must be writable by whoever runs veltra: check its owner and "
+                 "permissions (--dry-run only reads it)"
+               : "check the file's owner and permissions";
+  }
+  if (code == 256 + 32) return "another program holds the file open: run again once it is closed";
+  if (outcome.file_operation == "write {}" || outcome.file_operation == "flush {} to disk") {
+    return "make room on that disk (or make it writable), then run again";
+  }
+  return {};
+}
+
 std::string ErrorLine(Program& program) {
   const RunOutcome& outcome = program.outcome;
   const RunState& run = program.run;
@@ -46,11 +94,20 @@ std::string ErrorLine(Program& program) {
       !run.user_file_path.empty() && run.context_message == UnableToLocate(run.user_file_path)
           ? "Unable to locate " + run.user_file_path
           : run.context_message;
-  std::string line = "error: " + Printable(message);
+  std::string file = outcome.open_file_name;
+  // The screen keeps the DOS program's words; a failed file request says here what it was.
+  std::string line = "error: ";
+  if (outcome.file_error_code && !outcome.file_operation.empty() && !file.empty()) {
+    std::string operation = outcome.file_operation;
+    std::size_t at = operation.find("{}");
+    if (at != std::string::npos) operation.replace(at, 2, Printable(BareName(file)));
+    line += "cannot " + operation;
+  } else {
+    line += Printable(message);
+  }
   // The journal's own trouble names the journal and its reason.
   if (!outcome.journal_problem.empty())
     return line + "\nveltra: " + Printable(outcome.journal_problem);
-  std::string file = outcome.open_file_name;
   if (program.run.context_message.starts_with("Unable to locate")) file.clear();
   if (!file.empty()) {
     line += " - " + DescribedHostPath(program, file,
@@ -62,6 +119,11 @@ std::string ErrorLine(Program& program) {
   } else if (program.failure.failure_code != 0) {
     line += " (shown as TRACEBACK " + std::to_string(program.failure.failure_code) + ")";
   }
+  if (message == "Unable to locate MAKEWILD.DAT" || message == "Unable to locate SECLEVEL.DAT") {
+    line += " (" + SearchedFolders(program) + ")";
+  }
+  std::string next = NextStep(program);
+  if (!next.empty()) line += "\nveltra: " + next;
   return line;
 }
 
@@ -104,7 +166,10 @@ std::string DescribedHostPath(Program& program, const std::string& dos_name,
 std::string RunSummary(Program& program, int exit_status) {
   const RunOutcome& outcome = program.outcome;
   const RunState& run = program.run;
-  if (run.user_file_path.empty() && outcome.open_file_name.empty()) return {};
+  // An error after the start screen always says what it was, the board files unfound too.
+  if (run.user_file_path.empty() && outcome.open_file_name.empty() && outcome.settled_status != 1) {
+    return {};
+  }
   std::vector<std::string> lines;
   if (!run.user_file_path.empty()) {
     // The file the name search found, as its handle tells it, once it was opened.

@@ -24,6 +24,7 @@ void OpenBoardFile(Program& program, std::string_view name, std::uint8_t mode) {
   access.file_handle = 0;
   access.result_code = 0;
   program.outcome.open_file_name = std::string(name);
+  program.outcome.file_operation = (mode & 3) == 0 ? "open {} for reading" : "open {} for writing";
   OpenFile(program.dos, kOpenExisting, name, mode, 0, access.file_handle, access.result_code);
   CheckResult(program);
 }
@@ -37,6 +38,7 @@ void PositionRecord(Program& program, std::int64_t n) {
   RecordAccess& access = program.access;
   access.record_position = std::int64_t{access.record_length} * n;
   if (access.record_position == 0) {
+    program.outcome.file_operation = "find the length of {}";
     FileLength(program.dos, access.file_handle, access.file_length, access.result_code);
     CheckResult(program);
   }
@@ -46,6 +48,7 @@ void ReadRecord(Program& program, std::int64_t n) {
   RecordAccess& access = program.access;
   PositionRecord(program, n);
   access.transfer_count = static_cast<std::size_t>(access.record_length);
+  program.outcome.file_operation = "read {}";
   TransferBlock(program.dos, access.file_handle, kTransferRead, access.record_position,
                 std::span<char>(access.record_buffer.data(), access.transfer_count),
                 access.transfer_count, access.result_code);
@@ -55,6 +58,7 @@ void ReadRecord(Program& program, std::int64_t n) {
 void CloseBoardFile(Program& program) {
   RecordAccess& access = program.access;
   if (access.file_handle == 0) return;
+  program.outcome.file_operation = "close {}";
   OpenFile(program.dos, kClose, "", 0, 0, access.file_handle, access.result_code);
   CheckResult(program);
   access.file_handle = 0;

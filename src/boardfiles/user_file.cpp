@@ -34,6 +34,7 @@ void TransferUserBytes(Program& program, DeviceErrorGuard* guard, int function_c
                        std::int64_t offset, std::span<char> bytes) {
   RecordAccess& access = program.access;
   access.transfer_count = bytes.size();
+  program.outcome.file_operation = function_code == kTransferWrite ? "write {}" : "read {}";
   if (guard != nullptr) {
     TransferBlock(*guard, program.dos, access.file_handle, function_code, offset, bytes,
                   access.transfer_count, access.result_code);

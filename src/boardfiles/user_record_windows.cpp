@@ -30,6 +30,7 @@ void UserRecordWindows::EndIfFailed(int result) {
 
 int UserRecordWindows::OpenRecords(std::int64_t first, std::int64_t count) {
   Close();
+  program_.outcome.file_operation = "read {}";
   guard_.ClearRecorded();
   return guard_.ResultOf(program_.dos.OpenWindow(
       program_.access.file_handle, first * static_cast<std::int64_t>(length_),
@@ -38,6 +39,7 @@ int UserRecordWindows::OpenRecords(std::int64_t first, std::int64_t count) {
 
 std::int64_t UserRecordWindows::SizeNow() {
   std::int64_t size = 0;
+  program_.outcome.file_operation = "find the length of {}";
   guard_.ClearRecorded();
   EndIfFailed(guard_.ResultOf(program_.dos.FileSize(program_.access.file_handle, size)));
   return size;
@@ -106,6 +108,7 @@ RewriteOutcome UserRecordWindows::Swap(std::int64_t n, std::uint8_t decided_on,
     program_.change_log->BeforeWrite(program_, {n, offset, decided_on, protocol_code, user_hash});
   }
   platform::SwapOutcome outcome = platform::SwapOutcome::kFaulted;
+  program_.outcome.file_operation = "write {}";
   guard_.ClearRecorded();
   EndIfFailed(
       guard_.ResultOf(program_.dos.SwapByte(window_, offset, decided_on, protocol_code, outcome)));
@@ -120,6 +123,7 @@ RewriteOutcome UserRecordWindows::Swap(std::int64_t n, std::uint8_t decided_on,
   // The page of the byte went: cut off with the end of the file, or the system had no room
   // for the write while the record is still there.
   if (SizeNow() < (n + 1) * static_cast<std::int64_t>(length_)) return RewriteOutcome::kRecordGone;
+  program_.outcome.file_operation = "write {} (the system had no room on the disk for the page)";
   EndIfFailed(RefusedResult(platform::dos_error::kWriteFault));
   return RewriteOutcome::kRecordGone;  // not reached: the report ends the run
 }

@@ -148,6 +148,9 @@ struct RunOutcome {
   // or the cancel is shown, 1 once an error report is.
   std::optional<int> settled_status;
   std::string open_file_name;  // the board file last opened, as DOS was given it
+  // What the program last asked of that file, {} standing for its name ("read {}", "open {}
+  // for writing", ...), for the summary of a failure: the screen keeps the DOS program's words.
+  std::string file_operation;
   // The user file as its open handle told it, each time it was opened; an empty path when
   // the host could not tell.
   platform::OpenFileFacts user_file;

@@ -241,6 +241,7 @@ UndoCounts UndoChanges(Program& program, journal::JournalReader& journal,
     throw;
   }
   SyncPassJournal(program);
+  program.outcome.file_operation = "flush {} to disk";
   CommitFile(program.dos, program.access.file_handle, program.access.result_code);
   if (program.access.result_code != 0) ReportFileError(program);
   ConfirmUserFileNamed(program, progress);

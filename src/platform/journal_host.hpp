@@ -37,6 +37,9 @@ struct FileIdentity {
 
 // Whether a host path names a folder (through links).
 bool IsFolder(const std::string& host_path);
+// Why the host path is not a folder the program can use, in the system's words; empty when it
+// is one.
+std::string FolderProblem(const std::string& host_path);
 
 // The host path made absolute and without "." and ".." parts.
 std::string AbsoluteHostPath(const std::string& host_path);

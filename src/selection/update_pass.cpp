@@ -147,6 +147,7 @@ struct PassCounts {
 // Flushes what the pass wrote to the disk, at its end and before it reports a fault.
 void CommitUserFile(Program& program) {
   SyncPassJournal(program);
+  program.outcome.file_operation = "flush {} to disk";
   CommitFile(program.dos, program.access.file_handle, program.access.result_code);
   if (program.access.result_code != 0) ReportFileError(program);
 }

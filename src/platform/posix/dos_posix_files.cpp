@@ -48,13 +48,19 @@ DosError DosPosix::Open(std::string_view name, std::uint8_t mode, std::uint16_t&
   std::optional<Access> access = AccessOfMode(mode);
   if (!access) return dos_error::kInvalidAccessMode;
   if (ParseDosName(name).components.empty()) return dos_error::kFileNotFound;
+  last_host_error_ = 0;
   HostPath file = Resolve(name, MustExist::kWhole);
   if (file.error != dos_error::kNone) return file.error;
 
   struct stat info {};
   if (::stat(file.path.c_str(), &info) != 0) return Fail(errno);
-  if (S_ISDIR(info.st_mode)) return dos_error::kAccessDenied;
+  // DOS calls both cases access denied; the host's reason is kept for the summary.
+  if (S_ISDIR(info.st_mode)) {
+    last_host_error_ = EISDIR;
+    return dos_error::kAccessDenied;
+  }
   if (*access != Access::kRead && IsReadOnlyOnHost(file.path, info)) {
+    last_host_error_ = EACCES;
     return dos_error::kAccessDenied;
   }
   // Non-blocking only while opening, so that a pipe without a writer cannot hang the open.
@@ -90,16 +96,20 @@ namespace {
 // Moves a whole buffer in as many host calls as it takes: `move(data, size, offset)` is one
 // pread/pwrite at the kept position, or read/write at the host's own (offset < 0). The end of
 // the file ends a read early; a full disk ends a write early, which DOS reports as a short
-// count rather than a failure. Gives the errno of a failed call.
+// count rather than a failure, and `cut_short_by` tells why. Gives the errno of a failed call.
 template <typename Data, typename Move>
 std::optional<int> MoveWhole(std::span<Data> buffer, FilePosition* position, bool writing,
-                             std::size_t& transferred, Move move) {
+                             std::size_t& transferred, int& cut_short_by, Move move) {
   std::size_t done = 0;
+  cut_short_by = 0;
   while (done < buffer.size()) {
     ssize_t count = move(buffer.data() + done, buffer.size() - done,
                          position ? static_cast<off_t>(position->at) : off_t{-1});
     if (count < 0 && errno == EINTR) continue;
-    if (count < 0 && writing && IsDiskFull(errno)) break;
+    if (count < 0 && writing && IsDiskFull(errno)) {
+      cut_short_by = errno;
+      break;
+    }
     if (count < 0) return errno;
     if (count == 0) break;
     done += static_cast<std::size_t>(count);
@@ -119,8 +129,10 @@ DosError DosPosix::TransferFailure(int error_number) {
 DosError DosPosix::Read(std::uint16_t handle, std::span<char> buffer, std::size_t& transferred) {
   int fd = handles_.Find(handle);
   if (fd < 0) return dos_error::kInvalidHandle;
+  last_host_error_ = 0;
+  int cut_short_by = 0;
   auto failed =
-      MoveWhole(buffer, handles_.PositionOf(handle), false, transferred,
+      MoveWhole(buffer, handles_.PositionOf(handle), false, transferred, cut_short_by,
                 [fd](char* data, std::size_t size, off_t offset) {
                   return offset >= 0 ? ::pread(fd, data, size, offset) : ::read(fd, data, size);
                 });
@@ -131,11 +143,15 @@ DosError DosPosix::Write(std::uint16_t handle, std::span<const char> buffer,
                          std::size_t& transferred) {
   int fd = handles_.Find(handle);
   if (fd < 0) return dos_error::kInvalidHandle;
+  last_host_error_ = 0;
+  int cut_short_by = 0;
   auto failed =
-      MoveWhole(buffer, handles_.PositionOf(handle), true, transferred,
+      MoveWhole(buffer, handles_.PositionOf(handle), true, transferred, cut_short_by,
                 [fd](const char* data, std::size_t size, off_t offset) {
                   return offset >= 0 ? ::pwrite(fd, data, size, offset) : ::write(fd, data, size);
                 });
+  // The short count is what DOS reports; the reason stays for the summary.
+  last_host_error_ = cut_short_by;
   return failed ? TransferFailure(*failed) : dos_error::kNone;
 }
 

@@ -165,6 +165,12 @@ bool IsFolder(const std::string& host_path) {
   return ::stat(host_path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
+std::string FolderProblem(const std::string& host_path) {
+  struct stat status {};
+  if (::stat(host_path.c_str(), &status) != 0) return HostErrorText(errno);
+  return S_ISDIR(status.st_mode) ? std::string() : HostErrorText(ENOTDIR);
+}
+
 std::string AbsoluteHostPath(const std::string& host_path) {
   std::error_code error;
   std::filesystem::path absolute = std::filesystem::absolute(host_path, error);

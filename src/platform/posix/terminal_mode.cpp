@@ -22,20 +22,22 @@ std::optional<TerminalSize> QueryTerminalSize(int fd) {
 
 std::optional<std::string> TerminalUnfit(int input_fd, int output_fd) {
   if (!::isatty(input_fd) || !::isatty(output_fd)) {
-    return "veltra works on the screen and keyboard of a terminal: standard input and output "
-           "must both be a terminal.";
+    return "veltra: standard input and output are not both a terminal, and the interactive run "
+           "works on the screen and keyboard of one";
   }
   std::string needed =
       std::to_string(kSmallestTerminal.columns) + "x" + std::to_string(kSmallestTerminal.rows);
   auto size = QueryTerminalSize(output_fd);
   if (!size)
-    return "veltra cannot tell the size of this terminal; it needs at least " + needed + ".";
+    return "veltra: cannot tell the size of this terminal; the interactive run needs at least " +
+           needed;
   if (size->columns < kSmallestTerminal.columns || size->rows < kSmallestTerminal.rows) {
-    return "veltra needs a terminal of at least " + needed + " (columns x rows); this one is " +
-           std::to_string(size->columns) + "x" + std::to_string(size->rows) + ".";
+    return "veltra: this terminal is " + std::to_string(size->columns) + "x" +
+           std::to_string(size->rows) + "; the interactive run needs at least " + needed +
+           " (columns x rows)";
   }
   auto profile = ProfileTerminal(TerminalEnvironment::OfProcess(), output_fd);
-  if (auto* problem = std::get_if<std::string>(&profile)) return *problem;
+  if (auto* problem = std::get_if<std::string>(&profile)) return "veltra: " + *problem;
   return std::nullopt;
 }
 

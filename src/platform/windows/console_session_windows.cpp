@@ -1,6 +1,6 @@
 // The console of a Windows system: the console window of standard input and output.
-#include "platform/windows/console_host_windows.hpp"
 #include "platform/console_session.hpp"
+#include "platform/windows/console_host_windows.hpp"
 
 namespace veltra::platform {
 
@@ -16,12 +16,12 @@ std::optional<std::string> ConsoleUnfit() {
   DWORD mode = 0;
   std::optional<COORD> size = ConsoleWindowSize(::GetStdHandle(STD_OUTPUT_HANDLE));
   if (!::GetConsoleMode(input, &mode) || !size) {
-    return "veltra works on the screen and keyboard of a console window: standard input and "
-           "output must both be the console.";
+    return "veltra: standard input and output are not both a console window, and the "
+           "interactive run works on the screen and keyboard of one";
   }
   if (size->X < kSmallestColumns || size->Y < kSmallestRows) {
-    return "veltra needs a console window of at least 80x24 (columns x rows); this one is " +
-           std::to_string(size->X) + "x" + std::to_string(size->Y) + ".";
+    return "veltra: this console window is " + std::to_string(size->X) + "x" +
+           std::to_string(size->Y) + "; the interactive run needs at least 80x24 (columns x rows)";
   }
   return std::nullopt;
 }

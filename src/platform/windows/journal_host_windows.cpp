@@ -115,6 +115,14 @@ bool IsFolder(const std::string& host_path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+std::string FolderProblem(const std::string& host_path) {
+  DWORD attributes = ::GetFileAttributesW(WideFromUtf8(host_path).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES)
+    return HostErrorText(static_cast<int>(::GetLastError()));
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? std::string()
+                                                      : HostErrorText(ERROR_DIRECTORY);
+}
+
 std::string AbsoluteHostPath(const std::string& host_path) {
   std::wstring full = FullWidePath(WideFromUtf8(host_path));
   return full.empty() ? host_path : Utf8FromWide(full);

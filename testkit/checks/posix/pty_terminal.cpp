@@ -225,6 +225,7 @@ PtyTerminal::PtyTerminal(const std::string& program, const SpawnOptions& options
   for (auto& text : environment_texts) environment.push_back(text.data());
   environment.push_back(nullptr);
   const char* directory = options.directory.empty() ? nullptr : options.directory.c_str();
+  const char* error_file = options.error_file.empty() ? nullptr : options.error_file.c_str();
   int commands[2] = {-1, -1};
   int reports[2] = {-1, -1};
   if (options.job_control && (::pipe(commands) != 0 || ::pipe(reports) != 0)) Fail("pipe");
@@ -240,6 +241,10 @@ PtyTerminal::PtyTerminal(const std::string& program, const SpawnOptions& options
     ::dup2(terminal, 1);
     ::dup2(terminal, 2);
     if (terminal > 2) ::close(terminal);
+    if (error_file != nullptr) {
+      int errors = ::open(error_file, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+      if (errors < 0 || ::dup2(errors, 2) != 2) ::_exit(126);
+    }
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);

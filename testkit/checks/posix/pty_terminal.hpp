@@ -80,6 +80,9 @@ struct SpawnOptions {
   bool terminal_utf8 = true;
   std::vector<std::string> environment;  // further variables, NAME=value
   std::string directory;                 // empty: the test's own
+  // A file that standard error goes to instead of the terminal (the summary then leaves the
+  // last screen in place); empty: the terminal.
+  std::string error_file;
   int rows = 25;
   int columns = 80;
   // The program runs as a job of a small shell that has the terminal while the job is stopped,

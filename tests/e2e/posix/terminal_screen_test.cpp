@@ -42,6 +42,8 @@ class Veltra : public ::testing::Test {
     options.directory = directory_.string();
     options.arguments = std::move(arguments);
     options.environment.push_back("PATH=" + directory_.string());
+    // The summary goes to a file where a test looks at the screen the run leaves.
+    if (errors_to_file_) options.error_file = (directory_ / "stderr").string();
     for (auto& variable : extra_environment) {
       if (variable.starts_with("TERM=")) {
         options.term = variable.substr(5);
@@ -68,6 +70,7 @@ class Veltra : public ::testing::Test {
 
   std::string binary_;
   std::filesystem::path directory_;
+  bool errors_to_file_ = false;
 };
 
 TEST_F(Veltra, TitleScreenShowsTheFrameInLightCyanOnBlue) {
@@ -94,6 +97,7 @@ TEST_F(Veltra, TitleScreenShowsTheFrameInLightCyanOnBlue) {
 }
 
 TEST_F(Veltra, TheLastScreenStaysAndTheTerminalIsRestored) {
+  errors_to_file_ = true;
   auto terminal = Start();
   auto status = Finish(*terminal);
   ASSERT_TRUE(status.has_value());
@@ -114,6 +118,7 @@ TEST_F(Veltra, TheLastScreenStaysAndTheTerminalIsRestored) {
 // In an empty folder the run waits in the error report; a stop there ends the wait, and the
 // run ends as the report said: status 1.
 TEST_F(Veltra, SigtermDuringAWaitRestoresTheTerminal) {
+  errors_to_file_ = true;
   auto terminal = Start();
   ASSERT_TRUE(terminal->WaitForText(23, "Program will terminate in 15 seconds", 10000ms))
       << terminal->screen().RowText(23);
@@ -128,6 +133,7 @@ TEST_F(Veltra, SigtermDuringAWaitRestoresTheTerminal) {
 }
 
 TEST_F(Veltra, WorksOnAnEightyByTwentyFourTerminal) {
+  errors_to_file_ = true;
   auto terminal = Start(24, 80);
   ASSERT_TRUE(terminal->WaitForText(4, "by Orvelle")) << terminal->screen().RowText(4);
   auto status = Finish(*terminal);
@@ -138,6 +144,24 @@ TEST_F(Veltra, WorksOnAnEightyByTwentyFourTerminal) {
   EXPECT_EQ(screen.Cell(24, 1).glyph, "║");
   EXPECT_EQ(screen.Cell(24, 79).glyph, "║");
   EXPECT_TRUE(terminal->ModesAsFound());
+}
+
+// A run that ends in the error report says what it was and where it looked, once the
+// terminal is restored.
+TEST_F(Veltra, ARunWithoutABoardSaysWhereItLookedAfterTheScreen) {
+  errors_to_file_ = true;
+  auto terminal = Start();
+  auto status = Finish(*terminal);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(*status, (ExitStatus{1, 0}));
+  std::ifstream errors(directory_ / "stderr");
+  std::stringstream text;
+  text << errors.rdbuf();
+  std::string folder = directory_.string();
+  EXPECT_EQ(text.str(), "veltra: error: Unable to locate MAKEWILD.DAT (looked in " + folder +
+                            ", then along PATH in " + folder +
+                            ")\nveltra: start veltra in the board's folder, or name that folder "
+                            "with --board DIR\nveltra: nothing was changed\n");
 }
 
 TEST_F(Veltra, ATooSmallTerminalIsRefusedWithTheSizeItNeeds) {

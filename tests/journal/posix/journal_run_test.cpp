@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -472,10 +473,14 @@ TEST(RunSummary, NamesTheFileAndTheReasonOfAnError) {
   EXPECT_EQ(status, 1);
   std::string summary = RunSummary(run.program(), status);
   std::string user_file = std::filesystem::canonical(run.user_file).string();
-  EXPECT_NE(summary.find("veltra: error: ERROR reading ALLUSERS.DAT - " + user_file),
+  // The screen's "ERROR reading ALLUSERS.DAT" is the DOS program's; the summary says what
+  // failed and why, and what to do.
+  EXPECT_NE(summary.find("veltra: error: cannot open ALLUSERS.DAT for writing - " + user_file +
+                         ": " + std::strerror(EACCES) +
+                         " (shown as ECode error 261)\n"
+                         "veltra: the user file must be writable by whoever runs veltra"),
             std::string::npos)
       << summary;
-  EXPECT_NE(summary.find("(shown as ECode error 261)"), std::string::npos) << summary;
 }
 
 // The screen cuts a long path from the left; the summary has all of it.

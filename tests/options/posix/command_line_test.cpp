@@ -94,7 +94,11 @@ const Case kCases[] = {
     {"version", {"--version"}, 0, {"veltra " + std::string(built::kVersion) + " (build "}, {}},
     {"version, short", {"-V"}, 0, {"veltra " + std::string(built::kVersion) + " (build "}, {}},
     {"help before more", {"--help", "--version"}, 0, kUsageParts, {}},
-    {"a file name", {"ALLUSERS.DAT"}, 2, {}, Refusal("takes no arguments, not 'ALLUSERS.DAT'")},
+    {"a file name",
+     {"ALLUSERS.DAT"},
+     2,
+     {},
+     Refusal("the interactive run takes no arguments, not 'ALLUSERS.DAT'")},
     {"an unknown long option", {"--frobnicate"}, 2, {}, Refusal("unknown option '--frobnicate'")},
     {"an unknown long option with a value",
      {"--frob=1"},
@@ -102,12 +106,13 @@ const Case kCases[] = {
      {},
      Refusal("unknown option '--frob'")},
     {"an unknown short option", {"-x"}, 2, {}, Refusal("unknown option '-x'")},
-    {"an empty argument", {""}, 2, {}, Refusal("takes no arguments, not ''")},
+    {"an empty argument", {""}, 2, {}, Refusal("the interactive run takes no arguments, not ''")},
     {"an option after the end of options",
      {"--", "--help"},
      2,
      {},
-     Refusal("takes no arguments, not '--help'")},
+     Refusal("the interactive run takes no arguments, not '--help' (words after '--' are "
+             "not options)")},
     {"a value missing", {"--board"}, 2, {}, Refusal("option '--board' needs a value")},
     {"an empty level list",
      {"--levels", "", "--protocols", "X", "--to", "Z"},
@@ -166,14 +171,15 @@ const Case kCases[] = {
      Refusal("--journals writes nothing and goes only with --board")},
     {"a board folder that is not there",
      {"--board", "/nonexistent/board"},
-     1,
+     2,
      {},
-     {"veltra: --board /nonexistent/board is not a folder\n"}},
+     {"veltra: --board /nonexistent/board: cannot use it as the board's folder: No such file or "
+      "directory\nveltra: name the folder that holds MAKEWILD.DAT; nothing was read\n"}},
     {"an escape sequence",
      {"\x1b]0;owned\x07\x9b"},
      2,
      {},
-     Refusal("takes no arguments, not '\\x1B]0;owned\\x07\\x9B'")},
+     Refusal("the interactive run takes no arguments, not '\\x1B]0;owned\\x07\\x9B'")},
 };
 
 class CommandLine : public ::testing::TestWithParam<Case> {};
@@ -232,7 +238,11 @@ TEST(CommandLineWithoutABoard, SaysWhyOnStandardError) {
                                 {"PATH=" + here, "XDG_STATE_HOME=" + here + "/state"});
     EXPECT_EQ(run.exit_code, 1) << arguments[0];
     EXPECT_EQ(run.out, "") << arguments[0];
-    EXPECT_EQ(run.err, "veltra: error: Unable to locate MAKEWILD.DAT\n") << arguments[0];
+    EXPECT_EQ(run.err, "veltra: error: Unable to locate MAKEWILD.DAT (looked in " + here +
+                           ", then along PATH in " + here +
+                           ")\nveltra: start veltra in the board's folder, or name that folder "
+                           "with --board DIR\nveltra: nothing was changed\n")
+        << arguments[0];
   }
 }
 

@@ -2,13 +2,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 
 #include "dos_folder.hpp"
-#include "platform/posix/dos_posix.hpp"
 #include "platform/failure.hpp"
+#include "platform/posix/dos_posix.hpp"
 
 namespace veltra::platform {
 namespace {
@@ -112,6 +113,31 @@ TEST_F(DosPosixTest, OpenRefusesWithTheCodesDosGives) {
     EXPECT_EQ(dos.Open(c.name, c.mode, handle), c.error) << c.name << " mode " << int{c.mode};
     if (handle != 0) dos.Close(handle);
   }
+}
+
+// DOS says only "access denied" or gives a short count; the host's reason stays for the
+// summary, and a later request that succeeds leaves none behind.
+TEST_F(DosPosixTest, ARefusedOpenAndAFullDiskKeepTheHostsReason) {
+  WriteFile("locked.dat", "x");
+  MakeReadOnly("locked.dat");
+  fs::create_directories(Here("folder"));
+  DosPosix dos = Dos();
+  std::uint16_t handle = 0;
+  EXPECT_EQ(dos.Open("LOCKED.DAT", kReadWrite, handle), dos_error::kAccessDenied);
+  EXPECT_EQ(dos.LastHostError(), EACCES);
+  EXPECT_EQ(dos.Open("FOLDER", kReadDenyNone, handle), dos_error::kAccessDenied);
+  EXPECT_EQ(dos.LastHostError(), EISDIR);
+  ASSERT_EQ(dos.Open("LOCKED.DAT", kReadDenyNone, handle), dos_error::kNone);
+  EXPECT_EQ(dos.LastHostError(), 0);
+  dos.Close(handle);
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  // A device that answers every write as a full disk does.
+  ASSERT_EQ(dos.Open("\\DEV\\FULL", kReadWrite, handle), dos_error::kNone);
+  std::size_t moved = 1;
+  EXPECT_EQ(dos.Write(handle, std::string_view("x"), moved), dos_error::kNone);
+  EXPECT_EQ(moved, 0u);
+  EXPECT_EQ(dos.LastHostError(), ENOSPC);
+  dos.Close(handle);
 }
 
 TEST_F(DosPosixTest, TransferAgainstTheHandlesAccessIsRefused) {

@@ -329,5 +329,79 @@ TEST_F(WineConsoleRun, BatchWordsAreReadAsTheGlyphsTyped) {
                                    kZmodem));
 }
 
+std::string Blanked(const std::string& text) {
+  std::string blanked;
+  for (char c : text) {
+    bool blank = c == ' ' || c == '\n' || c == '\r';
+    if (!blank) {
+      blanked += c;
+    } else if (!blanked.empty() && blanked.back() != ' ') {
+      blanked += ' ';
+    }
+  }
+  return blanked;
+}
+
+// The refusals and errors of the command line and of a batch run, as the Windows build prints
+// them: what failed, the Windows path and the system's message text, what to do, and the exit
+// status. The POSIX build's cases are in tests/options.
+TEST_F(WineConsoleRun, RefusalsAndErrorsSayWhatFailedWhyAndWhatToDo) {
+  std::filesystem::create_directory(folder_.path() / "empty");
+  std::filesystem::create_directory(folder_.path() / "folder-board");
+  board_.user_folder = WindowsPath(folder_.path() / "folder-board") + "\\";
+  board_.WriteTo(folder_.path() / "folder-board");
+  std::filesystem::remove(folder_.path() / "folder-board" / "ALLUSERS.DAT");
+  std::filesystem::create_directory(folder_.path() / "folder-board" / "ALLUSERS.DAT");
+  std::string here = WindowsPath(folder_.path());
+  struct Case {
+    const char* what;
+    std::vector<std::string> arguments;
+    ExitStatus status;
+    std::vector<std::string> said;
+  } const cases[] = {
+      {"a board folder that is not there",
+       {"--board", here + "\\none"},
+       {2, 0},
+       {"veltra: --board " + here + "\\none: cannot use it as the board's folder: ",
+        "veltra: name the folder that holds MAKEWILD.DAT; nothing was read"}},
+      {"an option after the end of options",
+       {"--", "--undo"},
+       {2, 0},
+       {"veltra: the interactive run takes no arguments, not '--undo' (words after '--' are not "
+        "options)"}},
+      {"no board in the folder",
+       {"--board", here + "\\empty", "--levels", "Normal", "--protocols", "X", "--to", "Z"},
+       {1, 0},
+       {"veltra: error: Unable to locate MAKEWILD.DAT (looked in " + here +
+            "\\empty, then along "
+            "PATH in ",
+        "veltra: start veltra in the board's folder", "veltra: nothing was changed"}},
+      {"a user file that is a folder",
+       {"--board", here + "\\folder-board", "--levels", "Normal", "--protocols", "X", "--to", "Z",
+        "--no-journal"},
+       {1, 0},
+       {"veltra: error: cannot open ALLUSERS.DAT for writing - " + here +
+            "\\folder-board\\ALLUSERS.DAT: ",
+        "(shown as ECode error 261)", "veltra: nothing was changed"}},
+  };
+  for (const Case& c : cases) {
+    SpawnOptions options;
+    options.directory = folder_.path().string();
+    options.arguments = {(build_ / "veltra.exe").string()};
+    options.arguments.insert(options.arguments.end(), c.arguments.begin(), c.arguments.end());
+    // Wide enough that no message wraps: Wine's console may drop the rest of a wrapped line.
+    options.columns = 250;
+    PtyTerminal program((build_ / "run-under-wine").string(), options);
+    EXPECT_EQ(program.WaitForExit(30000ms), c.status) << c.what;
+    // The rows read as one text, every run of blanks and line ends as one blank.
+    std::string text = Blanked(program.screen().Text());
+    for (const std::string& part : c.said) {
+      EXPECT_NE(text.find(Blanked(part)), std::string::npos) << c.what << ": " << part << "\n"
+                                                             << program.screen().Text();
+    }
+  }
+  EXPECT_TRUE(UserFileUnchanged());
+}
+
 }  // namespace
 }  // namespace veltra::testing
