@@ -116,7 +116,7 @@ const RefusalCase kRefusals[] = {
      WriteBoard,
      {"--undo", "gone.vjournal"},
      1,
-     "veltra: cannot undo: cannot read the journal {folder}/gone.vjournal: " +
+     "veltra: cannot undo: the journal {folder}/gone.vjournal is a file that cannot be opened: " +
          std::string(std::strerror(ENOENT)) + "\n"},
 };
 
