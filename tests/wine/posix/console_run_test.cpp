@@ -262,6 +262,25 @@ TEST_F(WineConsoleRun, BatchDryRunWritesNothing) {
   EXPECT_FALSE(std::filesystem::exists(folder_.path() / "dry.vjournal"));
 }
 
+// An undo of a named journal started in another folder (the root) runs in the board's folder
+// the journal names: no --board is needed.
+TEST_F(WineConsoleRun, AnUndoOfANamedJournalRunsFromAnyFolder) {
+  std::string journal = WindowsPath(folder_.path()) + "\\run.vjournal";
+  auto run = [&](const std::string& directory, std::vector<std::string> arguments) {
+    SpawnOptions options;
+    options.directory = directory;
+    options.arguments = {(build_ / "veltra.exe").string()};
+    options.arguments.insert(options.arguments.end(), arguments.begin(), arguments.end());
+    PtyTerminal program((build_ / "run-under-wine").string(), options);
+    EXPECT_EQ(program.WaitForExit(30000ms), (ExitStatus{0, 0})) << program.screen().Text();
+  };
+  run(folder_.path().string(),
+      {"--levels", "Normal", "--protocols", "X", "--to", "Z", "--journal", journal});
+  ASSERT_FALSE(UserFileUnchanged());
+  run("/", {"--undo", journal, "--no-journal"});
+  EXPECT_TRUE(UserFileUnchanged());
+}
+
 // Without --journal the journal goes to the state folder under %LOCALAPPDATA%, its path written
 // with the system's own separators, and --undo with no journal named finds it there as the
 // newest journal of this board's user file.
