@@ -58,11 +58,13 @@ std::string JournalPathOfRun(Program& program, std::string& problem,
 }
 
 // The journal as the pass sees it. Its file is made just before the first byte changes, so
-// that a run that changes nothing leaves none; it then holds what the open user file is.
+// that a run that changes nothing leaves none; it then holds what the open user file is. An
+// undo that ran to its end leaves its journal even when it changed nothing (every record was
+// changed since): that journal is what tells that the run is taken back.
 class PassJournal : public ChangeLog {
  public:
-  PassJournal(journal::JournalHeader header, std::string folder)
-      : header_(std::move(header)), folder_(std::move(folder)) {}
+  PassJournal(Program& program, journal::JournalHeader header, std::string folder)
+      : program_(program), header_(std::move(header)), folder_(std::move(folder)) {}
 
   void BeforeWrite(Program& program, const ByteWrite& change) override {
     // A byte that keeps its value is no change to take back.
@@ -78,13 +80,17 @@ class PassJournal : public ChangeLog {
   }
   int Sync() override { return writer_ ? writer_->Sync() : 0; }
   int SyncIfDue() override { return writer_ ? writer_->SyncIfDue() : 0; }
-  int Complete() override { return writer_ ? writer_->Complete() : 0; }
+  int Complete() override {
+    if (!writer_ && header_.kind == "undo") writer_ = Create(program_);
+    return writer_ ? writer_->Complete() : 0;
+  }
   int Finish() override { return writer_ ? writer_->Finish() : 0; }
   const std::string& path() const override { return writer_ ? writer_->path() : no_path_; }
 
  private:
   std::unique_ptr<journal::JournalWriter> Create(Program& program);
 
+  Program& program_;
   journal::JournalHeader header_;
   std::string folder_;  // where a journal the command line does not name goes
   std::unique_ptr<journal::JournalWriter> writer_;
@@ -156,7 +162,7 @@ void StartPassJournal(Program& program) {
 void StartJournal(Program& program, const journal::JournalHeader& header,
                   const std::string& folder) {
   if (program.options.dry_run || !program.options.keep_journal) return;
-  program.change_log = std::make_shared<PassJournal>(header, folder);
+  program.change_log = std::make_shared<PassJournal>(program, header, folder);
 }
 
 void CheckJournalCanBeMade(Program& program) {

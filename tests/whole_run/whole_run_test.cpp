@@ -318,6 +318,31 @@ TEST_P(WholeRun, BareUndosWalkTheStackBackAndAnUndosJournalReappliesItsRun) {
   EXPECT_TRUE(ReadFileBytes(user_file_) == pristine_);
 }
 
+// Another node changed every record of run A since: the undo that runs to its end restores
+// nothing, and still takes A back (its journal, with no change in it, says so), so the next
+// bare undo finds nothing left instead of taking A back again and again.
+TEST_P(WholeRun, AnUndoThatRestoresNothingStillTakesItsRunBack) {
+  ASSERT_EQ(Batch("Normal", "?,X", "Z").status, 0);
+  fs::path journal_a = NewJournal({});
+  Name(journal_a, "A");
+  std::string changed = ReadFileBytes(user_file_);
+  for (std::size_t at = 0; at < changed.size(); ++at) {
+    if (changed[at] != pristine_[at]) changed[at] = 4;  // Ymodem, by the node
+  }
+  WriteFileBytes(user_file_, changed);
+  Ran undo = BareUndo();
+  ASSERT_EQ(undo.status, 0) << undo.err;
+  EXPECT_NE(undo.out.find(": 0 restored,"), std::string::npos) << undo.out;
+  EXPECT_TRUE(ReadFileBytes(user_file_) == changed);
+  Name(NewJournal({journal_a}), "UA");
+  EXPECT_EQ(KindsAndStates(),
+            (std::vector<std::string>{"UA undo of A, active, 0", "A run, taken back, 6"}));
+  Ran again = BareUndo();
+  EXPECT_EQ(again.status, 1);
+  EXPECT_NE(again.err.find("nothing to undo"), std::string::npos) << again.err;
+  EXPECT_TRUE(ReadFileBytes(user_file_) == changed);
+}
+
 // An undo stopped part-way (a stop at a record of its choosing; a write refused) says it is
 // incomplete and how to finish it; the next bare --undo finishes taking back the same run,
 // never the partial undo, and the file is the original byte for byte.
