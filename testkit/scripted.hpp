@@ -71,13 +71,19 @@ class ScriptedHost : public Host {
 
   double SecondsSinceMidnight() override { return now_; }
   void PumpInput(Machine& machine, double timeout_seconds) override;
-  void Present(const Machine&, bool) override {}
+  void Present(const Machine& machine, bool) override {
+    if (on_present_) on_present_(machine);
+  }
+  // Called with the machine each time the program shows its screen (before every wait for a
+  // key or a pause, and at the end), as a terminal would show it.
+  void OnPresent(std::function<void(const Machine&)> seen) { on_present_ = std::move(seen); }
   void Sound(int frequency_hz, double clock_ticks) override;
   bool ColourDisplay() override { return colour_; }
   void CheckStop() override;
   bool ProgressDue() override;
 
  private:
+  std::function<void(const Machine&)> on_present_;
   enum class Arrival { kWhenWaiting, kAfter, kTypedAhead };
   struct ScriptedKey {
     KeyStroke key;

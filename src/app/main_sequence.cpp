@@ -53,6 +53,19 @@ void RequireUserFile(Program& program) {
   HoldUserFile(program);
 }
 
+// A dry run says so from its first screen on, centred on the frame's last inside row, which
+// the DOS run leaves blank on every screen; the colours and the cursor stay as they were.
+void MarkDryRun(Program& program) {
+  if (!program.options.dry_run) return;
+  const ConsoleState colours = program.screen;
+  const auto cursor = program.machine.cursor();
+  SetColours(program, kHighlightText);
+  program.console.Locate(24, std::nullopt);
+  PrintCentred(program, kDryRunMark);
+  SetColours(program, colours.fore_colour, colours.back_colour);
+  program.machine.cursor() = cursor;
+}
+
 }  // namespace
 
 std::string UnableToLocate(std::string_view path) {
@@ -102,6 +115,7 @@ void OpenTitleScreen(Program& program) {
   RunState& run = program.run;
   program.screen.title_lines = BannerLines();
   PaintTitleBox(program);
+  MarkDryRun(program);
   DosVersion(program.dos, run.host_dos_version);
   program.console.Locate(23, 28);
   program.console.Write("DOS Version ");

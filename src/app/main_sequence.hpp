@@ -10,6 +10,9 @@
 
 namespace veltra {
 
+// What an interactive dry run shows on every screen (row 24, centred).
+inline constexpr std::string_view kDryRunMark = " DRY RUN - nothing will be written ";
+
 // The three lines of the title box; the first names the program's version.
 std::array<std::string, 3> BannerLines();
 
