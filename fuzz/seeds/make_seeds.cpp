@@ -1,6 +1,6 @@
 // veltra-fuzz-seeds FOLDER: writes the starting corpus of each fuzz target into
-// FOLDER/configuration, FOLDER/security_levels and FOLDER/update_pass, from boards made with
-// the builder: sound files and the near misses the readers must refuse or cut short.
+// FOLDER/configuration, FOLDER/security_levels, FOLDER/update_pass and FOLDER/journal, from boards
+// made with the builder: sound files and the near misses the readers must refuse or cut short.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -58,6 +58,21 @@ void UserFileSeeds(const fs::path& folder) {
   WriteSeed(folder, "length-411", small.UserFileBytes());
 }
 
+// The journal target's first byte: even, a whole journal; odd, changes written as one.
+void JournalSeeds(const fs::path& folder) {
+  std::string raw(1, '\0');
+  WriteSeed(folder, "no-journal", raw + "VELTRA JOURNAL 2\nkind run\n");
+  // Changes of records 1-4 (old byte 2, the byte each holds as the new, the record's own user),
+  // sound and damaged.
+  std::string changes(1, '\1');
+  for (char record = 0; record < 4; ++record) changes += {record, 2, '\xFF', 0};
+  WriteSeed(folder, "changes", changes + std::string(2, '\0'));
+  WriteSeed(folder, "changes-damaged", changes + std::string("\0\x90", 2));
+  std::string other_user(1, '\1');
+  for (char record = 0; record < 4; ++record) other_user += {record, 2, '\xFF', '\xF0'};
+  WriteSeed(folder, "another-user", other_user + std::string(2, '\0'));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -69,5 +84,6 @@ int main(int argc, char** argv) {
   ConfigurationSeeds(folder / "configuration");
   SecurityLevelSeeds(folder / "security_levels");
   UserFileSeeds(folder / "update_pass");
+  JournalSeeds(folder / "journal");
   return 0;
 }

@@ -1,0 +1,174 @@
+// The journal reader and the undo, fed any bytes. The first byte chooses how the rest is used:
+//   even: the bytes are a whole journal, read in memory; what the reader takes must name only
+//         protocol bytes of user records, of a record length a user file can have;
+//   odd:  the bytes are changes (record, old byte, new byte or FFh for the byte the record
+//         holds, whose user) that the target writes
+//         as a sound journal of the board's own user file, then damages at the place the last
+//         two bytes name unless they are zero; the undo of that journal runs on the board.
+//         Whatever it holds, the undo may change only protocol bytes of user records, each to
+//         an old byte an entry of that very record and user gives, and never the length.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/command_runs.hpp"
+#include "app/options.hpp"
+#include "board_builder.hpp"
+#include "boardfiles/user_file.hpp"
+#include "captured_stream.hpp"
+#include "file_bytes.hpp"
+#include "fuzz_folder.hpp"
+#include "journal/journal_reader.hpp"
+#include "journal/journal_writer.hpp"
+#include "pass_board.hpp"
+#include "platform/journal_host.hpp"
+
+namespace {
+
+using veltra::fuzz::Fail;
+namespace journal = veltra::journal;
+
+constexpr std::int64_t kUsers = 8;
+constexpr std::uint16_t kLength = 512;
+
+void CheckWhatTheReaderTakes(std::string_view bytes) {
+  std::string problem;
+  std::optional<journal::ReadJournal> read = journal::ParseJournal(bytes, problem);
+  if (!read) {
+    if (problem.empty()) Fail("a journal refused without a reason");
+    return;
+  }
+  std::int64_t length = read->header.record_length;
+  if (length < veltra::kShortestUserRecord || length > 32767) Fail("a record length taken");
+  for (const journal::ByteChange& change : read->changes) {
+    if (change.record_number < 1) Fail("an entry of the header taken");
+    if (change.offset != veltra::ProtocolByteOffset(change.record_number, length)) {
+      Fail("an entry of another byte than the protocol byte taken");
+    }
+  }
+}
+
+// The board, written once; its user file is written afresh for every input.
+const veltra::fuzz::ProcessFolder& BoardFolder() {
+  static const veltra::fuzz::ProcessFolder& folder = []() -> const veltra::fuzz::ProcessFolder& {
+    const veltra::fuzz::ProcessFolder& shared = veltra::fuzz::SharedFolder();
+    veltra::fuzz::PassBoard(kUsers, kLength, 3).WriteTo(shared.path());
+    return shared;
+  }();
+  return folder;
+}
+
+std::uint32_t UserOf(std::string_view file, std::int64_t record) {
+  auto at = static_cast<std::size_t>(record) * kLength;
+  if (at + kLength > file.size()) return 0;
+  return veltra::UserNameHash(veltra::DecodeUserRecord(file.substr(at, kLength)).user_name);
+}
+
+// The changes the input names: four bytes each.
+std::vector<journal::ByteChange> ChangesOf(std::string_view input, std::string_view file) {
+  std::vector<journal::ByteChange> changes;
+  for (std::size_t i = 0; i + 4 <= input.size() && changes.size() < 300; i += 4) {
+    std::int64_t record = 1 + static_cast<std::uint8_t>(input[i]) % (kUsers + 2);
+    auto user = static_cast<std::uint8_t>(input[i + 3]);
+    auto offset = veltra::ProtocolByteOffset(record, kLength);
+    // FFh as the new byte: the byte the record holds, so that the undo has one to restore.
+    auto new_byte = static_cast<std::uint8_t>(input[i + 2]);
+    if (new_byte == 0xFF && static_cast<std::size_t>(offset) < file.size()) {
+      new_byte = static_cast<std::uint8_t>(file[static_cast<std::size_t>(offset)]);
+    }
+    changes.push_back({record, offset, static_cast<std::uint8_t>(input[i + 1]), new_byte,
+                       user < 200 ? UserOf(file, record) : user * 2654435761u});
+  }
+  return changes;
+}
+
+std::string JournalOf(const std::vector<journal::ByteChange>& changes,
+                      const std::filesystem::path& user_file) {
+  journal::JournalHeader header;
+  header.sequence = 1;
+  header.user_file = user_file.string();
+  header.record_length = kLength;
+  auto identity = veltra::platform::SystemJournalHost().IdentityOf(user_file.string());
+  if (!identity) Fail("the board's user file has no identity");
+  header.device = identity->device;
+  header.inode = identity->inode;
+  header.size = identity->size;
+  std::string bytes;
+  class Collect : public veltra::platform::AppendFile {
+   public:
+    explicit Collect(std::string& bytes) : bytes_(bytes) {}
+    int Append(std::span<const char> more) override {
+      bytes_.append(more.data(), more.size());
+      return 0;
+    }
+    int Sync() override { return 0; }
+    int Finish() override { return 0; }
+
+   private:
+    std::string& bytes_;
+  };
+  std::string problem;
+  journal::JournalWriter writer(std::make_unique<Collect>(bytes), "fuzz.vjournal", header, problem);
+  for (const journal::ByteChange& change : changes) writer.Note(change);
+  writer.Complete();
+  return bytes;
+}
+
+void CheckTheUndo(std::string_view input) {
+  const veltra::fuzz::ProcessFolder& folder = BoardFolder();
+  const std::filesystem::path user_file = folder.path() / "ALLUSERS.DAT";
+  static const std::string pristine = veltra::testing::ReadFileBytes(user_file);
+  folder.WriteFile("ALLUSERS.DAT", pristine);
+  std::string_view body = input.size() >= 2 ? input.substr(0, input.size() - 2) : input;
+  std::vector<journal::ByteChange> changes = ChangesOf(body, pristine);
+  std::string bytes = JournalOf(changes, user_file);
+  if (input.size() >= 2 && (input[input.size() - 2] != 0 || input.back() != 0)) {
+    std::size_t at = (static_cast<std::uint8_t>(input[input.size() - 2]) << 8 |
+                      static_cast<std::uint8_t>(input.back())) %
+                     bytes.size();
+    bytes[at] = static_cast<char>(bytes[at] ^ 0x5A);
+  }
+  folder.WriteFile("fuzz.vjournal", bytes);
+
+  veltra::testing::BoardRun run(folder.path());
+  veltra::CommandLine command;
+  command.request = veltra::CommandRequest::kUndo;
+  command.undo_journal = (folder.path() / "fuzz.vjournal").string();
+  command.no_journal = true;
+  veltra::testing::CapturedStream out;
+  veltra::testing::CapturedStream err;
+  int status = veltra::RunUndo(run.program(), command, out.get(), err.get());
+  if (status != 0 && status != 1) Fail("undo ended neither normally nor after a report");
+
+  std::string after = veltra::testing::ReadFileBytes(user_file);
+  if (after.size() != pristine.size()) Fail("the undo changed the file's length");
+  for (std::size_t i = 0; i < after.size(); ++i) {
+    if (after[i] == pristine[i]) continue;
+    auto record = static_cast<std::int64_t>(i / kLength);
+    if (record == 0 || i % kLength != veltra::kProtocolCodeOffset)
+      Fail("a byte not a protocol byte");
+    bool given = false;
+    for (const journal::ByteChange& change : changes) {
+      given = given || (change.record_number == record &&
+                        change.old_byte == static_cast<std::uint8_t>(after[i]) &&
+                        change.user == UserOf(pristine, record));
+    }
+    if (!given) Fail("a protocol byte no entry of that record and user gives");
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
+  if (data[0] % 2 == 0) {
+    CheckWhatTheReaderTakes(input);
+  } else {
+    CheckTheUndo(input);
+  }
+  return 0;
+}
