@@ -24,6 +24,11 @@ using platform::OwnedDescriptor;
 
 constexpr std::chrono::milliseconds kPatience{60'000};
 
+// The exit code in a wait status; -1 when a signal ended the child.
+int ExitCodeOf(int status) {
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 // Waits for the child; one that hangs is killed.
 int WaitForChild(pid_t child) {
   OwnedDescriptor ended(static_cast<int>(::syscall(SYS_pidfd_open, child, 0)));
@@ -36,7 +41,7 @@ int WaitForChild(pid_t child) {
   }
   while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return ExitCodeOf(status);
 }
 
 // The texts and the NULL-ended pointer array execve wants, alive as long as the object.
@@ -110,7 +115,7 @@ bool BackgroundProcess::AwaitHeld() {
   if (changed == pid_ && WIFSTOPPED(status)) return true;
   // It ended before it came to the record.
   pid_ = -1;
-  exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  exit_code_ = ExitCodeOf(status);
   return false;
 }
 
@@ -127,7 +132,7 @@ int BackgroundProcess::End(int signal_number) {
   while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
   }
   pid_ = -1;
-  exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  exit_code_ = ExitCodeOf(status);
   return exit_code_;
 }
 

@@ -48,6 +48,11 @@ void AppendUtf8(std::string& out, std::uint32_t code) {
   }
 }
 
+// How a child ended, from its wait status.
+ExitStatus EndOf(int status) {
+  return WIFEXITED(status) ? ExitStatus{WEXITSTATUS(status), 0} : ExitStatus{-1, WTERMSIG(status)};
+}
+
 [[noreturn]] void Fail(const char* what) {
   throw std::system_error(errno, std::generic_category(), what);
 }
@@ -300,8 +305,7 @@ bool PtyTerminal::WaitUntilHeld(Milliseconds timeout) {
         if (WIFSTOPPED(status)) {
           held = true;
         } else {
-          exit_ = WIFEXITED(status) ? ExitStatus{WEXITSTATUS(status), 0}
-                                    : ExitStatus{-1, WTERMSIG(status)};
+          exit_ = EndOf(status);
         }
         return true;
       },
@@ -316,7 +320,7 @@ bool PtyTerminal::WaitUntilHeldWithoutReading() {
     if (errno != EINTR) Fail("waitpid");
   }
   if (WIFSTOPPED(status)) return true;
-  exit_ = WIFEXITED(status) ? ExitStatus{WEXITSTATUS(status), 0} : ExitStatus{-1, WTERMSIG(status)};
+  exit_ = EndOf(status);
   return false;
 }
 
@@ -442,7 +446,7 @@ bool PtyTerminal::Ended() {
   if (exit_) return true;
   int status = 0;
   if (::waitpid(child_, &status, WNOHANG) != child_) return false;
-  exit_ = WIFEXITED(status) ? ExitStatus{WEXITSTATUS(status), 0} : ExitStatus{-1, WTERMSIG(status)};
+  exit_ = EndOf(status);
   return true;
 }
 
