@@ -111,9 +111,9 @@ std::int64_t ShownRecordNumber(const testing::VirtualScreen& screen) {
 
 // A stop signal that comes while the pass is held at a record lets that record be done, then
 // closes the file and ends with 128 + 15, the terminal as it was found. The screen stays, and
-// its progress display shows that record as the one in hand: every picked record up to it is
-// rewritten and none after it. A program that stopped without writing the record in hand, or
-// kept writes back and dropped them at the stop, fails here.
+// its progress display shows the record in hand (that one, or the last user before it when it
+// holds none): every picked record up to it is rewritten and none after it. A program that stopped
+// without writing the record in hand, or kept writes back and dropped them at the stop, fails here.
 TEST_F(InterruptedPass, StoppedBySigtermThePassEndsAfterTheRecordInHand) {
   std::string seed;
   for (std::int64_t record : RecordsToHoldAt(picked_, kUsers, 2, seed)) {
@@ -124,7 +124,9 @@ TEST_F(InterruptedPass, StoppedBySigtermThePassEndsAfterTheRecordInHand) {
                               in_hand = ShownRecordNumber(terminal.screen());
                             }),
               (testing::ExitStatus{128 + SIGTERM, 0}));
-    EXPECT_EQ(in_hand, record);
+    // The display shows the records that hold a user: the last of them up to the one held at.
+    EXPECT_LE(in_hand, record);
+    EXPECT_GE(in_hand, LastPickedBefore(picked_, record + 1));
     ExpectRewrittenThrough(record);
     if (HasFailure()) break;
   }
