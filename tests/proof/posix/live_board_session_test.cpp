@@ -40,7 +40,7 @@ constexpr std::int64_t kUsers = 20'000;
 constexpr std::size_t kProtocol = 411;
 constexpr std::uint8_t kYmodem = 4;
 // At most this many updates can go to a replaced file before the pass sees it.
-constexpr int kRewritesBetweenNameChecks = 64;
+constexpr std::size_t kRewritesBetweenNameChecks = 64;
 
 class LiveBoardSession : public ::testing::Test {
  protected:
@@ -144,45 +144,46 @@ TEST_F(LiveBoardSession, AUserFileCutDuringThePassIsNotGrownAndTheRunEndsInARepo
   }
 }
 
-// With the pass held at the picked record a third of the way in, another node renames its own
-// copy of the file over ALLUSERS.DAT. The program stops writing at its next check and says how
-// many updates went to the old file: at least those after the rename, at most the updates
-// between two checks; the new file is as the node made it.
+// With the pass held at a picked record, another node renames its own copy of the file over
+// ALLUSERS.DAT. The program stops writing at its next check of the name (before every 64th
+// update) and says that up to 64 updates went to the old file; the updates after the rename
+// are those up to that check, and the new file is as the node made it. Held just at a check,
+// not one update goes to the old file after the rename; held just after one, 63 do.
 TEST_F(LiveBoardSession, AUserFileReplacedByARenameStopsTheWritesAndTheRunEndsInAReport) {
   WriteBoard();
-  const std::int64_t held_at = PickedAt(0.33);
-  platform::OwnedDescriptor old_file(::open(user_file_.c_str(), O_RDONLY | O_CLOEXEC));
-  // The other node's own version of the file, saved as many tools save a file: written in
-  // full under another name, then renamed over the old one.
-  const fs::path saved = folder_.path() / "NEW.DAT";
-  fs::copy_file(user_file_, saved);
-  std::optional<TerminalSession> session;
-  ASSERT_TRUE(HoldThePassAt(session, held_at));
-  fs::rename(saved, user_file_);
-  session->terminal().Release();
-  testing::PtyTerminal& terminal = session->terminal();
-  EXPECT_TRUE(terminal.WaitForText(20, "ALLUSERS.DAT was moved or replaced: up to ", 30000ms))
-      << terminal.screen().RowText(20);
-  std::string row = terminal.screen().RowText(20);
-  std::size_t number_at = row.find("up to ") + 6;
-  int reported = std::atoi(row.c_str() + number_at);
-  EXPECT_NE(row.find(" updates went to the old file"), std::string::npos) << row;
-  EXPECT_EQ(EndReport(terminal, "updates went to the old file"), (testing::ExitStatus{1, 0}));
+  const std::size_t third = picked_.size() / 3;
+  for (std::size_t held_index :
+       {kRewritesBetweenNameChecks, kRewritesBetweenNameChecks + 1, third}) {
+    const std::int64_t held_at = picked_[held_index];
+    SCOPED_TRACE("renamed with the pass held at record " + std::to_string(held_at));
+    testing::WriteFileBytes(user_file_, before_);
+    platform::OwnedDescriptor old_file(::open(user_file_.c_str(), O_RDONLY | O_CLOEXEC));
+    // The other node's own version of the file, saved as many tools save a file: written in
+    // full under another name, then renamed over the old one.
+    const fs::path saved = folder_.path() / "NEW.DAT";
+    fs::copy_file(user_file_, saved, fs::copy_options::overwrite_existing);
+    std::optional<TerminalSession> session;
+    ASSERT_TRUE(HoldThePassAt(session, held_at));
+    fs::rename(saved, user_file_);
+    session->terminal().Release();
+    const std::string report = "ALLUSERS.DAT was moved or replaced: up to " +
+                               std::to_string(kRewritesBetweenNameChecks) +
+                               " updates went to the old file";
+    EXPECT_EQ(EndReport(session->terminal(), report), (testing::ExitStatus{1, 0}));
 
-  // The program never wrote to the new file.
-  EXPECT_EQ(testing::ReadFileBytes(user_file_), before_);
-  // The old file holds a leading run of rewrites that goes on past the rename, and not far.
-  std::string old_bytes(before_.size(), '\0');
-  ASSERT_EQ(::pread(old_file.get(), old_bytes.data(), old_bytes.size(), 0),
-            static_cast<ssize_t>(old_bytes.size()));
-  std::int64_t in_old = LastRewritten(before_, old_bytes, record_length_);
-  EXPECT_TRUE(RewrittenThrough(before_, old_bytes, record_length_, SampleSelection(), in_old));
-  EXPECT_GE(in_old, LastPickedBefore(picked_, held_at));
-  std::int64_t after_rename = PickedBefore(in_old + 1) - PickedBefore(held_at);
-  EXPECT_GE(after_rename, 0);
-  EXPECT_GE(reported, after_rename);
-  EXPECT_LE(reported, kRewritesBetweenNameChecks);
-  EXPECT_LT(in_old, picked_.back());
+    // The program never wrote to the new file.
+    EXPECT_EQ(testing::ReadFileBytes(user_file_), before_);
+    // The old file holds the picked records rewritten up to the check after the rename.
+    std::string old_bytes(before_.size(), '\0');
+    ASSERT_EQ(::pread(old_file.get(), old_bytes.data(), old_bytes.size(), 0),
+              static_cast<ssize_t>(old_bytes.size()));
+    const std::size_t check = (held_index + kRewritesBetweenNameChecks - 1) /
+                              kRewritesBetweenNameChecks * kRewritesBetweenNameChecks;
+    EXPECT_TRUE(RewrittenThrough(before_, old_bytes, record_length_, SampleSelection(),
+                                 picked_[check] - 1));
+    EXPECT_EQ(LastRewritten(before_, old_bytes, record_length_), picked_[check - 1]);
+    if (HasFailure()) return;
+  }
 }
 
 // With the pass held at a record, another node gives users around it another protocol, as the
