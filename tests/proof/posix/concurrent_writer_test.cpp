@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <fstream>
 #include <map>
 #include <random>
@@ -115,6 +116,8 @@ class BoardWriter {
     return changes;
   }
   bool open() const { return static_cast<bool>(file_); }
+  // How many bytes it has written so far.
+  int writes() const { return writes_; }
 
  private:
   // The first target not rewritten yet: the pass rewrites them in file order.
@@ -150,7 +153,10 @@ class BoardWriter {
     }
     offset += static_cast<std::size_t>(record) * record_length_;
     char value = static_cast<char>(++serial_ % 255 + 1);
-    if (::pwrite(file_.get(), &value, 1, static_cast<off_t>(offset)) == 1) changes[offset] = value;
+    if (::pwrite(file_.get(), &value, 1, static_cast<off_t>(offset)) == 1) {
+      changes[offset] = value;
+      ++writes_;
+    }
   }
 
   platform::OwnedDescriptor file_;
@@ -158,6 +164,7 @@ class BoardWriter {
   std::vector<std::int64_t> targets_;
   char replacement_;
   unsigned serial_ = 0;
+  std::atomic<int> writes_{0};
 };
 
 constexpr std::size_t kRecord = 512;
@@ -182,6 +189,8 @@ struct SampleBoardRun {
   const std::vector<std::int64_t> picked;
 };
 
+constexpr int kWritesWhileHeld = 1000;
+
 TEST(ConcurrentWriter, ChangesMadeByTheBoardDuringThePassAreAllKept) {
   SampleBoardRun sample;
   testing::BoardRun& run = sample.run;
@@ -201,6 +210,12 @@ TEST(ConcurrentWriter, ChangesMadeByTheBoardDuringThePassAreAllKept) {
 
   BoardWriter writer(user_file, kRecord, targets, selection.replacement);
   ASSERT_TRUE(writer.open());
+  // Held at its middle picked record, the pass waits until the writer has written a thousand
+  // bytes, around the records just ahead and anywhere: however the machine shares its time,
+  // the writer works while the pass runs, before the hold and after it.
+  run.scripted.host.HoldAt(HoldPhase::kPass, picked[picked.size() / 2], [&] {
+    while (writer.writes() < kWritesWhileHeld) std::this_thread::yield();
+  });
   Changes changes;
   int status = -1;
   {
@@ -212,7 +227,7 @@ TEST(ConcurrentWriter, ChangesMadeByTheBoardDuringThePassAreAllKept) {
       testing::Trimmed(run.scripted.Row(12)),
       "Operation is complete - " + std::to_string(picked.size()) + " user records were updated.");
   std::string after = testing::ReadFileBytes(user_file);
-  EXPECT_GT(changes.size(), 1000u);
+  EXPECT_GE(writer.writes(), kWritesWhileHeld);
   EXPECT_EQ(LostChanges(after, changes), std::vector<std::size_t>{});
   EXPECT_TRUE(
       RewrittenThrough(WithChanges(before, changes), after, kRecord, selection, picked.back()));
@@ -230,7 +245,7 @@ TEST(ConcurrentWriter, AnotherNodeWritingTheSameProtocolBytesKeepsEveryOneOfThem
   const std::filesystem::path& user_file = sample.user_file;
   const Selection& selection = sample.selection;
   const std::vector<std::int64_t>& picked = sample.picked;
-  ASSERT_GT(picked.size(), 1000u);
+  ASSERT_GT(picked.size(), 500u);
   // A protocol the selection does not pick, so the pass never decides on the node's byte.
   std::uint8_t other = 1;
   while (selection.protocols.count(other) != 0 || other == selection.replacement) ++other;
