@@ -157,6 +157,8 @@ int RunUndo(Program& program, const CommandLine& command, std::FILE* out_stream,
   // Whole, so that what the summary names is found from anywhere.
   std::string journal_path = command.undo_journal.value_or("");
   if (!journal_path.empty()) journal_path = platform::AbsoluteHostPath(journal_path);
+  // The undo's own journal goes beside the one it takes back.
+  if (!journal_path.empty()) program.options.journal_folder = platform::FolderOf(journal_path);
   int status = 0;
   try {
     status = RunProgram(program, [&](Program& run) {

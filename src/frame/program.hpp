@@ -126,6 +126,9 @@ struct RunOptions {
   // code keeps none unless it asks.
   bool keep_journal = false;
   std::string journal_file;  // --journal FILE; empty: a new file in the state folder
+  // Where a new journal goes when none is named: the folder of the journal an undo takes
+  // back; empty: the state folder.
+  std::string journal_folder;
   // About how many bytes of the user file the pass looks at in one window; 0: the pass's own
   // choice. Tests choose one record to stop or fault the pass between any two records.
   std::size_t pass_window_bytes = 0;
@@ -136,7 +139,7 @@ struct RunOptions {
 // What the run did, for the summary printed after it.
 struct RunOutcome {
   bool pass_started = false;
-  bool undo = false;  // the run is an undo: its pass takes a journal back
+  bool undo = false;            // the run is an undo: its pass takes a journal back
   bool pass_completed = false;  // the user file committed
   std::int64_t records_changed = 0;
   std::int64_t last_record_written = 0;

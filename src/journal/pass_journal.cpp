@@ -168,7 +168,7 @@ void StartJournal(Program& program, const journal::JournalHeader& header,
 void CheckJournalCanBeMade(Program& program) {
   if (program.options.dry_run || !program.options.keep_journal) return;
   std::string problem;
-  std::string path = JournalPathOfRun(program, problem);
+  std::string path = JournalPathOfRun(program, problem, program.options.journal_folder);
   if (path.empty()) JournalFailed(program, problem, true);
   platform::JournalHost& host = program.journal_host;
   int error = 0;

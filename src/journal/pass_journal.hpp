@@ -21,7 +21,8 @@ std::string DefaultJournalPath(Program& program, std::string& problem);
 journal::JournalHeader PassJournalHeader(Program& program);
 
 // Before the operator chooses anything: makes sure the run's journal can be created where it
-// will go, by creating a trial file there and removing it. A journal that cannot be made ends
+// will go (options.journal_file, else a new file in options.journal_folder or the state
+// folder), by creating a trial file there and removing it. A journal that cannot be made ends
 // the run in ErrorTrap, naming the path and the system's reason. Nothing to do for a dry run
 // or a run that keeps no journal.
 void CheckJournalCanBeMade(Program& program);

@@ -343,6 +343,20 @@ TEST_P(WholeRun, AnUndoThatRestoresNothingStillTakesItsRunBack) {
   EXPECT_TRUE(ReadFileBytes(user_file_) == changed);
 }
 
+// An undo of a named journal writes its own beside it: it needs no state folder, and one that
+// cannot be made does not stop it.
+TEST_P(WholeRun, AnUndoOfANamedJournalNeedsNoStateFolder) {
+  ASSERT_EQ(Batch("Normal", "?,X", "Z").status, 0);
+  fs::path journal_a = NewJournal({});
+  fs::path journals = JournalFolderIn(state_);
+  WriteFileBytes(scratch_.path() / "plain", "not a folder");
+  state_ = scratch_.path() / "plain" / "state";
+  Ran undo = Undo(journal_a);
+  ASSERT_EQ(undo.status, 0) << undo.err;
+  EXPECT_TRUE(ReadFileBytes(user_file_) == pristine_);
+  EXPECT_EQ(std::distance(fs::directory_iterator(journals), fs::directory_iterator()), 2);
+}
+
 // An undo stopped part-way (a stop at a record of its choosing; a write refused) says it is
 // incomplete and how to finish it; the next bare --undo finishes taking back the same run,
 // never the partial undo, and the file is the original byte for byte.
