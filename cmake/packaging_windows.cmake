@@ -4,13 +4,21 @@
 find_program(VELTRA_MANDOC mandoc)
 set(VELTRA_MANUAL_TEXT ${PROJECT_BINARY_DIR}/man/veltra.txt)
 if(VELTRA_MANDOC)
-  # Plain text without the overstrikes of bold and underline, and with Windows line ends, so
-  # that Notepad shows it as it is.
+  # The page's Windows parts (cmake/manual_host.cmake), as plain text without the overstrikes
+  # of bold and underline, and with Windows line ends, so that Notepad shows it as it is.
+  set(VELTRA_WINDOWS_PAGE ${PROJECT_BINARY_DIR}/man/veltra.1)
+  add_custom_command(
+    OUTPUT ${VELTRA_WINDOWS_PAGE}
+    COMMAND ${CMAKE_COMMAND} -DMANUAL=${PROJECT_SOURCE_DIR}/man/veltra.1 -DHOST=windows
+            -DOUTPUT=${VELTRA_WINDOWS_PAGE} -P ${PROJECT_SOURCE_DIR}/cmake/manual_host.cmake
+    DEPENDS ${PROJECT_SOURCE_DIR}/man/veltra.1 ${PROJECT_SOURCE_DIR}/cmake/manual_host.cmake
+    COMMENT "Writing the manual page for Windows"
+    VERBATIM)
   add_custom_command(
     OUTPUT ${VELTRA_MANUAL_TEXT}
-    COMMAND ${CMAKE_COMMAND} -DMANDOC=${VELTRA_MANDOC} -DMANUAL=${PROJECT_SOURCE_DIR}/man/veltra.1
+    COMMAND ${CMAKE_COMMAND} -DMANDOC=${VELTRA_MANDOC} -DMANUAL=${VELTRA_WINDOWS_PAGE}
             -DOUTPUT=${VELTRA_MANUAL_TEXT} -P ${PROJECT_SOURCE_DIR}/cmake/manual_text.cmake
-    DEPENDS ${PROJECT_SOURCE_DIR}/man/veltra.1 ${PROJECT_SOURCE_DIR}/cmake/manual_text.cmake
+    DEPENDS ${VELTRA_WINDOWS_PAGE} ${PROJECT_SOURCE_DIR}/cmake/manual_text.cmake
     COMMENT "Writing the manual as text"
     VERBATIM)
   add_custom_target(veltra-manual-text ALL DEPENDS ${VELTRA_MANUAL_TEXT})

@@ -47,13 +47,44 @@ TEST_P(ManualPage, RendersWithoutWarnings) {
   std::string tool = FindTool(formatter.name);
   ASSERT_FALSE(tool.empty()) << formatter.name
                              << " is not installed: scripts/install-deps test installs it";
-  std::vector<std::string> arguments = formatter.arguments;
-  arguments.emplace_back(built::kManualPage);
-  TemporaryFolder folder;
-  ProcessRun run = RunProcess(tool, arguments, folder.path().string(), {"LC_ALL=C.UTF-8"});
-  EXPECT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_EQ(run.err, "");
-  EXPECT_EQ(run.out, "");
+  // The page this build installs, and the one the Windows build writes out as text.
+  for (const char* page : {built::kManualPage, built::kWindowsManualPage}) {
+    std::vector<std::string> arguments = formatter.arguments;
+    arguments.emplace_back(page);
+    TemporaryFolder folder;
+    ProcessRun run = RunProcess(tool, arguments, folder.path().string(), {"LC_ALL=C.UTF-8"});
+    EXPECT_EQ(run.exit_code, 0) << page << "\n" << run.err;
+    EXPECT_EQ(run.err, "") << page;
+    EXPECT_EQ(run.out, "") << page;
+  }
+}
+
+// Each build's page tells of its own host: where journals are kept, how drive letters and
+// PATH are read, what the examples type.
+TEST(ManualPageHosts, EachDescribesItsOwnPathsDrivesAndJournalFolder) {
+  struct Host {
+    const char* page;
+    std::vector<std::string> has;
+    std::vector<std::string> has_not;
+  } const hosts[] = {
+      {built::kManualPage,
+       {"$XDG_STATE_HOME/veltra/", "VELTRA_DRIVE_", "separated by colons", "/srv/bbs"},
+       {"LOCALAPPDATA", "semicolons", "host posix", "host windows"}},
+      {built::kWindowsManualPage,
+       {"%LOCALAPPDATA%\\e\\%veltra\\e", ".B LOCALAPPDATA", "separated by semicolons",
+        "the system's own drives", "cd /d C:\\e\\%WILDCAT"},
+       {"XDG_STATE_HOME", "VELTRA_DRIVE_", "by colons", "/srv/", "~/", ".B TERM", "host posix",
+        "host windows"}},
+  };
+  for (const Host& host : hosts) {
+    std::string page = ReadFileBytes(host.page);
+    for (const std::string& part : host.has) {
+      EXPECT_NE(page.find(part), std::string::npos) << host.page << ": " << part;
+    }
+    for (const std::string& part : host.has_not) {
+      EXPECT_EQ(page.find(part), std::string::npos) << host.page << ": " << part;
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Formatters, ManualPage,
