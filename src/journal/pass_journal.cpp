@@ -2,9 +2,11 @@
 
 #include <cctype>
 
+#include "dosfile/commit_file.hpp"
 #include "errors/error_trap.hpp"
 #include "journal/journal_stack.hpp"
 #include "journal/journal_writer.hpp"
+#include "platform/failure.hpp"
 #include "platform/journal_host.hpp"
 
 namespace veltra {
@@ -216,6 +218,15 @@ void SyncJournalOnStop(Program& program) {
   if (int error = program.change_log->Sync()) {
     program.outcome.journal_problem = "cannot put the journal " + program.change_log->path() +
                                       " on the disk: " + platform::HostErrorText(error);
+  }
+}
+
+void CommitOnStop(Program& program) {
+  try {
+    SyncJournalOnStop(program);
+    int ignored = 0;
+    CommitFile(program.dos, program.access.file_handle, ignored);
+  } catch (const platform::PlatformFailure&) {
   }
 }
 

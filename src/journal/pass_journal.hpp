@@ -47,6 +47,10 @@ void SyncPassJournal(Program& program);
 void SyncPassJournalIfDue(Program& program);
 // The same on the way out of a stopped run, where nothing can be reported any more.
 void SyncJournalOnStop(Program& program);
+// A stop during the pass or an undo ends the run without the reports: the journal and what
+// was written to the user file (open in program.access) are flushed all the same. A failure to
+// flush cannot be reported any more; the stop goes on.
+void CommitOnStop(Program& program);
 // Closes the journal after the run, however it ended.
 void FinishPassJournal(Program& program);
 

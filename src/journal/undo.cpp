@@ -167,15 +167,6 @@ void RestoreAll(Program& program, journal::JournalReader& journal, UndoProgress&
   }
 }
 
-void CommitOnStop(Program& program) {
-  try {
-    SyncJournalOnStop(program);
-    int ignored = 0;
-    CommitFile(program.dos, program.access.file_handle, ignored);
-  } catch (const platform::PlatformFailure&) {
-  }
-}
-
 }  // namespace
 
 std::optional<journal::JournalReader> LoadJournalFor(Program& program, const std::string& path,

@@ -152,17 +152,6 @@ void CommitUserFile(Program& program) {
   if (program.access.result_code != 0) ReportFileError(program);
 }
 
-// A stop during the pass ends the run without the reports: what was written is flushed all
-// the same. A failure to flush cannot be reported any more; the stop goes on.
-void CommitOnStop(Program& program) {
-  try {
-    SyncJournalOnStop(program);
-    int ignored = 0;
-    CommitFile(program.dos, program.access.file_handle, ignored);
-  } catch (const platform::PlatformFailure&) {
-  }
-}
-
 [[noreturn]] void EndPassWithReport(Program& program, PassCounts& counts, std::string message) {
   counts.shown.Show(program.machine);
   CommitUserFile(program);

@@ -118,9 +118,15 @@ LockAttempt HostJournal::LockUserFile(std::uint64_t device, std::uint64_t inode)
   LockAttempt attempt;
   attempt.lock_file =
       LockFolder() + "\\veltra-" + std::to_string(device) + "-" + std::to_string(inode) + ".lock";
-  OwnedHandle file(::CreateFileW(WideFromUtf8(attempt.lock_file).c_str(),
-                                 GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                 nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  std::wstring name = WideFromUtf8(attempt.lock_file);
+  OwnedHandle file(::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr));
+  // Another user's lock file may be ours to read only: the lock holds all the same.
+  if (!file && ::GetLastError() == ERROR_ACCESS_DENIED) {
+    file = OwnedHandle(::CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  }
   if (!file) {
     attempt.error = static_cast<int>(::GetLastError());
     return attempt;

@@ -295,6 +295,28 @@ TEST(JournaledRun, ABareUndoPassesOverWhatIsNoJournalInTheFolder) {
   EXPECT_TRUE(journaled.run.After() == journaled.run.before);
 }
 
+// The user file replaced under the undo (another file renamed over ALLUSERS.DAT while it is
+// held at a record): it stops as the pass does, with a report, and the file now under the name
+// is not written.
+TEST(JournaledRun, AnUndoStopsWhenTheUserFileIsReplacedUnderIt) {
+  JournaledRun journaled;
+  ASSERT_EQ(journaled.Run(), 0);
+  std::filesystem::path folder = journaled.run.folder();
+  std::string replaced_with;
+  UndoResult undo = Undo(folder, journaled.journal, folder / "undo.vjournal", [&](BoardRun& held) {
+    held.scripted.host.HoldAt(HoldPhase::kUndo, 5, [&] {
+      replaced_with = journaled.run.After();
+      WriteFileBytes(folder / "copy.dat", replaced_with);
+      std::filesystem::rename(folder / "copy.dat", journaled.run.user_file);
+    });
+  });
+  EXPECT_EQ(undo.status, 1);
+  EXPECT_NE(undo.err.find("veltra: error: ALLUSERS.DAT was moved or replaced: up to "),
+            std::string::npos)
+      << undo.err;
+  EXPECT_TRUE(journaled.run.After() == replaced_with);
+}
+
 // One VELTRA at a time: while a pass is held at a record, a second run and an undo on the same
 // user file refuse at once, naming the process that holds it, and write nothing; the first
 // then ends as it would have, and the file is free again.
