@@ -316,7 +316,7 @@ std::string VersionText() {
 }
 
 std::string UsageErrorText(const std::string& complaint) {
-  return "veltra: " + complaint + "\nTry 'veltra --help' for more information.\n";
+  return "veltra: " + complaint + "\nveltra: try 'veltra --help' for more information.\n";
 }
 
 int AnswerCommandLine(const CommandLine& command, std::FILE* out, std::FILE* err) {

@@ -206,7 +206,7 @@ TEST_F(Veltra, ArgumentsAreRefusedWithTheUsage) {
   ASSERT_TRUE(status.has_value());
   EXPECT_EQ(*status, (ExitStatus{2, 0}));
   EXPECT_NE(terminal->output().find("veltra: unknown option '--frobnicate'\r\n"
-                                    "Try 'veltra --help' for more information."),
+                                    "veltra: try 'veltra --help' for more information."),
             std::string::npos)
       << terminal->output();
 }

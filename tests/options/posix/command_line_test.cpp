@@ -85,7 +85,7 @@ const std::vector<std::string> kUsageParts = {"usage: veltra [--board DIR]",
 
 // A usage error is the complaint and where to find help, nothing more.
 std::vector<std::string> Refusal(const std::string& complaint) {
-  return {"veltra: " + complaint + "\nTry 'veltra --help' for more information.\n"};
+  return {"veltra: " + complaint + "\nveltra: try 'veltra --help' for more information.\n"};
 }
 
 const Case kCases[] = {

@@ -82,10 +82,10 @@ const RefusalCase kRefusals[] = {
      {"--", "--undo"},
      2,
      "veltra: the interactive run takes no arguments, not '--undo' (words after '--' are not "
-     "options)\nTry 'veltra --help' for more information.\n"},
+     "options)\nveltra: try 'veltra --help' for more information.\n"},
     {"a batch run given a file name", nullptr, Batch({"ALLUSERS.DAT"}), 2,
      "veltra: a batch run takes no arguments, not 'ALLUSERS.DAT'\n"
-     "Try 'veltra --help' for more information.\n"},
+     "veltra: try 'veltra --help' for more information.\n"},
     {"no board in the folder", nullptr, Batch(), 1,
      "veltra: error: Unable to locate MAKEWILD.DAT (looked in {folder}, then along PATH in "
      "{folder})\nveltra: start veltra in the board's folder, or name that folder with --board "
