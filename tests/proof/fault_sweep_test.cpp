@@ -10,10 +10,9 @@
 #include <filesystem>
 #include <string>
 
-#include "app/command_runs.hpp"
 #include "board_run.hpp"
 #include "call_sweep.hpp"
-#include "captured_stream.hpp"
+#include "command_run.hpp"
 #include "file_bytes.hpp"
 #include "mixed_board.hpp"
 #include "scratch_folder.hpp"
@@ -47,12 +46,8 @@ class FaultSweep : public ::testing::Test {
       run.faulty.JoinSweep(*sweep, platform::dos_error::kGeneralFailure);
       run.faulty_journal.JoinSweep(*sweep, EIO);
     }
-    CapturedStream out;
-    CapturedStream err;
-    int status = command.request == CommandRequest::kUndo
-                     ? RunUndo(run.program(), command, out.get(), err.get())
-                     : RunBatch(run.program(), command, out.get(), err.get());
-    return {status, out.Text() + err.Text()};
+    CommandResult result = RunCommand(run, command);
+    return {result.status, result.out + result.err};
   }
 
   static CommandLine Pass() {
@@ -108,8 +103,8 @@ TEST_F(FaultSweep, AFailureAtAnyCallLeavesTheFileAsItWasOrUndoable) {
       EXPECT_EQ(undo.status, 0) << undo.err;
       break;
     }
-    std::string history = "\npass (" + std::to_string(pass.status) + "):\n" + pass.err +
-                          "undo (" + std::to_string(undo.status) + "):\n" + undo.err;
+    std::string history = "\npass (" + std::to_string(pass.status) + "):\n" + pass.err + "undo (" +
+                          std::to_string(undo.status) + "):\n" + undo.err;
     // A failed call is reported: never a run that says it did what it did not.
     if (sweep.Calls() >= n && pass.status == 0 && undo.status == 0) {
       EXPECT_TRUE(ReadFileBytes(user_file_) == pristine_) << "call " << n << history;

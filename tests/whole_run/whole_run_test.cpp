@@ -14,9 +14,8 @@
 
 #include "app/command_runs.hpp"
 #include "app/entry.hpp"
-#include "app/journal_listing.hpp"
 #include "app/options.hpp"
-#include "captured_stream.hpp"
+#include "command_run.hpp"
 #include "file_bytes.hpp"
 #include "journal/journal_reader.hpp"
 #include "mixed_board.hpp"
@@ -43,11 +42,7 @@ const UserFilePlace kPlaces[] = {
     {"through_a_link", "ALLUSERS.DAT", true},
 };
 
-struct Ran {
-  int status = 0;
-  std::string out;
-  std::string err;
-};
+using Ran = CommandResult;
 
 class WholeRun : public ::testing::TestWithParam<UserFilePlace> {
  protected:
@@ -80,10 +75,7 @@ class WholeRun : public ::testing::TestWithParam<UserFilePlace> {
     command.replacement = to;
     command.dry_run = dry_run;
     BoardRun run(board_, StateFolderEnvironment(state_));
-    CapturedStream out;
-    CapturedStream err;
-    int status = RunBatch(run.program(), command, out.get(), err.get());
-    return {status, out.Text(), err.Text()};
+    return RunCommand(run, command);
   }
 
   // `--undo JOURNAL` in the board's folder; a bare `--undo` without a journal. `arrange` sets
@@ -95,10 +87,7 @@ class WholeRun : public ::testing::TestWithParam<UserFilePlace> {
     if (journal) command.undo_journal = journal->string();
     BoardRun run(board_, StateFolderEnvironment(state_));
     if (arrange) arrange(run);
-    CapturedStream out;
-    CapturedStream err;
-    int status = RunUndo(run.program(), command, out.get(), err.get());
-    return {status, out.Text(), err.Text()};
+    return RunCommand(run, command);
   }
   Ran BareUndo(const std::function<void(BoardRun&)>& arrange = {}) {
     return Undo(std::nullopt, arrange);
@@ -109,11 +98,10 @@ class WholeRun : public ::testing::TestWithParam<UserFilePlace> {
     CommandLine command;
     command.request = CommandRequest::kJournals;
     BoardRun run(board_, StateFolderEnvironment(state_));
-    CapturedStream out;
-    CapturedStream err;
-    EXPECT_EQ(RunJournalListing(run.program(), command, out.get(), err.get()), 0) << err.Text();
+    CommandResult listed = RunCommand(run, command);
+    EXPECT_EQ(listed.status, 0) << listed.err;
     std::vector<std::vector<std::string>> lines;
-    std::string text = out.Text();
+    const std::string& text = listed.out;
     for (std::size_t start = 0; start < text.size();) {
       std::size_t end = text.find('\n', start);
       std::string line = text.substr(start, end - start);

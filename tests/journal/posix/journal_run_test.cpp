@@ -17,6 +17,7 @@
 #include "app/run_summary.hpp"
 #include "boardfiles/user_file.hpp"
 #include "captured_stream.hpp"
+#include "command_run.hpp"
 #include "file_bytes.hpp"
 #include "journal/journal_reader.hpp"
 #include "mixed_board.hpp"
@@ -75,10 +76,8 @@ UndoResult Undo(const std::filesystem::path& folder, const std::filesystem::path
   command.request = CommandRequest::kUndo;
   command.undo_journal = journal.string();
   command.journal_file = own_journal.string();
-  CapturedStream out;
-  CapturedStream err;
-  int status = RunUndo(undo.program(), command, out.get(), err.get());
-  return {status, out.Text(), err.Text()};
+  CommandResult result = RunCommand(undo, command);
+  return {result.status, result.out, result.err};
 }
 
 TEST(JournaledRun, HoldsEveryChangeAndWhatIdentifiesTheRun) {

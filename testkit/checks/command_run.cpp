@@ -1,0 +1,31 @@
+#include "command_run.hpp"
+
+#include "app/board_listing.hpp"
+#include "app/command_runs.hpp"
+#include "app/journal_listing.hpp"
+#include "captured_stream.hpp"
+
+namespace veltra::testing {
+
+CommandResult RunCommand(BoardRun& run, const CommandLine& command) {
+  CapturedStream out;
+  CapturedStream err;
+  int status = 0;
+  switch (command.request) {
+    case CommandRequest::kUndo:
+      status = RunUndo(run.program(), command, out.get(), err.get());
+      break;
+    case CommandRequest::kJournals:
+      status = RunJournalListing(run.program(), command, out.get(), err.get());
+      break;
+    case CommandRequest::kList:
+      status = RunList(run.program(), command, out.get(), err.get());
+      break;
+    default:
+      status = RunBatch(run.program(), command, out.get(), err.get());
+      break;
+  }
+  return {status, out.Text(), err.Text()};
+}
+
+}  // namespace veltra::testing
