@@ -1,4 +1,5 @@
-// bench_undo [--dir FOLDER] [CHANGES...]: the memory and time of an undo, by the size of the
+// bench_undo [--dir FOLDER] [--program VELTRA] [--first-version] [CHANGES...]: the memory and
+// time of an undo, by the size of the
 // journal it takes back. For each count (default 1 000 000 and 10 000 000) it writes a board in
 // FOLDER (default /dev/shm) and a journal of that many changes, then runs the built program's
 // `--undo JOURNAL --no-journal` in a child process and reports the child's maximum resident
@@ -6,7 +7,9 @@
 // holding the entry's user and new byte, so the undo restores them all; above that the file is
 // sparse (10 000 000 records of 412 bytes would be 4 GB written): its records read as empty
 // users holding byte 0, so the undo reads every entry and its record and restores none (each
-// counted as changed since). The reader's memory does not depend on which.
+// counted as changed since). The reader's memory does not depend on which. --first-version
+// writes journals of the first version (no users, no blocks), which an older VELTRA (named by
+// --program) can undo too, for the same work on both sides.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -23,6 +26,7 @@
 
 #include "board_builder.hpp"
 #include "boardfiles/user_file.hpp"
+#include "journal/journal_format.hpp"
 #include "journal/journal_writer.hpp"
 #include "platform/journal_host.hpp"
 
@@ -67,9 +71,25 @@ void WriteUserFile(const fs::path& file, std::int64_t records, bool sparse) {
   if (sparse) fs::resize_file(file, static_cast<std::uintmax_t>((records + 1) * kLength));
 }
 
+// A journal of the first version: its header, then one entry a change.
+void WriteFirstVersionJournal(const fs::path& path, veltra::journal::JournalHeader header,
+                              std::int64_t changes) {
+  header.version = 1;
+  veltra::journal::EncodedHeader encoded = veltra::journal::EncodeHeader(header);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(encoded.text.data(), static_cast<std::streamsize>(encoded.text.size()));
+  veltra::journal::EncodedItem item{};
+  for (std::int64_t n = 1; n <= changes; ++n) {
+    veltra::journal::EncodeEntry(item, {n, veltra::ProtocolByteOffset(n, kLength), 2, 9},
+                                 static_cast<std::uint32_t>(n), encoded.seed, 1);
+    out.write(item.data(), static_cast<std::streamsize>(item.size()));
+  }
+  if (!out) Fail("cannot write the journal");
+}
+
 // A journal of a run that changed every record from protocol 2 to 9, ran to its end.
 void WriteJournal(const fs::path& path, const fs::path& user_file, const fs::path& board,
-                  std::int64_t changes, bool sparse) {
+                  std::int64_t changes, bool sparse, bool first_version) {
   veltra::platform::JournalHost& host = veltra::platform::SystemJournalHost();
   auto identity = host.IdentityOf(user_file.string());
   if (!identity) Fail("no user file");
@@ -85,6 +105,7 @@ void WriteJournal(const fs::path& path, const fs::path& user_file, const fs::pat
   header.protocols = {"X"};
   header.replacement = "Z Zmodem";
   fs::remove(path);
+  if (first_version) return WriteFirstVersionJournal(path, header, changes);
   std::string problem;
   auto writer = veltra::journal::CreateJournal(host, path.string(), header, problem);
   if (!writer) Fail(problem);
@@ -104,7 +125,8 @@ struct Measured {
   int status;
 };
 
-Measured RunUndo(const fs::path& board, const fs::path& journal, const fs::path& state) {
+Measured RunUndo(const std::string& program, const fs::path& board, const fs::path& journal,
+                 const fs::path& state) {
   auto start = std::chrono::steady_clock::now();
   pid_t child = ::fork();
   if (child == 0) {
@@ -113,11 +135,11 @@ Measured RunUndo(const fs::path& board, const fs::path& journal, const fs::path&
     std::string board_text = board.string();
     std::string journal_text = journal.string();
     const char* arguments[] = {
-        VELTRA_PROGRAM, "--board", board_text.c_str(), "--undo", journal_text.c_str(),
-        "--no-journal", nullptr};
+        program.c_str(), "--board", board_text.c_str(), "--undo", journal_text.c_str(),
+        "--no-journal",  nullptr};
     int null = ::open("/dev/null", O_WRONLY);
     ::dup2(null, 1);
-    ::execve(VELTRA_PROGRAM, const_cast<char* const*>(arguments), environment);
+    ::execve(program.c_str(), const_cast<char* const*>(arguments), environment);
     ::_exit(127);
   }
   int status = 0;
@@ -131,11 +153,17 @@ Measured RunUndo(const fs::path& board, const fs::path& journal, const fs::path&
 
 int main(int argc, char** argv) {
   fs::path folder = "/dev/shm";
+  std::string program = VELTRA_PROGRAM;
+  bool first_version = false;
   std::vector<std::int64_t> counts;
   for (int i = 1; i < argc; ++i) {
     std::string argument = argv[i];
     if (argument == "--dir" && i + 1 < argc) {
       folder = argv[++i];
+    } else if (argument == "--program" && i + 1 < argc) {
+      program = argv[++i];
+    } else if (argument == "--first-version") {
+      first_version = true;
     } else {
       counts.push_back(std::atoll(argv[i]));
     }
@@ -153,8 +181,8 @@ int main(int argc, char** argv) {
     WriteUserFile(user_file, changes, sparse);
     fs::path journal = board / "state" / "bench.vjournal";
     fs::create_directories(journal.parent_path());
-    WriteJournal(journal, user_file, board, changes, sparse);
-    Measured undo = RunUndo(board, journal, board / "state");
+    WriteJournal(journal, user_file, board, changes, sparse, first_version);
+    Measured undo = RunUndo(program, board, journal, board / "state");
     if (undo.status != 0) Fail("the undo ended with status " + std::to_string(undo.status));
     std::printf("| %lld | %s | %s | %.2f | %.1f MB | %.0f MB |\n", static_cast<long long>(changes),
                 sparse ? "sparse" : "written", sparse ? "0 (changed since)" : "all", undo.seconds,
