@@ -485,6 +485,30 @@ TEST(RunSummary, SaysWhatTheRunDid) {
                 journaled.journal.string() + "\n");
 }
 
+// The screen keeps the DOS program's file-error report, whose context is "ERROR reading
+// ALLUSERS.DAT" for any fault of the user file; the summary says the write failed, and what
+// to do.
+TEST(RunSummary, AFailedWriteIsAWriteAndNotAReading) {
+  BoardRun run;
+  run.Write(MixedBoard());
+  run.faulty.FailNth(Operation::kWrite, 2, platform::dos_error::kAccessDenied);
+  TypeMixedSelection(run);
+  int status = run.Run();
+  EXPECT_EQ(status, 1);
+  EXPECT_TRUE(Trimmed(run.scripted.Row(22)).starts_with("ECode error: 261, Element:"))
+      << run.scripted.Row(22);
+  std::string summary = RunSummary(run.program(), status);
+  std::string user_file = std::filesystem::canonical(run.user_file).string();
+  EXPECT_NE(summary.find("veltra: error: cannot write ALLUSERS.DAT - " + user_file +
+                         " (shown as ECode error 261)\nveltra: check the file's owner and "
+                         "permissions\n"),
+            std::string::npos)
+      << summary;
+  EXPECT_EQ(summary.find("reading"), std::string::npos) << summary;
+  EXPECT_NE(summary.find("veltra: 1 record was changed before the error"), std::string::npos)
+      << summary;
+}
+
 TEST(RunSummary, NamesTheFileAndTheReasonOfAnError) {
   BoardRun run;
   run.Write(MixedBoard());
