@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "app/main_sequence.hpp"
 #include "board_sample.hpp"
 #include "boardfiles/board_configuration.hpp"
 #include "boardfiles/security_levels.hpp"
 #include "boardfiles/user_file.hpp"
-#include "app/main_sequence.hpp"
 #include "platform/host_dos.hpp"
 #include "scripted.hpp"
 
@@ -63,8 +63,8 @@ Decisions DecisionsOf(const std::filesystem::path& folder) {
   return decisions;
 }
 
-void WriteBenchBoard(const std::filesystem::path& folder, std::int64_t records,
-                     int picked_percent) {
+void WriteBenchBoard(const std::filesystem::path& folder, std::int64_t records, int picked_percent,
+                     bool sparse) {
   std::filesystem::create_directories(folder);
   testing::Board board =
       testing::SampleBoard({.users = kDistinctUsers, .seed = 7, .record_length = kRecordLength});
@@ -83,11 +83,23 @@ void WriteBenchBoard(const std::filesystem::path& folder, std::int64_t records,
   out.write(sample.data(), kRecordLength);  // the header
   std::size_t next_picked = 0;
   std::size_t next_left = 0;
+  bool ended_in_hole = false;
   for (std::int64_t n = 1; n <= records; ++n) {
     // 37 is prime to 100: every hundred records hold exactly picked_percent picked ones.
     bool pick = n * 37 % 100 < picked_percent;
+    if (sparse && !pick) {
+      out.seekp(kRecordLength, std::ios::cur);
+      ended_in_hole = true;
+      continue;
+    }
+    ended_in_hole = false;
     std::size_t at = pick ? picked[next_picked++ % picked.size()] : left[next_left++ % left.size()];
     out.write(sample.data() + at, kRecordLength);
+  }
+  // A file that ends in a hole still holds its last record.
+  if (ended_in_hole) {
+    out.seekp(-1, std::ios::cur);
+    out.put('\0');
   }
   out.close();
   if (!out) throw std::runtime_error("cannot write the benchmark's user file");

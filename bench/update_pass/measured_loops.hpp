@@ -12,12 +12,23 @@ struct LoopResult {
   double seconds = 0;  // from the first record read to the user file committed (fsync returned)
   std::int64_t records_updated = 0;
   std::size_t terminal_bytes = 0;  // the whole pass as the terminal got it (the pass only)
+  // Instructions retired in user space over the same stretch; -1 where they cannot be counted.
+  std::int64_t instructions = -1;
 };
 
 // The program's update pass over the board in `folder`, on the terminal host writing to a
-// pseudo-terminal, with the run state of PrepareRun; with `journal`, every change journalled
-// as a normal run does.
-LoopResult RunProgramPass(const std::filesystem::path& folder, bool journal);
+// pseudo-terminal (or, `batch`, on the batch host, as --levels/--protocols/--to run it), with
+// the run state of PrepareRun; with `journal`, every change journalled as a normal run does.
+LoopResult RunProgramPass(const std::filesystem::path& folder, bool journal, bool batch = false);
+
+// The window of the mapped loop: as large as the program's.
+inline constexpr std::size_t kMappedWindow = 4 * 1024 * 1024;
+
+// The best loop a user could write against another node: the file mapped shared in windows,
+// each record decided in place, and the protocol byte of each picked record changed by a
+// compare-and-swap against the byte decided on, then fsync. No journal.
+LoopResult RunMappedLoop(const std::filesystem::path& folder,
+                         const std::filesystem::path& user_file);
 // Where the pass keeps its journal: a file beside the board, which must not exist yet.
 inline std::filesystem::path JournalFile(const std::filesystem::path& folder) {
   return folder / "pass.vjournal";

@@ -3,10 +3,10 @@
 #include <stdexcept>
 #include <string>
 
+#include "app/main_sequence.hpp"
 #include "bench_board.hpp"
 #include "console/painting.hpp"
 #include "errors/program_end.hpp"
-#include "app/main_sequence.hpp"
 #include "selection/update_pass.hpp"
 
 namespace veltra::bench {

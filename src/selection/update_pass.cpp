@@ -122,11 +122,13 @@ std::string CompletionLine(std::int64_t records_updated, bool dry_run) {
 }
 
 // The outcome counts the change, and whoever asked is told of it.
-void NoteChange(Program& program, std::int64_t record_number, const UserRecord& user,
+// The record is read again only for whoever asked to be told.
+void NoteChange(Program& program, std::int64_t record_number, std::string_view record,
                 int old_protocol) {
   program.outcome.records_changed += 1;
   if (!program.options.dry_run) program.outcome.last_record_written = record_number;
   if (program.options.on_change) {
+    const UserRecord user = DecodeUserRecord(record);
     program.options.on_change({record_number, user.user_name, user.level_name, old_protocol,
                                program.run.replacement_index});
   }
@@ -252,8 +254,7 @@ void CountWritten(Program& program, const UserRecordWindows& windows, std::vecto
   for (Pick& pick : picks) {
     if (!pick.written || pick.record_number >= whole) continue;
     ++counts.updated;
-    NoteChange(program, pick.record_number, DecodeUserRecord(windows.Record(pick.record_number)),
-               pick.protocol);
+    NoteChange(program, pick.record_number, windows.Record(pick.record_number), pick.protocol);
     pick.written = false;  // counted
   }
 }
@@ -312,9 +313,11 @@ std::int64_t WalkUserRecords(Program& program, PassCounts& counts) {
     picks.clear();
     DecideWindow(program, windows, counts, picks);
     WriteWindow(program, windows, picks, counts);
+    // The changes reach the disk within a second even when no frame is ever due (batch mode)
+    // and no more changes follow: one look at the clock a window.
+    SyncPassJournalIfDue(program);
     // The progress display and the stops wait for the edge of the window, a record boundary.
     if (machine.ProgressDue()) {
-      SyncPassJournalIfDue(program);
       counts.shown.Show(machine);
       machine.Yield();
     }

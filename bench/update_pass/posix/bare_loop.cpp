@@ -1,7 +1,11 @@
 #include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -10,6 +14,7 @@
 
 #include "bench_board.hpp"
 #include "boardfiles/user_file.hpp"
+#include "instruction_count.hpp"
 #include "measured_loops.hpp"
 #include "platform/posix/owned_descriptor.hpp"
 
@@ -57,6 +62,43 @@ LoopResult RunBareLoop(const std::filesystem::path& folder, const std::filesyste
   }
   if (::fsync(file.get()) != 0) throw std::runtime_error("fsync failed");
   result.seconds = SecondsSince(started);
+  return result;
+}
+
+LoopResult RunMappedLoop(const std::filesystem::path& folder,
+                         const std::filesystem::path& user_file) {
+  Decisions decisions = DecisionsOf(folder);
+  platform::OwnedDescriptor file = OpenOrThrow(user_file, O_RDWR);
+  const auto replacement = static_cast<unsigned char>(kReplacement);
+  LoopResult result;
+  InstructionCount counter;
+  const std::int64_t at_start = counter.Read();
+  auto started = std::chrono::steady_clock::now();
+  struct stat info {};
+  if (::fstat(file.get(), &info) != 0) throw std::runtime_error("fstat failed");
+  const auto size = static_cast<std::size_t>(info.st_size);
+  // Windows of whole records starting on pages, as large as the program's.
+  for (std::size_t start = 0; start + kRecordLength <= size; start += kMappedWindow) {
+    std::size_t length = std::min(kMappedWindow, size - start) / kRecordLength * kRecordLength;
+    void* mapped = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, file.get(),
+                          static_cast<off_t>(start));
+    if (mapped == MAP_FAILED) throw std::runtime_error("mmap failed");
+    auto* bytes = static_cast<char*>(mapped);
+    for (std::size_t at = start == 0 ? kRecordLength : 0; at < length; at += kRecordLength) {
+      if (!decisions.Picks(bytes + at)) continue;
+      auto* protocol = reinterpret_cast<unsigned char*>(bytes + at + kProtocolCodeOffset);
+      unsigned char decided_on = *protocol;
+      if (std::atomic_ref<unsigned char>(*protocol).compare_exchange_strong(decided_on,
+                                                                            replacement)) {
+        ++result.records_updated;
+      }
+    }
+    ::munmap(mapped, length);
+  }
+  if (::fsync(file.get()) != 0) throw std::runtime_error("fsync failed");
+  result.seconds = SecondsSince(started);
+  const std::int64_t at_end = counter.Read();
+  if (at_start >= 0 && at_end >= 0) result.instructions = at_end - at_start;
   return result;
 }
 

@@ -49,6 +49,8 @@ struct Settings {
   std::vector<std::int64_t> sizes = {10'000, 100'000, 1'000'000};
   bool end_to_end = true;
   bool paired = false;
+  bool sparse =
+      false;  // the records not picked left as holes: a file of 10 GB and a fraction of it
 };
 
 // Runs this program again as `bench_update_pass --child KIND FOLDER FILE JOURNAL` and reads
@@ -77,23 +79,27 @@ ChildResult RunChild(const std::string& kind, const fs::path& folder, const fs::
   rusage usage{};
   ::wait4(child, &status, 0, &usage);
   ChildResult result;
+  long long instructions = -1;
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
-      std::sscanf(line.c_str(), "%lf %lld %zu", &result.loop.seconds,
+      std::sscanf(line.c_str(), "%lf %lld %zu %lld", &result.loop.seconds,
                   reinterpret_cast<long long*>(&result.loop.records_updated),
-                  &result.loop.terminal_bytes) != 3) {
+                  &result.loop.terminal_bytes, &instructions) != 4) {
     throw std::runtime_error("the " + kind + " child failed");
   }
+  result.loop.instructions = instructions;
   result.max_rss_kb = usage.ru_maxrss;
   return result;
 }
 
 int ChildMain(const std::string& kind, const fs::path& folder, const fs::path& file, bool journal) {
-  LoopResult result = kind == "pass"    ? veltra::bench::RunProgramPass(folder, journal)
-                      : kind == "bare"  ? veltra::bench::RunBareLoop(folder, file)
-                      : kind == "bare2" ? veltra::bench::RunBareLoop(folder, file, true)
-                                        : veltra::bench::RunSequentialRead(file);
-  std::printf("%.6f %lld %zu\n", result.seconds, static_cast<long long>(result.records_updated),
-              result.terminal_bytes);
+  LoopResult result = kind == "pass"     ? veltra::bench::RunProgramPass(folder, journal)
+                      : kind == "batch"  ? veltra::bench::RunProgramPass(folder, journal, true)
+                      : kind == "mapped" ? veltra::bench::RunMappedLoop(folder, file)
+                      : kind == "bare"   ? veltra::bench::RunBareLoop(folder, file)
+                                         : veltra::bench::RunSequentialRead(file);
+  std::printf("%.6f %lld %zu %lld\n", result.seconds,
+              static_cast<long long>(result.records_updated), result.terminal_bytes,
+              static_cast<long long>(result.instructions));
   return 0;
 }
 
@@ -122,60 +128,90 @@ T Median(std::vector<T> values) {
 
 // The bench board in `base`/board, its user file moved aside as the master every round copies.
 std::pair<fs::path, fs::path> WriteMaster(const fs::path& base, std::int64_t records,
-                                          int picked_percent) {
+                                          int picked_percent, bool sparse = false) {
   fs::path board = base / "board";
   fs::path master = base / "master.dat";
-  veltra::bench::WriteBenchBoard(board, records, picked_percent);
+  veltra::bench::WriteBenchBoard(board, records, picked_percent, sparse);
   fs::rename(board / "ALLUSERS.DAT", master);
   return {board, master};
 }
 
+// Instructions per record of a loop, or -1 where they could not be counted.
+double PerRecord(const ChildResult& result, std::int64_t records) {
+  return result.loop.instructions < 0 ? -1.0
+                                      : static_cast<double>(result.loop.instructions) / records;
+}
+
+// The loops of one round, each on a fresh copy of the master read once before it is timed.
+struct Round {
+  ChildResult batch, interactive, mapped, bare, cat;
+};
+
+Round MeasureRound(const Settings& settings, const fs::path& board, const fs::path& master,
+                   const fs::path& copy) {
+  auto fresh = [&](const fs::path& file) {
+    veltra::bench::CopyBoardFile(master, file);
+    // Warm: the first read of a fresh copy costs several times the next (on tmpfs too), and
+    // would burden whichever loop came first to each file.
+    veltra::bench::RunSequentialRead(file);
+    fs::remove(veltra::bench::JournalFile(board));
+  };
+  const fs::path user_file = board / "ALLUSERS.DAT";
+  Round round;
+  fresh(copy);
+  round.cat = RunChild("cat", board, copy, false);
+  round.mapped = RunChild("mapped", board, copy, false);
+  fresh(copy);
+  round.bare = RunChild("bare", board, copy, false);
+  fresh(user_file);
+  round.interactive = RunChild("pass", board, user_file, settings.journal);
+  if (!SameBytes(copy, user_file)) throw std::runtime_error("the pass and the loops differ");
+  fresh(user_file);
+  round.batch = RunChild("batch", board, user_file, settings.journal);
+  if (!SameBytes(copy, user_file)) throw std::runtime_error("the pass and the loops differ");
+  for (const ChildResult* loop : {&round.interactive, &round.mapped, &round.bare}) {
+    if (loop->loop.records_updated != round.batch.loop.records_updated) {
+      throw std::runtime_error("the pass and the loops changed different counts");
+    }
+  }
+  return round;
+}
+
 void Measure(const Settings& settings, const fs::path& base, std::int64_t records,
              int picked_percent) {
-  const auto [board, master] = WriteMaster(base, records, picked_percent);
-  fs::path bare_copy = base / "bare.dat";
-  fs::path second_copy = base / "bare2.dat";
-
-  std::vector<double> pass_seconds, bare_seconds, cat_seconds, to_bare, to_cat, to_second;
-  std::vector<std::size_t> terminal_bytes;
-  long pass_rss = 0, bare_rss = 0, cat_rss = 0;
+  const auto [board, master] = WriteMaster(base, records, picked_percent, settings.sparse);
+  const fs::path copy = base / "loop.dat";
+  std::vector<double> batch_s, inter_s, mapped_s, bare_s, cat_s, to_mapped, inter_to_batch, to_bare,
+      to_cat, batch_ins, mapped_ins;
+  long batch_rss = 0, inter_rss = 0, mapped_rss = 0;
   std::int64_t updated = 0;
-  for (int round = 0; round < settings.rounds; ++round) {
-    veltra::bench::CopyBoardFile(master, board / "ALLUSERS.DAT");
-    veltra::bench::CopyBoardFile(master, bare_copy);
-    veltra::bench::CopyBoardFile(master, second_copy);
-    // Warm caches for all three: the first read of a fresh copy costs several times the next
-    // (on tmpfs too), and would burden whichever loop came first to each file.
-    veltra::bench::RunSequentialRead(board / "ALLUSERS.DAT");
-    veltra::bench::RunSequentialRead(bare_copy);
-    veltra::bench::RunSequentialRead(second_copy);
-    ChildResult cat = RunChild("cat", board, board / "ALLUSERS.DAT", false);
-    ChildResult bare = RunChild("bare", board, bare_copy, false);
-    ChildResult second = RunChild("bare2", board, second_copy, false);
-    std::filesystem::remove(veltra::bench::JournalFile(board));
-    ChildResult pass = RunChild("pass", board, board / "ALLUSERS.DAT", settings.journal);
-    if (!SameBytes(bare_copy, board / "ALLUSERS.DAT") || !SameBytes(second_copy, bare_copy) ||
-        bare.loop.records_updated != pass.loop.records_updated) {
-      throw std::runtime_error("the pass and the bare loop left different files");
-    }
-    updated = pass.loop.records_updated;
-    pass_seconds.push_back(pass.loop.seconds);
-    bare_seconds.push_back(bare.loop.seconds);
-    cat_seconds.push_back(cat.loop.seconds);
-    to_bare.push_back(pass.loop.seconds / bare.loop.seconds);
-    to_cat.push_back(pass.loop.seconds / cat.loop.seconds);
-    to_second.push_back(pass.loop.seconds / second.loop.seconds);
-    terminal_bytes.push_back(pass.loop.terminal_bytes);
-    pass_rss = std::max(pass_rss, pass.max_rss_kb);
-    bare_rss = std::max(bare_rss, bare.max_rss_kb);
-    cat_rss = std::max(cat_rss, cat.max_rss_kb);
+  for (int r = 0; r < settings.rounds; ++r) {
+    Round round = MeasureRound(settings, board, master, copy);
+    const double batch = round.batch.loop.seconds;
+    updated = round.batch.loop.records_updated;
+    batch_s.push_back(batch);
+    inter_s.push_back(round.interactive.loop.seconds);
+    mapped_s.push_back(round.mapped.loop.seconds);
+    bare_s.push_back(round.bare.loop.seconds);
+    cat_s.push_back(round.cat.loop.seconds);
+    to_mapped.push_back(batch / round.mapped.loop.seconds);
+    inter_to_batch.push_back(round.interactive.loop.seconds / batch);
+    to_bare.push_back(batch / round.bare.loop.seconds);
+    to_cat.push_back(batch / round.cat.loop.seconds);
+    batch_ins.push_back(PerRecord(round.batch, records));
+    mapped_ins.push_back(PerRecord(round.mapped, records));
+    batch_rss = std::max(batch_rss, round.batch.max_rss_kb);
+    inter_rss = std::max(inter_rss, round.interactive.max_rss_kb);
+    mapped_rss = std::max(mapped_rss, round.mapped.max_rss_kb);
   }
   std::printf(
-      "%9lld  %3d%%  %8lld  %8.3f  %8.3f  %8.3f  %6.2f  %6.2f  %6.2f  %6.1f  %6.1f  %6.1f  %8zu\n",
+      "%9lld %3d%% %8lld %7.3f %7.3f %7.3f %7.3f %7.3f %6.2f %6.2f %6.2f %6.2f %6.1f %6.1f %6.1f "
+      "%7.0f %7.0f\n",
       static_cast<long long>(records), picked_percent, static_cast<long long>(updated),
-      Median(pass_seconds), Median(bare_seconds), Median(cat_seconds), Median(to_bare),
-      Median(to_cat), Median(to_second), pass_rss / 1024.0, bare_rss / 1024.0, cat_rss / 1024.0,
-      Median(terminal_bytes));
+      Median(batch_s), Median(inter_s), Median(mapped_s), Median(bare_s), Median(cat_s),
+      Median(to_mapped), Median(inter_to_batch), Median(to_bare), Median(to_cat),
+      batch_rss / 1024.0, inter_rss / 1024.0, mapped_rss / 1024.0, Median(batch_ins),
+      Median(mapped_ins));
   std::fflush(stdout);
   fs::remove_all(base);
 }
@@ -326,6 +362,8 @@ int main(int argc, char** argv) {
         settings.picked_percents = Percents(argv[++i]);
       } else if (argument == "--paired") {
         settings.paired = true;
+      } else if (argument == "--sparse") {
+        settings.sparse = true;
       } else if (argument == "--no-end-to-end") {
         settings.end_to_end = false;
       } else {
@@ -349,11 +387,12 @@ int main(int argc, char** argv) {
       }
       return 0;
     }
-    std::printf("user files of 1024-byte records in %s; journal %s; medians of %d rounds\n",
-                settings.where.c_str(), settings.journal ? "on" : "off", settings.rounds);
+    std::printf("user files of 1024-byte records in %s%s; journal %s; medians of %d rounds\n",
+                settings.where.c_str(), settings.sparse ? " (sparse)" : "",
+                settings.journal ? "on" : "off", settings.rounds);
     std::printf(
-        "  records  pick   updated    pass s    bare s     cat s  p/bare   p/cat  p/look  pass MB "
-        "bare MB  cat MB  term bytes\n");
+        "  records pick  updated batch s inter s  mapped  pread s   cat s b/map  i/b    b/pread "
+        "b/cat  b MB   i MB  map MB  b ins/r map ins/r\n");
     for (std::int64_t records : settings.sizes) {
       for (int picked_percent : settings.picked_percents) {
         Measure(settings, base, records, picked_percent);

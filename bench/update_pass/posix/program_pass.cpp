@@ -3,9 +3,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <memory>
 #include <stdexcept>
 
+#include "instruction_count.hpp"
 #include "measured_loops.hpp"
+#include "platform/batch_host.hpp"
 #include "platform/posix/dos_posix.hpp"
 #include "platform/posix/owned_descriptor.hpp"
 #include "platform/posix/terminal_host.hpp"
@@ -61,13 +64,46 @@ class DrainedTerminal {
   pid_t drainer_ = -1;
 };
 
+// The DOS layer of the timed pass: it notes the time and the instructions retired when the
+// user file's commit has returned.
+class CountingDos : public CommitClockDos<platform::DosPosix> {
+ public:
+  using CommitClockDos::CommitClockDos;
+  platform::DosError Commit(std::uint16_t handle) override {
+    platform::DosError error = CommitClockDos::Commit(handle);
+    instructions_at_commit = counter.Read();
+    return error;
+  }
+  InstructionCount counter;
+  std::int64_t instructions_at_commit = -1;
+};
+
+LoopResult TimeCountedPass(Program& program, CountingDos& dos) {
+  const std::int64_t at_start = dos.counter.Read();
+  LoopResult result = TimePass(program, dos.committed_at);
+  if (at_start >= 0 && dos.instructions_at_commit >= 0) {
+    result.instructions = dos.instructions_at_commit - at_start;
+  }
+  return result;
+}
+
+LoopResult RunBatchPass(const std::filesystem::path& folder, bool journal) {
+  std::unique_ptr<platform::Host> host = platform::OpenBatchHost();
+  platform::Machine machine(*host);
+  CountingDos dos(folder);
+  Program program(machine, dos);
+  ReadyForPass(program, folder, journal);
+  return TimeCountedPass(program, dos);
+}
+
 }  // namespace
 
-LoopResult RunProgramPass(const std::filesystem::path& folder, bool journal) {
+LoopResult RunProgramPass(const std::filesystem::path& folder, bool journal, bool batch) {
+  if (batch) return RunBatchPass(folder, journal);
   DrainedTerminal pty;
   platform::TerminalHost host(pty.terminal(), pty.terminal());
   platform::Machine machine(host);
-  CommitClockDos<platform::DosPosix> dos(folder);
+  CountingDos dos(folder);
   Program program(machine, dos);
   ReadyForPass(program, folder, journal);
   host.Present(machine, true);
@@ -77,7 +113,7 @@ LoopResult RunProgramPass(const std::filesystem::path& folder, bool journal) {
   // Everything the terminal gets from here on: the pass's first frame (its labels) to its
   // last (the completion line).
   std::size_t bytes_before = host.bytes_sent();
-  LoopResult result = TimePass(program, dos.committed_at);
+  LoopResult result = TimeCountedPass(program, dos);
   result.terminal_bytes = host.bytes_sent() - bytes_before;
   return result;
 }

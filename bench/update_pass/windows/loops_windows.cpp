@@ -41,8 +41,9 @@ OVERLAPPED At(std::int64_t offset) {
 
 }  // namespace
 
-LoopResult RunProgramPass(const std::filesystem::path& folder, bool journal) {
-  // The batch host: nothing is drawn, so the figures leave the console out, on both sides.
+LoopResult RunProgramPass(const std::filesystem::path& folder, bool journal, bool /*batch*/) {
+  // The batch host always: nothing is drawn, so the figures leave the console out, on both
+  // sides.
   std::unique_ptr<platform::Host> host = platform::OpenBatchHost();
   platform::Machine machine(*host);
   CommitClockDos<platform::DosWindows> dos(folder);

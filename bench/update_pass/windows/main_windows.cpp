@@ -32,10 +32,13 @@ double Median(std::vector<double> values) {
 int main(int argc, char** argv) {
   try {
     int rounds = 5;
+    bool journal = true;
     std::vector<std::int64_t> sizes;
     for (int i = 1; i < argc; ++i) {
       std::string argument = argv[i];
-      if (argument == "--rounds" && i + 1 < argc) {
+      if (argument == "--no-journal") {
+        journal = false;
+      } else if (argument == "--rounds" && i + 1 < argc) {
         rounds = std::max(1, std::atoi(argv[++i]));
       } else {
         sizes.push_back(std::atoll(argv[i]));
@@ -44,8 +47,8 @@ int main(int argc, char** argv) {
     if (sizes.empty()) sizes = {10'000, 100'000};
     fs::path base = fs::temp_directory_path() / "veltra-bench";
     fs::remove_all(base);
-    std::printf("user files of 1024-byte records in %s; journal kept; medians of %d rounds\n",
-                base.string().c_str(), rounds);
+    std::printf("user files of 1024-byte records in %s; journal %s; medians of %d rounds\n",
+                base.string().c_str(), journal ? "kept" : "off", rounds);
     std::printf(
         "  records picked  updated  pass s   bare s  look s  read s  pass/bare  pass/look  pass "
         "rec/s\n");
@@ -65,7 +68,7 @@ int main(int argc, char** argv) {
           // Both files read once first, so that both loops find them in the cache.
           veltra::bench::RunSequentialRead(board / "ALLUSERS.DAT");
           read.push_back(veltra::bench::RunSequentialRead(bare_copy).seconds);
-          veltra::bench::LoopResult program = veltra::bench::RunProgramPass(board, true);
+          veltra::bench::LoopResult program = veltra::bench::RunProgramPass(board, journal);
           veltra::bench::LoopResult loop = veltra::bench::RunBareLoop(board, bare_copy);
           veltra::bench::CopyBoardFile(master, bare_copy);
           veltra::bench::RunSequentialRead(bare_copy);

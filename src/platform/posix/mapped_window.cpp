@@ -73,18 +73,26 @@ void InstallHandler() {
   ::sigaction(SIGBUS, &action, &watch.previous);
 }
 
-int TakeSlot(std::uintptr_t first, std::uintptr_t end) {
+WatchedStretch* TakeSlot(std::uintptr_t first, std::uintptr_t end) {
   FaultWatch& watch = Watch();
   std::lock_guard<std::mutex> lock(watch.taking);
-  for (std::size_t i = 0; i < kSlots; ++i) {
-    WatchedStretch& stretch = watch.stretches[i];
+  for (WatchedStretch& stretch : watch.stretches) {
     if (stretch.end.load(std::memory_order_relaxed) != 0) continue;
     stretch.faults.store(0, std::memory_order_relaxed);
     stretch.first.store(first, std::memory_order_relaxed);
     stretch.end.store(end, std::memory_order_release);
-    return static_cast<int>(i);
+    return &stretch;
   }
-  return -1;
+  return nullptr;
+}
+
+// Gives the slot of the stretch whose faults are counted at `faults` back.
+void GiveSlot(const std::atomic<std::uint32_t>* faults) {
+  FaultWatch& watch = Watch();
+  std::lock_guard<std::mutex> lock(watch.taking);
+  for (WatchedStretch& stretch : watch.stretches) {
+    if (&stretch.faults == faults) stretch.end.store(0, std::memory_order_release);
+  }
 }
 
 }  // namespace
@@ -110,28 +118,21 @@ std::unique_ptr<MappedWindow> MappedWindow::Map(int fd, std::int64_t offset, std
   // The pass reads the stretch once, in order.
   ::madvise(mapping, mapped, MADV_SEQUENTIAL);
   auto first = reinterpret_cast<std::uintptr_t>(mapping);
-  int slot = TakeSlot(first, first + mapped);
-  if (slot < 0) {
+  WatchedStretch* slot = TakeSlot(first, first + mapped);
+  if (slot == nullptr) {
     ::munmap(mapping, mapped);
     error = EMFILE;
     return nullptr;
   }
   error = 0;
   return std::unique_ptr<MappedWindow>(new MappedWindow(
-      mapping, mapped, static_cast<char*>(mapping) + (offset - start), writable, slot));
+      mapping, mapped, static_cast<char*>(mapping) + (offset - start), writable, &slot->faults));
 }
 
 MappedWindow::~MappedWindow() {
-  FaultWatch& watch = Watch();
-  {
-    std::lock_guard<std::mutex> lock(watch.taking);
-    watch.stretches[static_cast<std::size_t>(slot_)].end.store(0, std::memory_order_release);
-  }
+  // Out of the handler's table before the pages go.
+  GiveSlot(faults_);
   ::munmap(mapping_, mapped_);
-}
-
-std::uint32_t MappedWindow::faults() const {
-  return Watch().stretches[static_cast<std::size_t>(slot_)].faults.load(std::memory_order_acquire);
 }
 
 }  // namespace veltra::platform

@@ -6,6 +6,7 @@
 // again and say what happened; a SIGBUS anywhere else takes the disposition it had before.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -25,17 +26,19 @@ class MappedWindow {
   char* bytes() const { return bytes_; }
   bool writable() const { return writable_; }
   // Faults caught in the stretch since it was mapped.
-  std::uint32_t faults() const;
+  std::uint32_t faults() const { return faults_->load(std::memory_order_acquire); }
 
  private:
-  MappedWindow(void* mapping, std::size_t mapped, char* bytes, bool writable, int slot)
-      : mapping_(mapping), mapped_(mapped), bytes_(bytes), writable_(writable), slot_(slot) {}
+  MappedWindow(void* mapping, std::size_t mapped, char* bytes, bool writable,
+               const std::atomic<std::uint32_t>* faults)
+      : mapping_(mapping), mapped_(mapped), bytes_(bytes), writable_(writable), faults_(faults) {}
 
   void* mapping_;
   std::size_t mapped_;
   char* bytes_;
   bool writable_;
-  int slot_;  // where the fault handler finds the stretch
+  // Where the fault handler counts the faults in the stretch.
+  const std::atomic<std::uint32_t>* faults_;
 };
 
 }  // namespace veltra::platform
