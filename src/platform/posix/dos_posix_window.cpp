@@ -47,6 +47,10 @@ DosError DosPosix::OpenWindow(std::uint16_t handle, std::int64_t offset, std::si
   if (shown == 0) return dos_error::kNone;
   int error = 0;
   std::shared_ptr<MappedWindow> mapping = MappedWindow::Map(fd, offset, shown, error);
+  // A file system that cannot map its files (some network and FUSE ones) is read instead.
+  if (!mapping && (error == ENODEV || error == EOPNOTSUPP)) {
+    return Dos::OpenWindow(handle, offset, shown, window);
+  }
   if (!mapping) return Fail(error);
   window.bytes = mapping->bytes();
   window.size = shown;
