@@ -85,8 +85,9 @@ void WriteBenchBoard(const std::filesystem::path& folder, std::int64_t records, 
   std::size_t next_left = 0;
   bool ended_in_hole = false;
   for (std::int64_t n = 1; n <= records; ++n) {
-    // 37 is prime to 100: every hundred records hold exactly picked_percent picked ones.
-    bool pick = n * 37 % 100 < picked_percent;
+    // 37 is prime to 100: every hundred records hold exactly picked_percent picked ones,
+    // spread evenly; a sparse board keeps them together, so that the holes span whole pages.
+    bool pick = (sparse ? n : n * 37) % 100 < picked_percent;
     if (sparse && !pick) {
       out.seekp(kRecordLength, std::ios::cur);
       ended_in_hole = true;

@@ -34,8 +34,9 @@ Decisions DecisionsOf(const std::filesystem::path& folder);
 // rewrites. The records are taken from a seeded mix of a thousand sample users (picked ones
 // from those the pass rewrites, the others from the rest, deleted and nameless records among
 // them), and the file is written a record at a time, so that a gigabyte costs no memory.
-// `sparse` leaves every record not picked a hole of zeros (a record not in use): a file of
-// ten million records then takes the room of its picked ones only.
+// `sparse` leaves every record not picked a hole of zeros (a record not in use) and puts the
+// picked ones of every hundred together: a file of ten million records then takes the room
+// of its picked ones only.
 void WriteBenchBoard(const std::filesystem::path& folder, std::int64_t records, int picked_percent,
                      bool sparse = false);
 

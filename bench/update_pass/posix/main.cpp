@@ -333,6 +333,36 @@ std::vector<int> Percents(const std::string& list) {
   return percents;
 }
 
+// The settings the command line gives, from argument 1 on.
+Settings ParseSettings(int argc, char** argv) {
+  Settings settings;
+  settings.where = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+  std::vector<std::int64_t> sizes;
+  settings.journal = true;  // as the program runs unless told otherwise
+  for (int i = 1; i < argc; ++i) {
+    std::string argument = argv[i];
+    if (argument == "--dir" && i + 1 < argc) {
+      settings.where = fs::absolute(argv[++i]);
+    } else if (argument == "--no-journal") {
+      settings.journal = false;
+    } else if (argument == "--rounds" && i + 1 < argc) {
+      settings.rounds = std::max(1, std::stoi(argv[++i]));
+    } else if (argument == "--picked" && i + 1 < argc) {
+      settings.picked_percents = Percents(argv[++i]);
+    } else if (argument == "--paired") {
+      settings.paired = true;
+    } else if (argument == "--sparse") {
+      settings.sparse = true;
+    } else if (argument == "--no-end-to-end") {
+      settings.end_to_end = false;
+    } else {
+      sizes.push_back(std::stoll(argument));
+    }
+  }
+  if (!sizes.empty()) settings.sizes = sizes;
+  return settings;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -345,32 +375,7 @@ int main(int argc, char** argv) {
       veltra::bench::WriteBenchBoard(argv[2], std::stoll(argv[3]), std::stoi(argv[4]));
       return 0;
     }
-    Settings settings;
-    settings.where =
-        fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-    std::vector<std::int64_t> sizes;
-    settings.journal = true;  // as the program runs unless told otherwise
-    for (int i = 1; i < argc; ++i) {
-      std::string argument = argv[i];
-      if (argument == "--dir" && i + 1 < argc) {
-        settings.where = fs::absolute(argv[++i]);
-      } else if (argument == "--no-journal") {
-        settings.journal = false;
-      } else if (argument == "--rounds" && i + 1 < argc) {
-        settings.rounds = std::max(1, std::stoi(argv[++i]));
-      } else if (argument == "--picked" && i + 1 < argc) {
-        settings.picked_percents = Percents(argv[++i]);
-      } else if (argument == "--paired") {
-        settings.paired = true;
-      } else if (argument == "--sparse") {
-        settings.sparse = true;
-      } else if (argument == "--no-end-to-end") {
-        settings.end_to_end = false;
-      } else {
-        sizes.push_back(std::stoll(argument));
-      }
-    }
-    if (!sizes.empty()) settings.sizes = sizes;
+    Settings settings = ParseSettings(argc, argv);
     fs::path base = settings.where / ("veltra-bench-" + std::to_string(::getpid()));
     if (settings.paired) {
       std::printf(
