@@ -125,28 +125,6 @@ int ProtocolIndex(const RunState& run, std::uint8_t protocol_code) {
   return protocol_code;
 }
 
-RewriteOutcome RewriteIfUnchanged(Program& program, std::int64_t n, std::uint8_t decided_on,
-                                  std::uint8_t protocol_code, std::uint32_t user_hash,
-                                  DeviceErrorGuard* guard) {
-  RecordAccess& access = program.access;
-  if (access.record_buffer.size() <= std::size_t{kProtocolCodeOffset}) {
-    throw platform::PlatformFailure{platform::kSubscriptOutOfRange};
-  }
-  // One read of the record from its protocol byte to its end, just before the write: it
-  // shows that the whole record is still in the file (a write past a cut end would grow the
-  // file again) and what the byte holds now. The bytes read go where the record's own were;
-  // the pass uses none of them after its decision.
-  PositionRecord(program, n);
-  std::size_t tail = access.record_buffer.size() - std::size_t{kProtocolCodeOffset};
-  TransferUserBytes(program, guard, kTransferRead, access.record_position + kProtocolCodeOffset,
-                    std::span<char>(access.record_buffer.data() + kProtocolCodeOffset, tail));
-  if (access.result_code > 0) ReportFileError(program);
-  if (access.transfer_count < tail) return RewriteOutcome::kRecordGone;
-  if (ReadByte(access, kProtocolCodeOffset) != decided_on) return RewriteOutcome::kChangedMeanwhile;
-  WriteProtocolCode(program, n, protocol_code, user_hash, guard);
-  return RewriteOutcome::kWritten;
-}
-
 bool UserFileStillNamed(Program& program) {
   RecordAccess& access = program.access;
   bool same = false;

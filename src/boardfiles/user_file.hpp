@@ -55,14 +55,6 @@ enum class RewriteOutcome {
   kChangedMeanwhile,  // the protocol byte no longer holds the code the decision was made on
   kRecordGone,        // the file no longer holds the whole record: it was cut meanwhile
 };
-// Gives user record n the protocol code only if the file still holds the whole record and its
-// protocol byte still holds `decided_on`, read again just before the write; nothing is
-// written otherwise. record_buffer from the protocol byte on then holds what was read again.
-// `guard`, when given, is one the caller keeps installed for its run of transfers.
-// `user_hash` names the record's user to the journal (UserNameHash of its name).
-RewriteOutcome RewriteIfUnchanged(Program& program, std::int64_t n, std::uint8_t decided_on,
-                                  std::uint8_t protocol_code, std::uint32_t user_hash,
-                                  DeviceErrorGuard* guard = nullptr);
 // Whether run.user_file_path still names the open user file: false once it was removed,
 // moved away or another file put in its place.
 bool UserFileStillNamed(Program& program);

@@ -87,8 +87,14 @@ void ConfirmUserFileNamed(Program& program, UndoProgress& progress) {
   progress.since_name_checked = 0;
 }
 
+// Puts back the old byte of the record an entry names when it still holds that user and the
+// byte the run wrote; counts it by what it holds otherwise. The record is read whole just
+// before the write, so that the write never lands past a cut end or over a byte changed since.
 void Restore(Program& program, const journal::ByteChange& change, UndoProgress& progress) {
   UndoCounts& counts = progress.counts;
+  if (progress.since_name_checked >= kRestoresBetweenNameChecks) {
+    ConfirmUserFileNamed(program, progress);
+  }
   switch (Examine(program, change)) {
     case RecordNow::kBeyondEnd:
       ++counts.beyond_end;
@@ -105,26 +111,13 @@ void Restore(Program& program, const journal::ByteChange& change, UndoProgress& 
     case RecordNow::kRestorable:
       break;
   }
-  if (progress.since_name_checked >= kRestoresBetweenNameChecks) {
-    ConfirmUserFileNamed(program, progress);
-  }
   std::uint32_t user = change.user.value_or(
       UserNameHash(DecodeUserRecord(std::string_view(program.access.record_buffer)).user_name));
-  switch (
-      RewriteIfUnchanged(program, change.record_number, change.new_byte, change.old_byte, user)) {
-    case RewriteOutcome::kWritten:
-      ++counts.restored;
-      ++progress.since_name_checked;
-      program.outcome.records_changed = counts.restored;
-      program.outcome.last_record_written = change.record_number;
-      return;
-    case RewriteOutcome::kChangedMeanwhile:
-      ++counts.changed_since;
-      return;
-    case RewriteOutcome::kRecordGone:
-      ++counts.beyond_end;
-      return;
-  }
+  WriteProtocolCode(program, change.record_number, change.old_byte, user);
+  ++counts.restored;
+  ++progress.since_name_checked;
+  program.outcome.records_changed = counts.restored;
+  program.outcome.last_record_written = change.record_number;
 }
 
 journal::JournalHeader UndoHeader(Program& program, const journal::JournalReader& journal,
