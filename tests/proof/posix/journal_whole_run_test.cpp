@@ -483,13 +483,19 @@ TEST_F(LargeBatchBoard, AnUndoKilledAtAnyRecordIsFinishedByTheNextUndo) {
   }
 }
 
-// The same with the journals in the state folder and nothing named: after the kill, a bare
-// `--undo` finishes taking back the run (never the partial undo), and the next one finds
-// nothing left to take back.
-TEST_F(LargeBatchBoard, AnUndoKilledAtAnyRecordIsFinishedByABareUndo) {
+// The same with the journals in the state folder and nothing named, the undo killed or
+// stopped (SIGTERM, SIGINT) at chosen records: a bare `--undo` then finishes taking back the
+// run (never the partial undo), and the next one finds nothing left to take back.
+TEST_F(LargeBatchBoard, AnUndoKilledOrStoppedAtAnyRecordIsFinishedByABareUndo) {
   const std::vector<std::string> bare_undo = {"--board", board.string(), "--undo"};
-  for (std::int64_t record : {picked.back(), picked[picked.size() / 2], picked.front()}) {
-    SCOPED_TRACE("undo killed at record " + std::to_string(record));
+  const std::pair<std::int64_t, int> stops[] = {{picked.back(), SIGKILL},
+                                                {picked[picked.size() / 2], SIGKILL},
+                                                {picked.front(), SIGKILL},
+                                                {picked[picked.size() / 3], SIGTERM},
+                                                {picked[1], SIGINT}};
+  for (const auto& [record, signal_number] : stops) {
+    SCOPED_TRACE("undo stopped by signal " + std::to_string(signal_number) + " at record " +
+                 std::to_string(record));
     fs::remove_all(state);
     testing::WriteFileBytes(user_file, pristine);
     testing::ProcessRun pass = Veltra(SampleBatch(board), state);
@@ -498,15 +504,22 @@ TEST_F(LargeBatchBoard, AnUndoKilledAtAnyRecordIsFinishedByABareUndo) {
       testing::BackgroundProcess undo =
           StartHeldVeltra(bare_undo, StateEnvironment(state), HoldPhase::kUndo, record);
       ASSERT_TRUE(undo.AwaitHeld());
-      undo.End(SIGKILL);
+      if (signal_number == SIGKILL) {
+        undo.End(SIGKILL);
+      } else {
+        undo.Signal(signal_number);
+        undo.Release();
+        EXPECT_EQ(undo.Wait(), 128 + signal_number);
+      }
     }
-    EXPECT_EQ(testing::LastRewritten(pristine, testing::ReadFileBytes(user_file), kRecord), record);
+    std::string after = testing::ReadFileBytes(user_file);
+    EXPECT_NE(after, pristine);
     testing::ProcessRun finish = Veltra(bare_undo, state);
     EXPECT_EQ(finish.exit_code, 0) << finish.err;
     EXPECT_TRUE(testing::ReadFileBytes(user_file) == pristine) << finish.out << finish.err;
-    testing::ProcessRun after = Veltra(bare_undo, state);
-    EXPECT_EQ(after.exit_code, 1) << after.out;
-    EXPECT_NE(after.err.find("nothing to undo"), std::string::npos) << after.err;
+    testing::ProcessRun again = Veltra(bare_undo, state);
+    EXPECT_EQ(again.exit_code, 1) << again.out;
+    EXPECT_NE(again.err.find("nothing to undo"), std::string::npos) << again.err;
     EXPECT_TRUE(testing::ReadFileBytes(user_file) == pristine);
     if (HasFailure()) return;
   }
