@@ -322,6 +322,8 @@ std::int64_t WalkUserRecords(Program& program, PassCounts& counts) {
       machine.Yield();
     }
   }
+  // Every record is decided and written; nothing is flushed yet.
+  hold.At(program, kLoopEnd);
   return next - 1;
 }
 

@@ -94,6 +94,35 @@ TEST_P(LostOutput, AnUndoStillNamesItsJournal) {
 INSTANTIATE_TEST_SUITE_P(StandardOutput, LostOutput, ::testing::ValuesIn(kOutputs),
                          [](const auto& info) { return std::string(info.param.what); });
 
+// A stop that comes when every record is written, before the pass's final flush, finds a run
+// that is complete once the flush is done: it ends with 0 and every picked record changed.
+TEST(StopAtTheEnd, ABatchPassStoppedBeforeItsFinalFlushEndsComplete) {
+  testing::TemporaryFolder folder;
+  fs::path board = folder.path() / "board";
+  fs::path user_file = WriteSampleBoard(board, 200);
+  const std::vector<std::string> batch = {"--levels", "New User,Normal", "--protocols", "S", "--to",
+                                          "Z",        "--no-journal"};
+  testing::ProcessRun whole = testing::RunProcess(testing::built::kVeltra, batch, board.string(),
+                                                  testing::StateFolderEnvironment(folder.path()));
+  ASSERT_EQ(whole.exit_code, 0) << whole.err;
+  const std::string changed = testing::ReadFileBytes(user_file);
+  for (int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(signal_number);
+    fs::remove_all(board);
+    user_file = WriteSampleBoard(board, 200);
+    std::vector<std::string> held = testing::StateFolderEnvironment(folder.path());
+    held.push_back(testing::HoldAtVariable(HoldPhase::kPass, kLoopEnd));
+    fs::path errors = folder.path() / "errors";
+    testing::BackgroundProcess pass(testing::built::kVeltraHeld, batch, board.string(), held,
+                                    errors.string());
+    ASSERT_TRUE(pass.AwaitHeld());
+    pass.Signal(signal_number);
+    pass.Release();
+    EXPECT_EQ(pass.Wait(), 0) << testing::ReadFileBytes(errors);
+    EXPECT_TRUE(testing::ReadFileBytes(user_file) == changed);
+  }
+}
+
 // A stop that comes when every byte is taken back, before the final flush, finds an undo that
 // is complete once the flush is done: it ends with 0, as its summary says, and the signal
 // still waiting does not end the process after the summary.
