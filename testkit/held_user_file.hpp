@@ -16,7 +16,8 @@ class HeldUserFile {
   HeldUserFile& operator=(const HeldUserFile&) = delete;
 
  private:
-  void* handle_ = nullptr;
+  // The Windows form's handle; the POSIX form holds none.
+  [[maybe_unused]] void* handle_ = nullptr;
 };
 
 }  // namespace veltra::testing

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 namespace veltra::testing {
 
@@ -81,8 +82,11 @@ Board SampleBoard(const SampleOptions& options) {
   for (std::int64_t n = 1; n <= options.users; ++n) {
     BoardUser user;
     user.status = sequence.Below(50) == 0 ? 1 : 0;
-    user.name = std::string(kFirstNames[sequence.Below(kFirstNames.size())]) + " " +
-                kLastNames[sequence.Below(kLastNames.size())] + " " + std::to_string(n);
+    // The draws in statements of their own: the operands of + may be evaluated in either
+    // order, and g++ and clang++ took them in different orders.
+    std::string_view last = kLastNames[sequence.Below(kLastNames.size())];
+    std::string_view first = kFirstNames[sequence.Below(kFirstNames.size())];
+    user.name = std::string(first) + " " + std::string(last) + " " + std::to_string(n);
     user.level = LevelFor(sequence);
     user.protocol = ProtocolFor(sequence);
     board.AddUser(std::move(user));
