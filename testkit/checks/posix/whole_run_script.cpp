@@ -39,21 +39,30 @@ std::string RowLook(const VirtualScreen& screen, int row) {
   return look;
 }
 
-// Whether the protocol list's highlight (black on white) is on `row` and not on `other`.
-bool HighlightOn(const VirtualScreen& screen, int row, int other) {
+}  // namespace
+
+bool ListHighlightOn(const VirtualScreen& screen, int row, int other) {
   constexpr int kWhite = 7;
-  constexpr int kInsideTheBox = 32;
+  constexpr int kInsideTheBox = 40;  // in both lists' boxes
   return screen.Cell(row, kInsideTheBox).background == kWhite &&
          screen.Cell(other, kInsideTheBox).background != kWhite;
 }
 
-}  // namespace
-
 bool SendAndAwaitRowChange(PtyTerminal& terminal, std::string_view key, int row,
                            Milliseconds patience) {
-  std::string look = RowLook(terminal.screen(), row);
+  return SendAndAwaitChange(terminal, key, row, row, patience);
+}
+
+bool SendAndAwaitChange(PtyTerminal& terminal, std::string_view key, int first, int last,
+                        Milliseconds patience) {
+  auto look = [&] {
+    std::string rows;
+    for (int row = first; row <= last; ++row) rows += RowLook(terminal.screen(), row);
+    return rows;
+  };
+  std::string before = look();
   terminal.Send(key);
-  return terminal.WaitUntil([&] { return RowLook(terminal.screen(), row) != look; }, patience);
+  return terminal.WaitUntil([&] { return look() != before; }, patience);
 }
 
 ::testing::AssertionResult WalkToTheReplacementMenu(PtyTerminal& terminal,
@@ -80,7 +89,7 @@ bool SendAndAwaitRowChange(PtyTerminal& terminal, std::string_view key, int row,
   // console draws it so), and the list is ready for a key once it shows.
   if (!terminal.WaitUntil(
           [&] {
-            return HighlightOn(terminal.screen(), 11, 12) &&
+            return ListHighlightOn(terminal.screen(), 11, 12) &&
                    terminal.screen().RowText(11).find("(\u2666)  ?  UNKNOWN") !=
                        std::string::npos &&
                    terminal.screen().RowText(18).find("Xmodem1K/G") != std::string::npos;
@@ -91,7 +100,7 @@ bool SendAndAwaitRowChange(PtyTerminal& terminal, std::string_view key, int row,
   // Xmodem is the third entry, on row 13: the highlight moves down to it, and SPACE tags it.
   for (int row : {12, 13}) {
     terminal.Send(kDown);
-    if (!terminal.WaitUntil([&] { return HighlightOn(terminal.screen(), row, row - 1); },
+    if (!terminal.WaitUntil([&] { return ListHighlightOn(terminal.screen(), row, row - 1); },
                             key_patience)) {
       return failure("the highlight did not move down");
     }

@@ -26,11 +26,18 @@ Board FourUserBoard(std::string name);
 inline constexpr std::size_t kWalkRecords[] = {1, 4};
 inline constexpr std::uint8_t kZmodem = 9;
 
+// Whether a list's highlight (black on white) is on `row` and not on `other`: the list has
+// come and waits for a key once its first entry shows it.
+bool ListHighlightOn(const VirtualScreen& screen, int row, int other);
+
 // Sends a key and waits until row `row` shows its effect (its characters or colours change):
 // the protocol list drops keys typed before it is ready for them, and it shows a key's effect
 // only once it is ready for the next. False when the row stays as it was for `patience`.
 bool SendAndAwaitRowChange(PtyTerminal& terminal, std::string_view key, int row,
                            Milliseconds patience);
+// The same for a key whose effect shows somewhere in rows first..last (a list that may page).
+bool SendAndAwaitChange(PtyTerminal& terminal, std::string_view key, int first, int last,
+                        Milliseconds patience);
 
 // From the program's start on the four-user board to the replacement menu: tags New User and
 // Normal, then Xmodem beside UNKNOWN (tagged already). `first_screen_patience` is how long the
