@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -267,7 +268,7 @@ TEST(JournalFormat, EntriesOfAnotherJournalAreDamage) {
 TEST(JournalFormat, RefusesEntriesThatNameNoProtocolByte) {
   ByteChange overflowing = Change(1);
   overflowing.record_number = std::int64_t{1} << 62;
-  overflowing.offset = overflowing.record_number * 2;
+  overflowing.offset = std::numeric_limits<std::int64_t>::max();
   const std::pair<ByteChange, const char*> cases[] = {
       {{0, 411, 2, 9, 1u}, "names record 0"},
       {{-5, 0, 2, 9, 1u}, "names record 0"},

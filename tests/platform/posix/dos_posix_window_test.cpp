@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -113,6 +114,20 @@ TEST_F(DosPosixWindowTest, ASwapIntoAPageCutAwayFaultsWithoutGrowingTheFile) {
   EXPECT_EQ(fs::file_size(Here("allusers.dat")), kPage);
 }
 
+// Killed by SIGBUS, or, in a build with AddressSanitizer (whose handler the program's passes
+// a bus error outside its windows on to), ended by the sanitizer's report of it.
+bool EndedByABusError(int status) {
+  if (WIFSIGNALED(status)) return WTERMSIG(status) == SIGBUS;
+#if defined(__SANITIZE_ADDRESS__)
+  return WIFEXITED(status) && WEXITSTATUS(status) == 1;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  return WIFEXITED(status) && WEXITSTATUS(status) == 1;
+#endif
+#endif
+  return false;
+}
+
 // Outside every window a bus error is the program's own fault and ends it, as without windows.
 TEST_F(DosPosixWindowTest, ABusErrorOutsideEveryWindowStillEndsTheProcess) {
   WriteFile("other.dat", Pattern());
@@ -127,7 +142,7 @@ TEST_F(DosPosixWindowTest, ABusErrorOutsideEveryWindowStillEndsTheProcess) {
     (void)byte;
     ::_exit(0);
   };
-  EXPECT_EXIT(touch_cut_mapping(), ::testing::KilledBySignal(SIGBUS), "");
+  EXPECT_EXIT(touch_cut_mapping(), EndedByABusError, "");
 }
 
 }  // namespace
