@@ -139,13 +139,22 @@ std::string UndoCountsText(const std::string& journal_path, const UndoCounts& co
          std::to_string(counts.beyond_end) + " beyond the end of the file\n";
 }
 
-// An undo that wrote its journal and did not run to its end is finished by the next bare one.
-std::string IncompleteUndoText(Program& program) {
+// An undo that changed something and did not run to its end is finished by the next bare undo
+// when its journal is in the state folder's stack, and always by the undo of the same journal.
+std::string IncompleteUndoText(Program& program, const std::string& journal_path) {
   const RunOutcome& outcome = program.outcome;
-  if (!outcome.undo || outcome.pass_completed || outcome.journal_path.empty()) return {};
-  std::string board = platform::AbsoluteHostPath(program.dos.DescribeName(".").path);
+  if (!outcome.undo || outcome.pass_completed) return {};
+  if (outcome.journal_path.empty() && outcome.records_changed == 0) return {};
+  std::string command = "veltra --board " +
+                        Printable(platform::AbsoluteHostPath(program.dos.DescribeName(".").path)) +
+                        " --undo";
+  platform::JournalFolder folder =
+      program.journal_host.FindJournalFolder(program.dos.Environment());
+  bool in_stack = !outcome.journal_path.empty() && !folder.path.empty() &&
+                  platform::FolderOf(outcome.journal_path) == folder.path;
+  if (!in_stack) command += " " + Printable(journal_path);
   return "veltra: the undo is incomplete (" + std::to_string(outcome.records_changed) +
-         " restored so far); to finish it: veltra --board " + Printable(board) + " --undo\n";
+         " restored so far); to finish it: " + command + "\n";
 }
 
 }  // namespace
@@ -183,7 +192,7 @@ int RunUndo(Program& program, const CommandLine& command, std::FILE* out_stream,
   }
   std::string summary = SummaryWithoutConsole(program, status);
   if (status == 0) summary = UndoCountsText(journal_path, counts) + summary;
-  if (status != 0) summary += IncompleteUndoText(program);
+  if (status != 0) summary += IncompleteUndoText(program, journal_path);
   return EndWithSummary(summary, status, out, err);
 }
 

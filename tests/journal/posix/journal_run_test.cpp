@@ -316,6 +316,30 @@ TEST(JournaledRun, AnUndoStopsWhenTheUserFileIsReplacedUnderIt) {
   EXPECT_TRUE(journaled.run.After() == replaced_with);
 }
 
+// An undo of a journal named, its own journal outside the state folder, that fails part-way:
+// the summary names the journal in the command that finishes it, and that command does.
+TEST(JournaledRun, AnUndoOfANamedJournalThatFailsSaysHowToFinishIt) {
+  JournaledRun journaled;
+  ASSERT_EQ(journaled.Run(), 0);
+  std::filesystem::path folder = journaled.run.folder();
+  UndoResult failed = Undo(folder, journaled.journal, folder / "undo.vjournal", [](BoardRun& held) {
+    held.faulty.FailNth(Operation::kWrite, 3, platform::dos_error::kAccessDenied);
+  });
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_NE(failed.err.find("veltra: the undo is incomplete (2 restored so far); to finish it: "
+                            "veltra --board " +
+                            std::filesystem::canonical(folder).string() + " --undo " +
+                            journaled.journal.string() + "\n"),
+            std::string::npos)
+      << failed.err;
+  EXPECT_EQ(failed.err.find("to take it back"), std::string::npos) << failed.err;
+  UndoResult finished = Undo(folder, journaled.journal, folder / "finish.vjournal");
+  EXPECT_EQ(finished.status, 0) << finished.err;
+  EXPECT_NE(finished.out.find(": 4 restored, 2 already as before"), std::string::npos)
+      << finished.out;
+  EXPECT_TRUE(journaled.run.After() == journaled.run.before);
+}
+
 // One VELTRA at a time: while a pass is held at a record, a second run and an undo on the same
 // user file refuse at once, naming the process that holds it, and write nothing; the first
 // then ends as it would have, and the file is free again.
