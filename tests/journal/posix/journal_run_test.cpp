@@ -340,6 +340,42 @@ TEST(JournaledRun, AnUndoOfANamedJournalThatFailsSaysHowToFinishIt) {
   EXPECT_TRUE(journaled.run.After() == journaled.run.before);
 }
 
+// A journal of the first version, as the program wrote them before (no users, no blocks), still
+// takes its run back; a user file with fewer bytes than it had then is refused, since entries
+// that name no user cannot tell a record moved by a pack.
+TEST(JournaledRun, AJournalOfTheFirstVersionStillUndoes) {
+  JournaledRun journaled;
+  ASSERT_EQ(journaled.Run(), 0);
+  journal::ReadJournal read = journaled.Read();
+  journal::JournalHeader header = read.header;
+  header.version = 1;
+  journal::EncodedHeader encoded = journal::EncodeHeader(header);
+  std::string first_version = encoded.text;
+  std::uint32_t sequence = 1;
+  for (journal::ByteChange change : read.changes) {
+    change.user.reset();
+    journal::EncodedItem item{};
+    journal::EncodeEntry(item, change, sequence++, encoded.seed, 1);
+    first_version.append(item.data(), item.size());
+  }
+  std::filesystem::path folder = journaled.run.folder();
+  WriteFileBytes(folder / "old.vjournal", first_version);
+  const std::string after_run = journaled.run.After();
+
+  std::string shorter = after_run.substr(0, after_run.size() - kMixedRecord);
+  WriteFileBytes(journaled.run.user_file, shorter);
+  UndoResult refused = Undo(folder, folder / "old.vjournal", folder / "undo.vjournal");
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("records were removed since"), std::string::npos) << refused.err;
+  EXPECT_TRUE(journaled.run.After() == shorter);
+
+  WriteFileBytes(journaled.run.user_file, after_run);
+  UndoResult undo = Undo(folder, folder / "old.vjournal", folder / "undo.vjournal");
+  EXPECT_EQ(undo.status, 0) << undo.err;
+  EXPECT_NE(undo.out.find(": 6 restored, 0 already as before"), std::string::npos) << undo.out;
+  EXPECT_TRUE(journaled.run.After() == journaled.run.before);
+}
+
 // One VELTRA at a time: while a pass is held at a record, a second run and an undo on the same
 // user file refuse at once, naming the process that holds it, and write nothing; the first
 // then ends as it would have, and the file is free again.
