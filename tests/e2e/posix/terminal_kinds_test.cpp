@@ -133,6 +133,11 @@ TEST_P(OnEveryTerminal, ShowsTheFrameAndDecodesTheKeys) {
   EXPECT_TRUE(SendAndAwaitRowChange(*terminal, " ", 12, 3000ms)) << screen.RowText(12);
   EXPECT_TRUE(SendAndAwaitRowChange(*terminal, " ", 12, 3000ms)) << screen.RowText(12);
   EXPECT_NE(screen.RowText(8).find("Please tag security levels"), std::string::npos);
+  // The keypad's 8 in application mode moves up as the PC keypad's did (its scan code is Up's):
+  // SPACE then tags New User, on the row above.
+  terminal->Send("\x1bOx");
+  EXPECT_TRUE(SendAndAwaitRowChange(*terminal, " ", 11, 3000ms)) << screen.RowText(11);
+  EXPECT_EQ(screen.RowText(12).find("( )"), std::string::npos) << screen.RowText(12);
   terminal->Send("\r");
   EXPECT_TRUE(terminal->WaitForText(8, "Please tag protocols to modify", 3000ms))
       << screen.RowText(8);

@@ -11,6 +11,7 @@
 
 #include "board_builder.hpp"
 #include "file_bytes.hpp"
+#include "process_run.hpp"
 #include "pty_terminal.hpp"
 #include "scratch_folder.hpp"
 #include "whole_run_script.hpp"
@@ -419,6 +420,26 @@ TEST_F(WineConsoleRun, RefusalsAndErrorsSayWhatFailedWhyAndWhatToDo) {
                                                              << program.screen().Text();
     }
   }
+  EXPECT_TRUE(UserFileUnchanged());
+}
+
+// Standard input and output that are no console window: the interactive run says so, with the
+// veltra: prefix, and points to batch mode and --list; nothing is read.
+TEST_F(WineConsoleRun, WithoutAConsoleTheRunPointsToBatchModeAndList) {
+  ProcessRun run =
+      RunProcess((build_ / "run-under-wine").string(), {(build_ / "veltra.exe").string()},
+                 folder_.path().string(),
+                 {"HOME=" + std::string(std::getenv("HOME") ? std::getenv("HOME") : "/")});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.out, "");
+  std::string err = run.err;
+  std::erase(err, '\r');
+  EXPECT_EQ(err,
+            "veltra: standard input and output are not both a console window, and the "
+            "interactive run works on the screen and keyboard of one\n"
+            "veltra: without one, give the change as a batch run (--levels, --protocols and "
+            "--to),\nveltra: or see what the board offers with --list; 'veltra --help' says "
+            "more\n");
   EXPECT_TRUE(UserFileUnchanged());
 }
 
