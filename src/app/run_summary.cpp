@@ -2,6 +2,7 @@
 
 #include "app/main_sequence.hpp"
 #include "app/options.hpp"
+#include "dosfile/device_error_guard.hpp"
 #include "dosfile/search_path.hpp"
 #include "frame/text_services.hpp"
 #include "platform/ascii.hpp"
@@ -72,15 +73,19 @@ std::string NextStep(const Program& program) {
   if (!program.run.user_file_path.empty() && message.starts_with("Unable to locate")) {
     return "MAKEWILD.DAT names that folder for the user file: is the board's drive there?";
   }
+  constexpr platform::DosError kSharingViolation = 32;  // DOS with SHARE, and Windows
   int code = outcome.file_error_code.value_or(0);
-  if (code == 256 + platform::dos_error::kAccessDenied) {
+  if (code == RefusedResult(platform::dos_error::kAccessDenied)) {
     return outcome.file_operation == "open {} for writing"
                ? "the user file must be writable by whoever runs veltra: check its owner and "
                  "permissions (--dry-run only reads it)"
                : "check the file's owner and permissions";
   }
-  if (code == 256 + 32) return "another program holds the file open: run again once it is closed";
-  if (outcome.file_operation == "write {}" || outcome.file_operation == "flush {} to disk") {
+  if (code == RefusedResult(kSharingViolation)) {
+    return "another program holds the file open: run again once it is closed";
+  }
+  if (outcome.file_operation.starts_with("write {}") ||
+      outcome.file_operation == "flush {} to disk") {
     return "make room on that disk (or make it writable), then run again";
   }
   return {};
