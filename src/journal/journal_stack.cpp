@@ -29,7 +29,9 @@ void CountChanges(JournalReader& reader, StackEntry& entry) {
     return;
   }
   entry.changes = reader.check().entries;
-  entry.complete = reader.check().complete;
+  // A journal of the first version has no end item: the program that wrote it finished no undo
+  // later, so an undo of that version counts as one that ran to its end.
+  entry.complete = reader.check().complete || reader.header().version < 2;
 }
 
 int TargetOf(const std::vector<StackEntry>& stack, const StackEntry& undo) {

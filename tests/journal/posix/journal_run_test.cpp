@@ -340,26 +340,30 @@ TEST(JournaledRun, AnUndoOfANamedJournalThatFailsSaysHowToFinishIt) {
   EXPECT_TRUE(journaled.run.After() == journaled.run.before);
 }
 
+// The journal as the program wrote journals before: the first version, no users, no blocks.
+std::string FirstVersionOf(const journal::ReadJournal& read) {
+  journal::JournalHeader header = read.header;
+  header.version = 1;
+  journal::EncodedHeader encoded = journal::EncodeHeader(header);
+  std::string bytes = encoded.text;
+  std::uint32_t sequence = 1;
+  for (journal::ByteChange change : read.changes) {
+    change.user.reset();
+    journal::EncodedItem item{};
+    journal::EncodeEntry(item, change, sequence++, encoded.seed, 1);
+    bytes.append(item.data(), item.size());
+  }
+  return bytes;
+}
+
 // A journal of the first version, as the program wrote them before (no users, no blocks), still
 // takes its run back; a user file with fewer bytes than it had then is refused, since entries
 // that name no user cannot tell a record moved by a pack.
 TEST(JournaledRun, AJournalOfTheFirstVersionStillUndoes) {
   JournaledRun journaled;
   ASSERT_EQ(journaled.Run(), 0);
-  journal::ReadJournal read = journaled.Read();
-  journal::JournalHeader header = read.header;
-  header.version = 1;
-  journal::EncodedHeader encoded = journal::EncodeHeader(header);
-  std::string first_version = encoded.text;
-  std::uint32_t sequence = 1;
-  for (journal::ByteChange change : read.changes) {
-    change.user.reset();
-    journal::EncodedItem item{};
-    journal::EncodeEntry(item, change, sequence++, encoded.seed, 1);
-    first_version.append(item.data(), item.size());
-  }
   std::filesystem::path folder = journaled.run.folder();
-  WriteFileBytes(folder / "old.vjournal", first_version);
+  WriteFileBytes(folder / "old.vjournal", FirstVersionOf(journaled.Read()));
   const std::string after_run = journaled.run.After();
 
   std::string shorter = after_run.substr(0, after_run.size() - kMixedRecord);
@@ -373,6 +377,41 @@ TEST(JournaledRun, AJournalOfTheFirstVersionStillUndoes) {
   UndoResult undo = Undo(folder, folder / "old.vjournal", folder / "undo.vjournal");
   EXPECT_EQ(undo.status, 0) << undo.err;
   EXPECT_NE(undo.out.find(": 6 restored, 0 already as before"), std::string::npos) << undo.out;
+  EXPECT_TRUE(journaled.run.After() == journaled.run.before);
+}
+
+// Journals of the first version in the state folder are in its stack: a bare undo takes such a
+// run back; one whose undo of that version is there too is taken back already.
+TEST(JournaledRun, JournalsOfTheFirstVersionAreInTheStack) {
+  TemporaryFolder state;
+  JournaledRun journaled;
+  std::filesystem::path journals = JournalFolderIn(state.path());
+  std::filesystem::create_directories(journals);
+  ASSERT_EQ(journaled.Run(), 0);
+  journal::ReadJournal read = journaled.Read();
+  WriteFileBytes(journals / "run.vjournal", FirstVersionOf(read));
+  journal::ReadJournal undone = read;
+  undone.header.kind = "undo";
+  undone.header.undoes = (journals / "run.vjournal").string();
+  undone.header.time = "9999-12-31T23:59:59Z";
+  undone.changes.clear();
+  WriteFileBytes(journals / "undo.vjournal", FirstVersionOf(undone));
+  auto bare_undo = [&] {
+    BoardRun undo(journaled.run.folder(), StateFolderEnvironment(state.path()));
+    CommandLine command;
+    command.request = CommandRequest::kUndo;
+    command.no_journal = true;
+    CapturedStream out;
+    CapturedStream err;
+    int status = RunUndo(undo.program(), command, out.get(), err.get());
+    return UndoResult{status, out.Text(), err.Text()};
+  };
+  UndoResult nothing = bare_undo();
+  EXPECT_EQ(nothing.status, 1);
+  EXPECT_NE(nothing.err.find("nothing to undo"), std::string::npos) << nothing.err;
+  std::filesystem::remove(journals / "undo.vjournal");
+  UndoResult undo = bare_undo();
+  EXPECT_EQ(undo.status, 0) << undo.err;
   EXPECT_TRUE(journaled.run.After() == journaled.run.before);
 }
 
