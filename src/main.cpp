@@ -83,7 +83,7 @@ int RunWithoutConsole(veltra::platform::Dos& dos, const veltra::CommandLine& com
     return veltra::RunUndo(program, command, out, stderr);
   }
   if (command.request == veltra::CommandRequest::kJournals) {
-    return veltra::RunJournalListing(program, command, stdout, stderr);
+    return veltra::RunJournalListing(program, command, out, stderr);
   }
   if (command.request == veltra::CommandRequest::kList) {
     return veltra::RunList(program, command, out, stderr);

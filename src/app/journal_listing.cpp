@@ -71,8 +71,10 @@ int RunJournalListing(Program& program, const CommandLine& /*command*/, std::FIL
     ShutDown(run);
   });
   if (status == 0 && problem.empty()) {
-    bool written = std::fwrite(listing.data(), 1, listing.size(), out) == listing.size();
-    if (std::fflush(out) == 0 && written) return 0;
+    // A null `out` was closed when the program started.
+    bool written =
+        out != nullptr && std::fwrite(listing.data(), 1, listing.size(), out) == listing.size();
+    if (written && std::fflush(out) == 0) return 0;
     problem = "cannot write the listing to standard output";
   }
   if (problem.empty()) problem = program.run.context_message;

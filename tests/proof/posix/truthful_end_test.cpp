@@ -91,6 +91,18 @@ TEST_P(LostOutput, AnUndoStillNamesItsJournal) {
   EXPECT_TRUE(testing::ReadFileBytes(user_file_) == pristine_);
 }
 
+TEST_P(LostOutput, AListingOfJournalsSaysItWasNotWritten) {
+  testing::ProcessRun batch = testing::RunProcess(
+      testing::built::kVeltra, {"--levels", "New User,Normal", "--protocols", "S", "--to", "Z"},
+      board_.string(), testing::StateFolderEnvironment(state_));
+  ASSERT_EQ(batch.exit_code, 0) << batch.err;
+  testing::ProcessRun listing = Veltra({"--journals"});
+  EXPECT_EQ(listing.exit_code, 1) << listing.err;
+  EXPECT_NE(listing.err.find("veltra: cannot write the listing to standard output"),
+            std::string::npos)
+      << listing.err;
+}
+
 INSTANTIATE_TEST_SUITE_P(StandardOutput, LostOutput, ::testing::ValuesIn(kOutputs),
                          [](const auto& info) { return std::string(info.param.what); });
 
