@@ -20,6 +20,7 @@
 #include "journal/journal_reader.hpp"
 #include "mixed_board.hpp"
 #include "platform/journal_host.hpp"
+#include "platform/pc_keys.hpp"
 #include "scratch_folder.hpp"
 #include "state_folder.hpp"
 
@@ -399,6 +400,25 @@ TEST_P(WholeRun, ABareUndoFinishesAnUndoThatWasStopped) {
   EXPECT_EQ(states[3], "A run, taken back, 6");
   Ran nothing = BareUndo();
   EXPECT_EQ(nothing.status, 1) << nothing.out;
+  EXPECT_TRUE(ReadFileBytes(user_file_) == pristine_);
+}
+
+// A run that matches nothing and one cancelled before the pass change no byte: neither
+// leaves a journal, and the batch run's summary says why there is none.
+TEST_P(WholeRun, RunsThatChangeNothingLeaveNoJournal) {
+  Ran unmatched = Batch("Sysop", "A", "Z");
+  EXPECT_EQ(unmatched.status, 0) << unmatched.err;
+  EXPECT_NE(unmatched.out.find("veltra: 0 records changed\n"
+                               "veltra: no journal: no byte of the user file was changed\n"),
+            std::string::npos)
+      << unmatched.out;
+  BoardRun cancelled(board_, StateFolderEnvironment(state_));
+  cancelled.program().options = OptionsOf(CommandLine{});
+  cancelled.TagInList({1});
+  cancelled.TagInList({});
+  cancelled.scripted.host.Type(platform::pc_key::kEscape);  // at the replacement menu
+  EXPECT_EQ(RunProgram(cancelled.program()), 0);
+  EXPECT_TRUE(Journals().empty());
   EXPECT_TRUE(ReadFileBytes(user_file_) == pristine_);
 }
 
