@@ -199,8 +199,9 @@ TEST_F(JobControl, ASuspendGivesTheTerminalBackAndTheContinueRepaints) {
   ASSERT_TRUE(Typed("k", 1, "6B 25"));
   terminal().Signal(SIGTSTP);
   ASSERT_TRUE(terminal().WaitUntilStopped());
-  terminal().Pump(50ms);
-  EXPECT_TRUE(terminal().LeftAsFound());  // the shell gets its terminal as it was
+  // The shell gets its terminal as it was: what the job wrote before it stopped is read.
+  EXPECT_TRUE(terminal().WaitUntil([&] { return bool(terminal().LeftAsFound()); }, 5000ms));
+  EXPECT_TRUE(terminal().LeftAsFound());
   std::size_t before = terminal().output().size();
   terminal().Foreground();
   EXPECT_TRUE(RepaintedSince(before, 1, "1: 6B 25"));
