@@ -1,5 +1,7 @@
 #include "held_records.hpp"
 
+#include "boardfiles/user_record_windows.hpp"
+
 #include <algorithm>
 #include <random>
 
@@ -7,8 +9,8 @@ namespace veltra::proof {
 
 namespace {
 
-// 128 KiB of 512-byte records, the header record first.
-constexpr std::int64_t kFirstBlockEnd = 255;
+// The last record of the pass's first window over 512-byte records: it starts at record 1.
+constexpr std::int64_t kFirstWindowEnd = UserRecordWindows::kWindowBytes / 512;
 
 }  // namespace
 
@@ -20,7 +22,8 @@ std::vector<std::int64_t> RecordsToHoldAt(const std::vector<std::int64_t>& picke
     chosen.insert(chosen.end(),
                   {picked.front(), picked.front() + 1, picked[picked.size() / 2], picked.back()});
   }
-  if (records > kFirstBlockEnd) chosen.insert(chosen.end(), {kFirstBlockEnd, kFirstBlockEnd + 1});
+  if (records > kFirstWindowEnd)
+    chosen.insert(chosen.end(), {kFirstWindowEnd, kFirstWindowEnd + 1});
   std::random_device device;
   std::uint32_t seed = device();
   seed_note = "records drawn from seed " + std::to_string(seed);

@@ -9,7 +9,7 @@
 namespace veltra::proof {
 
 // Ascending and without repeats: the first record; the first picked record and the one after
-// it; the last record of the read-ahead's first block of 512-byte records and the first of the
+// it; the last record of the pass's first window over 512-byte records and the first of the
 // next; the middle picked record; the last picked record; the last record; and `random` more
 // drawn from a seed that `seed_note` tells (for the test's output), so that a failure can be
 // run again.

@@ -32,7 +32,7 @@ using testing::RewrittenThrough;
 using namespace std::chrono_literals;
 
 constexpr std::size_t kRecord = 512;  // the sample board's record length
-// Some thousands of picked records, over many read-ahead blocks.
+// Hundreds of picked records among 20 000, over more than one of the pass's windows.
 constexpr std::int64_t kUsers = 20'000;
 
 class InterruptedPass : public ::testing::Test {

@@ -35,7 +35,7 @@ using testing::PickedRecords;
 using testing::RewrittenThrough;
 using namespace std::chrono_literals;
 
-// Some thousands of picked records, over many read-ahead blocks.
+// Hundreds of picked records among 20 000, over more than one of the pass's windows.
 constexpr std::int64_t kUsers = 20'000;
 constexpr std::size_t kProtocol = 411;
 constexpr std::uint8_t kYmodem = 4;

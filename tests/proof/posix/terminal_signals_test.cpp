@@ -24,8 +24,8 @@ using namespace std::chrono_literals;
 
 constexpr std::size_t kRecord = 512;  // the sample board's record length
 constexpr std::int64_t kSmallBoard = 300;
-// Some thousands of picked records, over many read-ahead blocks: the pass shows progress
-// often enough to fill a terminal that stalls.
+// Hundreds of picked records among 20 000, over more than one of the pass's windows: the pass shows
+// progress often enough to fill a terminal that stalls.
 constexpr std::int64_t kLargeBoard = 20'000;
 
 enum class Screen { kLevelList, kProtocolList, kMenu, kPass };
