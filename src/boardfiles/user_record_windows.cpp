@@ -77,6 +77,16 @@ bool UserRecordWindows::Open(std::int64_t first, std::int64_t stop) {
   return end_ > first;
 }
 
+bool UserRecordWindows::Reach(std::int64_t n) {
+  if (Holds(n)) return true;
+  const std::int64_t first = std::max<std::int64_t>(1, n - per_window_ + 1);
+  Open(first, n + 1);
+  // A window cut short (the file ended sooner, or a read over it failed and its records are
+  // being taken one at a time) may end before n: record n alone then says which it was.
+  if (!Holds(n) && first < n) Open(n, n + 1);
+  return Holds(n);
+}
+
 std::int64_t UserRecordWindows::WholeThrough() {
   known_size_ = SizeNow();
   std::int64_t whole = std::clamp(RecordsInside(known_size_), first_, end_);

@@ -37,6 +37,13 @@ class UserRecordWindows {
   // opened ends the run in ReportFileError with the code its read gave, on the record the
   // fault lies in.
   bool Open(std::int64_t first, std::int64_t stop = -1);
+  // Makes record n part of the window, for a walk that goes down the file (an undo, newest
+  // change first): a window that does not hold it is replaced by one that ends with it.
+  // False when the file holds no complete record n.
+  bool Reach(std::int64_t n);
+  bool Holds(std::int64_t n) const { return n >= first_ && n < end_; }
+  // Whether the window shows the file as it is now (a mapping), not as it was when it opened.
+  bool live() const { return window_.live; }
   std::int64_t first() const { return first_; }
   // One past the window's last record.
   std::int64_t end() const { return end_; }

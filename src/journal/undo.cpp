@@ -2,6 +2,7 @@
 
 #include "boardfiles/record_access.hpp"
 #include "boardfiles/user_file.hpp"
+#include "boardfiles/user_record_windows.hpp"
 #include "dosfile/commit_file.hpp"
 #include "errors/error_trap.hpp"
 #include "frame/record_hold.hpp"
@@ -87,37 +88,84 @@ void ConfirmUserFileNamed(Program& program, UndoProgress& progress) {
   progress.since_name_checked = 0;
 }
 
-// Puts back the old byte of the record an entry names when it still holds that user and the
-// byte the run wrote; counts it by what it holds otherwise. The record is read whole just
-// before the write, so that the write never lands past a cut end or over a byte changed since.
-void Restore(Program& program, const journal::ByteChange& change, UndoProgress& progress) {
-  UndoCounts& counts = progress.counts;
-  if (progress.since_name_checked >= kRestoresBetweenNameChecks) {
-    ConfirmUserFileNamed(program, progress);
-  }
-  switch (Examine(program, change)) {
+// Counts a change whose record does not hold the byte the run wrote; false for one that does.
+bool CountedAsLeft(RecordNow now, UndoCounts& counts) {
+  switch (now) {
     case RecordNow::kBeyondEnd:
       ++counts.beyond_end;
-      return;
+      return true;
     case RecordNow::kAnotherUser:
       ++counts.another_user;
-      return;
+      return true;
     case RecordNow::kAsBefore:
       ++counts.already_as_before;
-      return;
+      return true;
     case RecordNow::kChangedSince:
       ++counts.changed_since;
-      return;
+      return true;
     case RecordNow::kRestorable:
       break;
   }
-  std::uint32_t user = change.user.value_or(
-      UserNameHash(DecodeUserRecord(std::string_view(program.access.record_buffer)).user_name));
-  WriteProtocolCode(program, change.record_number, change.old_byte, user);
-  ++counts.restored;
-  ++progress.since_name_checked;
-  program.outcome.records_changed = counts.restored;
-  program.outcome.last_record_written = change.record_number;
+  return false;
+}
+
+void CountRewrite(Program& program, RewriteOutcome outcome, const journal::ByteChange& change,
+                  UndoProgress& progress) {
+  UndoCounts& counts = progress.counts;
+  switch (outcome) {
+    case RewriteOutcome::kWritten:
+      ++counts.restored;
+      ++progress.since_name_checked;
+      program.outcome.records_changed = counts.restored;
+      program.outcome.last_record_written = change.record_number;
+      return;
+    case RewriteOutcome::kChangedMeanwhile:
+      ++counts.changed_since;
+      return;
+    case RewriteOutcome::kRecordGone:
+      ++counts.beyond_end;
+      return;
+  }
+}
+
+// What the record an entry names holds now, seen where the window shows it.
+RecordNow ExamineInWindow(UserRecordWindows& windows, const journal::ByteChange& change) {
+  if (!windows.Reach(change.record_number)) return RecordNow::kBeyondEnd;
+  std::string_view record = windows.Record(change.record_number);
+  if (change.user && UserNameHash(DecodeUserRecord(record).user_name) != *change.user) {
+    return RecordNow::kAnotherUser;
+  }
+  auto byte = static_cast<std::uint8_t>(record[kProtocolCodeOffset]);
+  if (byte == change.new_byte) return RecordNow::kRestorable;
+  return byte == change.old_byte ? RecordNow::kAsBefore : RecordNow::kChangedSince;
+}
+
+// The old byte goes back only where the record still holds its user and the byte the run
+// wrote. Through a mapped window the record is looked at in place and the byte swapped against
+// the run's, so a byte another node writes meanwhile stays; a window copied when it opened may
+// be older than another node's latest write, so without a mapping each record is read whole
+// just before its write, and the old byte written from what was read.
+void Restore(Program& program, UserRecordWindows& windows, const journal::ByteChange& change,
+             UndoProgress& progress) {
+  if (progress.since_name_checked >= kRestoresBetweenNameChecks) {
+    ConfirmUserFileNamed(program, progress);
+  }
+  const bool live = !windows.Reach(change.record_number) || windows.live();
+  if (!live) windows.Close();
+  if (CountedAsLeft(live ? ExamineInWindow(windows, change) : Examine(program, change),
+                    progress.counts)) {
+    return;
+  }
+  const std::string_view record =
+      live ? windows.Record(change.record_number) : std::string_view(program.access.record_buffer);
+  const std::uint32_t user = change.user.value_or(UserNameHash(DecodeUserRecord(record).user_name));
+  if (!live) {
+    WriteProtocolCode(program, change.record_number, change.old_byte, user);
+    CountRewrite(program, RewriteOutcome::kWritten, change, progress);
+    return;
+  }
+  CountRewrite(program, windows.Swap(change.record_number, change.new_byte, change.old_byte, user),
+               change, progress);
 }
 
 journal::JournalHeader UndoHeader(Program& program, const journal::JournalReader& journal,
@@ -138,11 +186,14 @@ journal::JournalHeader UndoHeader(Program& program, const journal::JournalReader
 void RestoreAll(Program& program, journal::JournalReader& journal, UndoProgress& progress) {
   std::string problem;
   const RecordHold hold = RecordHold::For(program, HoldPhase::kUndo);
+  UserRecordWindows windows(program, UserRecordWindows::kWindowBytes);
   bool read = journal.ForEach(
       true,
       [&](const journal::ByteChange& change) {
         hold.At(program, change.record_number);
-        Restore(program, change, progress);
+        // Held, the test's node acts on the file as it is now, not as a window saw it.
+        if (hold.record() == change.record_number) windows.Close();
+        Restore(program, windows, change, progress);
         if (program.machine.ProgressDue()) {
           SyncPassJournalIfDue(program);
           program.machine.Yield();

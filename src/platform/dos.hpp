@@ -87,6 +87,9 @@ struct FileWindow {
   std::int64_t offset = 0;
   const char* bytes = nullptr;
   std::size_t size = 0;
+  // The bytes are the file's own (a shared mapping): another process's writes show at once.
+  // A copy shows the file as it was when the window opened.
+  bool live = false;
   std::shared_ptr<void> host;
 };
 

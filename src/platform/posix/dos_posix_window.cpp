@@ -54,6 +54,7 @@ DosError DosPosix::OpenWindow(std::uint16_t handle, std::int64_t offset, std::si
   if (!mapping) return Fail(error);
   window.bytes = mapping->bytes();
   window.size = shown;
+  window.live = true;
   window.host = std::move(mapping);
   return dos_error::kNone;
 }

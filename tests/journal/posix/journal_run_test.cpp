@@ -22,6 +22,7 @@
 #include "journal/journal_reader.hpp"
 #include "mixed_board.hpp"
 #include "platform/journal_host.hpp"
+#include "platform/posix/owned_descriptor.hpp"
 #include "scratch_folder.hpp"
 #include "state_folder.hpp"
 #include "user_records.hpp"
@@ -179,6 +180,31 @@ TEST(JournaledRun, UndoLeavesWhatAnotherNodeChangesWhileItRuns) {
   std::string expected = journaled.run.before;
   expected[ProtocolAt(3)] = 4;
   expected[ProtocolAt(10)] = 10;
+  EXPECT_EQ(journaled.run.After(), expected);
+  EXPECT_NE(undo.out.find(": 5 restored, 0 already as before, 1 changed since and left"),
+            std::string::npos)
+      << undo.out;
+}
+
+// Another node writes a record's protocol byte after the undo looked at the record and before
+// it puts the old byte back (the undo goes from the newest change back: its second write is
+// record 9's). The byte is swapped against the one the run wrote, so the node's byte stays;
+// an undo that wrote after a look of its own would put the old one over it.
+TEST(JournaledRun, UndoNeverOverwritesAByteWrittenBetweenItsLookAndItsWrite) {
+  JournaledRun journaled;
+  ASSERT_EQ(journaled.Run(), 0);
+  std::filesystem::path folder = journaled.run.folder();
+  std::filesystem::path user_file = journaled.run.user_file;
+  UndoResult undo = Undo(folder, journaled.journal, folder / "undo.vjournal", [&](BoardRun& held) {
+    held.faulty.BeforeNth(Operation::kWrite, 2, [&] {
+      platform::OwnedDescriptor node(::open(user_file.c_str(), O_RDWR | O_CLOEXEC));
+      const char value = 4;
+      ASSERT_EQ(::pwrite(node.get(), &value, 1, static_cast<off_t>(ProtocolAt(9))), 1);
+    });
+  });
+  EXPECT_EQ(undo.status, 0) << undo.err;
+  std::string expected = journaled.run.before;
+  expected[ProtocolAt(9)] = 4;
   EXPECT_EQ(journaled.run.After(), expected);
   EXPECT_NE(undo.out.find(": 5 restored, 0 already as before, 1 changed since and left"),
             std::string::npos)
