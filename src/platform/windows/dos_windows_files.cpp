@@ -65,11 +65,13 @@ DosError DosWindows::Open(std::string_view name, std::uint8_t mode, std::uint16_
   std::optional<OpenRequest> request = RequestOfMode(mode);
   if (!request) return dos_error::kInvalidAccessMode;
   if (!HasFileName(name)) return dos_error::kFileNotFound;
+  last_host_error_ = 0;
   std::wstring path = Resolve(name);
   // Windows refuses to write a read-only file, but Wine lets root do it; DOS never does.
   DWORD attributes = ::GetFileAttributesW(path.c_str());
   if ((request->access & GENERIC_WRITE) != 0 && attributes != INVALID_FILE_ATTRIBUTES &&
       (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    last_host_error_ = ERROR_ACCESS_DENIED;  // the reason, for the summary
     return dos_error::kAccessDenied;
   }
   OwnedHandle opened(::CreateFileW(path.c_str(), request->access, request->sharing, nullptr,
@@ -128,6 +130,7 @@ DosError DosWindows::Read(std::uint16_t handle, std::span<char> buffer, std::siz
   OpenFile* file = Find(handle);
   if (file == nullptr) return dos_error::kInvalidHandle;
   HANDLE host = file->handle.get();
+  last_host_error_ = 0;
   auto failed = MoveWhole(
       buffer, file->at, file->disk, transferred,
       [host](char* data, DWORD size, DWORD* count, OVERLAPPED* at) {
@@ -143,12 +146,18 @@ DosError DosWindows::Write(std::uint16_t handle, std::span<const char> buffer,
   OpenFile* file = Find(handle);
   if (file == nullptr) return dos_error::kInvalidHandle;
   HANDLE host = file->handle.get();
+  last_host_error_ = 0;
   auto failed = MoveWhole(
       buffer, file->at, file->disk, transferred,
       [host](const char* data, DWORD size, DWORD* count, OVERLAPPED* at) {
         return ::WriteFile(host, data, size, count, at);
       },
-      IsDiskFull);
+      // DOS reports the short count; the reason stays for the summary.
+      [this](DWORD error) {
+        if (!IsDiskFull(error)) return false;
+        last_host_error_ = static_cast<int>(error);
+        return true;
+      });
   return failed ? Fail(*failed) : dos_error::kNone;
 }
 

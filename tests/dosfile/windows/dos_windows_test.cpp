@@ -12,9 +12,9 @@
 #include "dosfile/directory_services.hpp"
 #include "dosfile/handle_io.hpp"
 #include "file_bytes.hpp"
-#include "platform/windows/dos_errors_windows.hpp"
 #include "platform/dos_names.hpp"
 #include "platform/failure.hpp"
+#include "platform/windows/dos_errors_windows.hpp"
 #include "platform/windows/owned_handle_windows.hpp"
 #include "platform/windows/win32_windows.hpp"
 
@@ -64,6 +64,23 @@ TEST_F(DosWindowsTest, FileErrorsGiveTheDosCodes) {
       {"READERS.DAT", kReadWrite, RefusedResult(32)},  // but not write
   };
   for (const Case& c : cases) EXPECT_EQ(OpenResult(dos, c.name, c.mode), c.result) << c.name;
+}
+
+// DOS says only "access denied"; the system's reason stays for the summary, and an open that
+// succeeds leaves none behind.
+TEST_F(DosWindowsTest, ARefusedOpenKeepsTheSystemsReason) {
+  WriteFile("LOCKED.DAT", "x");
+  MakeReadOnly("LOCKED.DAT");
+  WriteFile("HELD.DAT", "x");
+  platform::OwnedHandle held = HoldOpen("HELD.DAT", 0);
+  ASSERT_TRUE(held);
+  platform::HostDos dos = Dos();
+  EXPECT_EQ(OpenResult(dos, "LOCKED.DAT", kReadWrite), 261);
+  EXPECT_EQ(dos.LastHostError(), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(OpenResult(dos, "HELD.DAT", kReadWrite), RefusedResult(32));
+  EXPECT_EQ(dos.LastHostError(), ERROR_SHARING_VIOLATION);
+  EXPECT_EQ(OpenResult(dos, "LOCKED.DAT", kReadDenyNone), 0);
+  EXPECT_EQ(dos.LastHostError(), 0);
 }
 
 TEST_F(DosWindowsTest, Win32ErrorsMapToDosCodesOrDeviceErrors) {
