@@ -15,9 +15,9 @@
 #include <thread>
 
 #include "platform/machine.hpp"
-#include "scripted.hpp"
 #include "platform/posix/terminal_host.hpp"
 #include "platform/posix/terminal_output.hpp"
+#include "scripted.hpp"
 
 namespace {
 
@@ -63,6 +63,46 @@ void MeasureRenderer() {
   std::printf("one changed cell:                    %zu bytes\n", one);
 }
 
+// Once as fast as it goes, once with 10 microseconds of work per record, as in a pass over a
+// user file: either way only the frames the cap lets through go out.
+void MeasureFrameCap(veltra::platform::TerminalHost& host, Machine& machine) {
+  for (auto work : {std::chrono::microseconds(0), std::chrono::microseconds(10)}) {
+    constexpr int kRounds = 100000;
+    std::size_t before = host.bytes_sent();
+    auto started = std::chrono::steady_clock::now();
+    char field[40];
+    for (int round = 0; round < kRounds; ++round) {
+      std::snprintf(field, sizeof field, "User %-25d", round);
+      WriteText(machine, 12, 10, field, 0x1E);
+      auto until = std::chrono::steady_clock::now() + work;
+      while (std::chrono::steady_clock::now() < until) {
+      }
+      host.Present(machine, false);
+    }
+    host.Present(machine, true);
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::size_t sent = host.bytes_sent() - before;
+    double cap_frames = seconds / veltra::platform::TerminalHost::kFrameInterval + 1;
+    std::printf(
+        "field rewritten %d times, %2lld us work each: %6zu bytes in %.2f s "
+        "(cap: %.0f frames, %.0f bytes a frame)\n",
+        kRounds, static_cast<long long>(work.count()), sent, seconds, cap_frames,
+        sent / cap_frames);
+  }
+}
+
+void MeasureIdleWait(Machine& machine) {
+  double cpu_before = CpuSeconds();
+  auto wait_started = std::chrono::steady_clock::now();
+  machine.Idle(5.0);
+  double waited =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - wait_started).count();
+  double cpu = CpuSeconds() - cpu_before;
+  std::printf("waiting for a key %.2f s:             %.4f s CPU (%.3f%% of one core)\n", waited,
+              cpu, 100 * cpu / waited);
+}
+
 void MeasureHost() {
   int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
@@ -87,42 +127,8 @@ void MeasureHost() {
     Machine machine(host);
     PaintListScreen(machine);
     host.Present(machine, true);
-
-    // Once as fast as it goes, once with 10 microseconds of work per record, as in a pass
-    // over a user file: either way only the frames the cap lets through go out.
-    for (auto work : {std::chrono::microseconds(0), std::chrono::microseconds(10)}) {
-      constexpr int kRounds = 100000;
-      std::size_t before = host.bytes_sent();
-      auto started = std::chrono::steady_clock::now();
-      char field[40];
-      for (int round = 0; round < kRounds; ++round) {
-        std::snprintf(field, sizeof field, "User %-25d", round);
-        WriteText(machine, 12, 10, field, 0x1E);
-        auto until = std::chrono::steady_clock::now() + work;
-        while (std::chrono::steady_clock::now() < until) {
-        }
-        host.Present(machine, false);
-      }
-      host.Present(machine, true);
-      double seconds =
-          std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-      std::size_t sent = host.bytes_sent() - before;
-      double cap_frames = seconds / veltra::platform::TerminalHost::kFrameInterval + 1;
-      std::printf(
-          "field rewritten %d times, %2lld us work each: %6zu bytes in %.2f s "
-          "(cap: %.0f frames, %.0f bytes a frame)\n",
-          kRounds, static_cast<long long>(work.count()), sent, seconds, cap_frames,
-          sent / cap_frames);
-    }
-
-    double cpu_before = CpuSeconds();
-    auto wait_started = std::chrono::steady_clock::now();
-    machine.Idle(5.0);
-    double waited =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - wait_started).count();
-    double cpu = CpuSeconds() - cpu_before;
-    std::printf("waiting for a key %.2f s:             %.4f s CPU (%.3f%% of one core)\n", waited,
-                cpu, 100 * cpu / waited);
+    MeasureFrameCap(host, machine);
+    MeasureIdleWait(machine);
   }
   draining = false;
   drain.join();

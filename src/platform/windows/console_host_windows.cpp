@@ -176,28 +176,30 @@ void ConsoleHost::PumpInput(Machine& machine, double timeout_seconds) {
   }
 }
 
+void ConsoleHost::FollowWindow() {
+  // The screen goes where the window now is, all of it written again.
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (::GetConsoleScreenBufferInfo(output_, &info)) {
+    origin_ = COORD{info.srWindow.Left, info.srWindow.Top};
+    COORD size = ConsoleWindowSize(output_).value_or(COORD{Machine::kColumns, Machine::kRows});
+    visible_rows_ = std::min<int>(size.Y, Machine::kRows);
+    DWORD written = 0;
+    for (SHORT row = 0; row < size.Y; ++row) {
+      COORD start{origin_.X, static_cast<SHORT>(origin_.Y + row)};
+      ::FillConsoleOutputCharacterW(output_, L' ', static_cast<DWORD>(size.X), start, &written);
+      ::FillConsoleOutputAttribute(output_, 0x07, static_cast<DWORD>(size.X), start, &written);
+    }
+  }
+  Invalidate();
+  resized_ = false;
+}
+
 void ConsoleHost::Present(const Machine& machine, bool now) {
   Clock::time_point started = TickNow();
   if (!now && started - last_frame_ < std::chrono::duration<double>(kFrameInterval)) return;
   last_frame_ = started;
   TakeStops();
-  if (resized_) {
-    // The screen goes where the window now is, all of it written again.
-    CONSOLE_SCREEN_BUFFER_INFO info{};
-    if (::GetConsoleScreenBufferInfo(output_, &info)) {
-      origin_ = COORD{info.srWindow.Left, info.srWindow.Top};
-      COORD size = ConsoleWindowSize(output_).value_or(COORD{Machine::kColumns, Machine::kRows});
-      visible_rows_ = std::min<int>(size.Y, Machine::kRows);
-      DWORD written = 0;
-      for (SHORT row = 0; row < size.Y; ++row) {
-        COORD start{origin_.X, static_cast<SHORT>(origin_.Y + row)};
-        ::FillConsoleOutputCharacterW(output_, L' ', static_cast<DWORD>(size.X), start, &written);
-        ::FillConsoleOutputAttribute(output_, 0x07, static_cast<DWORD>(size.X), start, &written);
-      }
-    }
-    Invalidate();
-    resized_ = false;
-  }
+  if (resized_) FollowWindow();
   for (int row = 0; row < visible_rows_; ++row) {
     Row cells{};
     for (int column = 0; column < Machine::kColumns; ++column) {

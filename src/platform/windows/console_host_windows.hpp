@@ -63,6 +63,8 @@ class ConsoleHost : public Host {
   bool TakeInput(Machine& machine);
   // Forgets what the console shows, so that the next frame writes every row.
   void Invalidate();
+  // After a resize: the screen's place in the window, the window cleared, every row owed.
+  void FollowWindow();
 
   HANDLE input_;
   HANDLE output_;

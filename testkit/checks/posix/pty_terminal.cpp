@@ -197,6 +197,63 @@ void Report(int fd, char kind, int value) {
   }
 }
 
+// What the child is started with, made before the fork: after it only exec-safe calls.
+struct ChildPlan {
+  std::vector<std::string> argument_texts;
+  std::vector<std::string> environment_texts;
+  std::vector<char*> arguments;
+  std::vector<char*> environment;
+
+  ChildPlan(const std::string& program, const SpawnOptions& options) {
+    argument_texts = {program};
+    argument_texts.insert(argument_texts.end(), options.arguments.begin(), options.arguments.end());
+    if (options.term) environment_texts.push_back("TERM=" + *options.term);
+    if (options.lang) environment_texts.push_back("LANG=" + *options.lang);
+    if (!options.locale_path.empty()) {
+      environment_texts.push_back("LOCPATH=" + options.locale_path);
+    }
+    environment_texts.insert(environment_texts.end(), options.environment.begin(),
+                             options.environment.end());
+    for (auto& text : argument_texts) arguments.push_back(text.data());
+    arguments.push_back(nullptr);
+    for (auto& text : environment_texts) environment.push_back(text.data());
+    environment.push_back(nullptr);
+  }
+};
+
+// The forked child: a session of its own with the pseudo-terminal as its controlling terminal
+// and standard streams, every signal as a fresh process has it, then the program (or the shell
+// of its job).
+[[noreturn]] void RunChild(const std::string& slave_path, const SpawnOptions& options,
+                           ChildPlan& plan, int commands, int reports) {
+  ::setsid();
+  int terminal = ::open(slave_path.c_str(), O_RDWR);
+  if (terminal < 0) ::_exit(126);
+  ::ioctl(terminal, TIOCSCTTY, 0);
+  ::dup2(terminal, 0);
+  ::dup2(terminal, 1);
+  ::dup2(terminal, 2);
+  if (terminal > 2) ::close(terminal);
+  if (!options.error_file.empty()) {
+    int errors = ::open(options.error_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (errors < 0 || ::dup2(errors, 2) != 2) ::_exit(126);
+  }
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  // Every signal with its default action, whatever the test runner ignored.
+  for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+    if (signal_number != SIGKILL && signal_number != SIGSTOP) ::signal(signal_number, SIG_DFL);
+  }
+  if (!options.directory.empty() && ::chdir(options.directory.c_str()) != 0) ::_exit(126);
+  if (options.job_control) {
+    RunJobShell(0, options.start_in_background, commands, reports, plan.arguments.data(),
+                plan.environment.data());
+  }
+  ::execve(plan.arguments[0], plan.arguments.data(), plan.environment.data());
+  ::_exit(127);
+}
+
 }  // namespace
 
 PtyTerminal::PtyTerminal(const std::string& program, const SpawnOptions& options)
@@ -214,57 +271,13 @@ PtyTerminal::PtyTerminal(const std::string& program, const SpawnOptions& options
   ::ioctl(master_, TIOCSWINSZ, &size);
   ::tcgetattr(slave_, &initial_modes_);
 
-  // Everything the child needs is built before the fork: after it only exec-safe calls.
-  std::vector<std::string> argument_texts = {program};
-  argument_texts.insert(argument_texts.end(), options.arguments.begin(), options.arguments.end());
-  std::vector<char*> arguments;
-  for (auto& text : argument_texts) arguments.push_back(text.data());
-  arguments.push_back(nullptr);
-  std::vector<std::string> environment_texts;
-  if (options.term) environment_texts.push_back("TERM=" + *options.term);
-  if (options.lang) environment_texts.push_back("LANG=" + *options.lang);
-  if (!options.locale_path.empty()) environment_texts.push_back("LOCPATH=" + options.locale_path);
-  environment_texts.insert(environment_texts.end(), options.environment.begin(),
-                           options.environment.end());
-  std::vector<char*> environment;
-  for (auto& text : environment_texts) environment.push_back(text.data());
-  environment.push_back(nullptr);
-  const char* directory = options.directory.empty() ? nullptr : options.directory.c_str();
-  const char* error_file = options.error_file.empty() ? nullptr : options.error_file.c_str();
+  ChildPlan plan(program, options);
   int commands[2] = {-1, -1};
   int reports[2] = {-1, -1};
   if (options.job_control && (::pipe(commands) != 0 || ::pipe(reports) != 0)) Fail("pipe");
-
   child_ = ::fork();
   if (child_ < 0) Fail("fork");
-  if (child_ == 0) {
-    ::setsid();
-    int terminal = ::open(slave_path.c_str(), O_RDWR);
-    if (terminal < 0) ::_exit(126);
-    ::ioctl(terminal, TIOCSCTTY, 0);
-    ::dup2(terminal, 0);
-    ::dup2(terminal, 1);
-    ::dup2(terminal, 2);
-    if (terminal > 2) ::close(terminal);
-    if (error_file != nullptr) {
-      int errors = ::open(error_file, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-      if (errors < 0 || ::dup2(errors, 2) != 2) ::_exit(126);
-    }
-    sigset_t none;
-    sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    // Every signal with its default action, whatever the test runner ignored.
-    for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
-      if (signal_number != SIGKILL && signal_number != SIGSTOP) ::signal(signal_number, SIG_DFL);
-    }
-    if (directory != nullptr && ::chdir(directory) != 0) ::_exit(126);
-    if (options.job_control) {
-      RunJobShell(0, options.start_in_background, commands[0], reports[1], arguments.data(),
-                  environment.data());
-    }
-    ::execve(arguments[0], arguments.data(), environment.data());
-    ::_exit(127);
-  }
+  if (child_ == 0) RunChild(slave_path, options, plan, commands[0], reports[1]);
   program_ = child_;
   if (options.job_control) {
     ::close(commands[0]);
