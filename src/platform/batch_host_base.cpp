@@ -13,13 +13,18 @@ void BatchHostBase::PumpInput(Machine& machine, double timeout_seconds) {
 
 void BatchHostBase::CheckStop() {
   if (!stops_.kept() && !stops_.LookDue(StopLatch::Clock::now())) return;
-  stops_.Keep(TakeStop());
+  LookForStops();
   stops_.Raise();
 }
 
 bool BatchHostBase::ProgressDue() {
-  if (stops_.LookDue(StopLatch::Clock::now())) stops_.Keep(TakeStop());
+  if (stops_.LookDue(StopLatch::Clock::now())) LookForStops();
   return stops_.kept();
+}
+
+void BatchHostBase::LookForStops() {
+  stops_.Keep(TakeStop());
+  stops_.Looked(StopLatch::Clock::now());
 }
 
 void BatchHostBase::DropStops() {

@@ -32,6 +32,8 @@ class BatchHostBase : public Host {
   virtual std::optional<int> TakeStop() = 0;
 
  private:
+  void LookForStops();
+
   StopLatch stops_;
   double now_;
 };

@@ -4,12 +4,6 @@
 
 namespace veltra::platform {
 
-bool StopLatch::LookDue(Clock::time_point now) {
-  if (now - last_look_ < kLookInterval) return false;
-  last_look_ = now;
-  return true;
-}
-
 void StopLatch::Raise() {
   if (std::optional<int> stop = Release()) throw Interrupted{*stop};
 }

@@ -26,8 +26,12 @@ class StopLatch {
   bool kept() const { return kept_.has_value(); }
   // Whether the host should look at its stop requests, with `now` read from the host's own
   // monotonic clock (the same clock every time): once kLookInterval has passed since the last
-  // look that this said was due.
-  bool LookDue(Clock::time_point now);
+  // look ended.
+  bool LookDue(Clock::time_point now) const { return now - last_look_ >= kLookInterval; }
+  // The end of a look, on the same clock. The next look is due kLookInterval after it, however
+  // long this one took: under Wine on a loaded machine a look (a call to the Wine server) can
+  // take longer than the interval, and long work would otherwise look at every step.
+  void Looked(Clock::time_point now) { last_look_ = now; }
   // Raises Interrupted for the kept stop, which is then forgotten; nothing when none is kept.
   void Raise();
   // Gives up the kept stop without raising it, for a host that passes it on otherwise.

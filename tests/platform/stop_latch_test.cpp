@@ -45,11 +45,22 @@ TEST(StopLatch, TheStopsAreLookedAtOnceAMillisecondAtMost) {
   StopLatch stops;
   StopLatch::Clock::time_point start{1h};
   EXPECT_TRUE(stops.LookDue(start));
+  stops.Looked(start);
   EXPECT_FALSE(stops.LookDue(start));
   EXPECT_FALSE(stops.LookDue(start + 999us));
   EXPECT_TRUE(stops.LookDue(start + 1ms));
-  EXPECT_FALSE(stops.LookDue(start + 1500us));
-  EXPECT_TRUE(stops.LookDue(start + 5ms));
+}
+
+// Under Wine on a loaded machine a look took 3 ms: counted from its start, the next was due at
+// once, and a batch pass looked at every record (a thousand records took seconds).
+TEST(StopLatch, ALookThatTookLongerThanTheIntervalIsNotFollowedAtOnceByAnother) {
+  StopLatch stops;
+  StopLatch::Clock::time_point start{1h};
+  ASSERT_TRUE(stops.LookDue(start));
+  stops.Looked(start + 3ms);
+  EXPECT_FALSE(stops.LookDue(start + 3ms));
+  EXPECT_FALSE(stops.LookDue(start + 3500us));
+  EXPECT_TRUE(stops.LookDue(start + 4ms));
 }
 
 }  // namespace

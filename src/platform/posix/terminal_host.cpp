@@ -218,6 +218,7 @@ void TerminalHost::CheckStop() {
   // signal descriptor is read at most once a millisecond.
   if (!stops_.kept() && !stops_.LookDue(CoarseNow())) return;
   TakeSignals();
+  stops_.Looked(CoarseNow());
   RaisePendingStop();
 }
 
@@ -237,7 +238,10 @@ bool TerminalHost::ProgressDue() {
   // Called once per step of long work, so one clock read serves the frame cap and the stop
   // check together; the signal descriptor is read at most once a millisecond.
   Clock::time_point now = CoarseNow();
-  if (stops_.LookDue(now)) TakeSignals();
+  if (stops_.LookDue(now)) {
+    TakeSignals();
+    stops_.Looked(CoarseNow());
+  }
   return stops_.kept() || repaint_ ||
          now - last_frame_ >= std::chrono::duration<double>(kFrameInterval);
 }

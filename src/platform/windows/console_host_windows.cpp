@@ -99,13 +99,17 @@ void ConsoleHost::CheckStop() {
   // the check costs a read of the tick count and not a system call per step.
   if (!stops_kept_.kept() && !stops_kept_.LookDue(TickNow())) return;
   TakeStops();
+  stops_kept_.Looked(TickNow());
   stops_kept_.Raise();
 }
 
 bool ConsoleHost::ProgressDue() {
   // One read of the tick count serves the frame cap and the look at the stop events.
   Clock::time_point now = TickNow();
-  if (stops_kept_.LookDue(now)) TakeStops();
+  if (stops_kept_.LookDue(now)) {
+    TakeStops();
+    stops_kept_.Looked(TickNow());
+  }
   return stops_kept_.kept() || resized_ ||
          now - last_frame_ >= std::chrono::duration<double>(kFrameInterval);
 }
