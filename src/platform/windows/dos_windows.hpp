@@ -78,7 +78,21 @@ class DosWindows : public Dos {
   // The DOS answer for a failed Win32 call, a device error going to the critical handler.
   DosError Fail(unsigned long win32_error);
 
+  // The open file a path was last found to lead to, and what that file is (which an open
+  // handle never stops being), so that the pass's checks, again and again, do not ask the
+  // open file's volume again (under Wine each volume query is a call to another process).
+  struct NameCheck {
+    std::uint16_t handle = 0;
+    std::wstring path;
+    unsigned long volume = 0;
+    unsigned long index_high = 0;
+    unsigned long index_low = 0;
+  };
+  // Whether `path` leads to the file the check knows; a DOS error when it cannot tell.
+  DosError SameAsKnown(const std::wstring& path, const NameCheck& known, bool& same);
+
   std::vector<std::string> environment_;
+  NameCheck name_check_;
   std::map<char, std::wstring> directories_;
   char current_drive_ = 'C';
   std::array<OpenFile, kHandleCount> files_{};

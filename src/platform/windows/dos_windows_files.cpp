@@ -94,6 +94,7 @@ DosError DosWindows::Close(std::uint16_t handle) {
   if (file == nullptr) return dos_error::kInvalidHandle;
   DWORD error = file->handle.Close();
   *file = OpenFile{};
+  if (name_check_.handle == handle) name_check_ = NameCheck{};
   return error == 0 ? dos_error::kNone : Fail(error);
 }
 

@@ -10,12 +10,6 @@ namespace veltra::platform {
 
 namespace {
 
-// The volume and file index that tell one file from every other.
-bool SameFile(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) {
-  return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
-         a.nFileIndexLow == b.nFileIndexLow;
-}
-
 bool NamesNothing(DWORD error) {
   return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
          error == ERROR_DELETE_PENDING;
@@ -71,16 +65,10 @@ DosError DosWindows::IsDiskFile(std::uint16_t handle, bool& disk_file) {
   return dos_error::kNone;
 }
 
-DosError DosWindows::NamesOpenFile(std::string_view name, std::uint16_t handle, bool& same) {
-  OpenFile* file = Find(handle);
-  if (file == nullptr) return dos_error::kInvalidHandle;
-  BY_HANDLE_FILE_INFORMATION opened{};
-  if (!::GetFileInformationByHandle(file->handle.get(), &opened)) return Fail(::GetLastError());
+DosError DosWindows::SameAsKnown(const std::wstring& path, const NameCheck& known, bool& same) {
   same = false;
-  // No name leads to the open file any more: it was deleted, or another was moved over it.
-  if (opened.nNumberOfLinks == 0) return dos_error::kNone;
   // Only the file's identity is asked for, so the look disturbs no other program's use of it.
-  OwnedHandle named(::CreateFileW(Resolve(name).c_str(), 0,
+  OwnedHandle named(::CreateFileW(path.c_str(), 0,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (!named) {
@@ -89,8 +77,34 @@ DosError DosWindows::NamesOpenFile(std::string_view name, std::uint16_t handle, 
   }
   BY_HANDLE_FILE_INFORMATION found{};
   if (!::GetFileInformationByHandle(named.get(), &found)) return Fail(::GetLastError());
-  same = SameFile(opened, found);
+  same = found.dwVolumeSerialNumber == known.volume && found.nFileIndexHigh == known.index_high &&
+         found.nFileIndexLow == known.index_low;
   return dos_error::kNone;
+}
+
+DosError DosWindows::NamesOpenFile(std::string_view name, std::uint16_t handle, bool& same) {
+  OpenFile* file = Find(handle);
+  if (file == nullptr) return dos_error::kInvalidHandle;
+  same = false;
+  // No name leads to the open file any more: it was deleted, or another was moved over it.
+  FILE_STANDARD_INFO links{};
+  if (!::GetFileInformationByHandleEx(file->handle.get(), FileStandardInfo, &links, sizeof links)) {
+    return Fail(::GetLastError());
+  }
+  if (links.NumberOfLinks == 0 || links.DeletePending) return dos_error::kNone;
+  // The name is walked again each time (in this process, no call to the system): a current
+  // directory that moved makes it lead elsewhere.
+  std::wstring path = Resolve(name);
+  NameCheck& known = name_check_;
+  if (known.handle != handle || known.path != path) {
+    BY_HANDLE_FILE_INFORMATION opened{};
+    if (!::GetFileInformationByHandle(file->handle.get(), &opened)) return Fail(::GetLastError());
+    known = {handle, std::move(path), opened.dwVolumeSerialNumber, opened.nFileIndexHigh,
+             opened.nFileIndexLow};
+  }
+  DosError error = SameAsKnown(known.path, known, same);
+  if (error != dos_error::kNone || !same) known = NameCheck{};
+  return error;
 }
 
 }  // namespace veltra::platform

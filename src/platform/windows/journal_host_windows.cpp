@@ -1,12 +1,13 @@
-// The journal's host services on Windows. The journal file is written with WriteFile, which
-// hands the bytes to the system cache before it returns, so they stay when the process is
-// killed; FlushFileBuffers puts them on the disk. Host paths are UTF-8; error numbers are
-// Win32 error codes.
+// The journal's host services on Windows. The journal file is written through a shared view
+// (mapped_append_windows.cpp), which puts the bytes in the system cache as they are stored,
+// so they stay when the process is killed; a flush puts them on the disk. Host paths are
+// UTF-8; error numbers are Win32 error codes.
 #include <algorithm>
 #include <ctime>
 #include <filesystem>
 
 #include "platform/journal_host.hpp"
+#include "platform/windows/mapped_append_windows.hpp"
 #include "platform/windows/owned_handle_windows.hpp"
 #include "platform/windows/process_windows.hpp"
 #include "platform/windows/utf8_windows.hpp"
@@ -27,40 +28,6 @@ std::string Variable(const std::vector<std::string>& environment, std::string_vi
   }
   return {};
 }
-
-class HandleAppendFile : public AppendFile {
- public:
-  explicit HandleAppendFile(OwnedHandle file) : file_(std::move(file)) {}
-  ~HandleAppendFile() override {
-    if (file_) Finish();
-  }
-
-  int Append(std::span<const char> bytes) override {
-    while (!bytes.empty()) {
-      DWORD written = 0;
-      DWORD asked = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
-      if (!::WriteFile(file_.get(), bytes.data(), asked, &written, nullptr)) {
-        return static_cast<int>(::GetLastError());
-      }
-      bytes = bytes.subspan(written);
-    }
-    return 0;
-  }
-
-  int Sync() override {
-    return ::FlushFileBuffers(file_.get()) ? 0 : static_cast<int>(::GetLastError());
-  }
-
-  int Finish() override {
-    if (!file_) return ERROR_INVALID_HANDLE;
-    int error = Sync();
-    DWORD closed = file_.Close();
-    return error != 0 ? error : static_cast<int>(closed);
-  }
-
- private:
-  OwnedHandle file_;
-};
 
 }  // namespace
 
@@ -183,15 +150,17 @@ std::string HostErrorText(int error_number) {
 }
 
 std::unique_ptr<AppendFile> HostJournal::CreateAppendFile(const std::string& path, int& error) {
-  // Private to the user as every file in the user's own LOCALAPPDATA is.
-  OwnedHandle file(::CreateFileW(WideFromUtf8(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
-                                 nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+  // Private to the user as every file in the user's own LOCALAPPDATA is. A view of the file
+  // needs it open for reading too.
+  OwnedHandle file(::CreateFileW(WideFromUtf8(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+                                 FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                                 nullptr));
   if (!file) {
     error = static_cast<int>(::GetLastError());
     return nullptr;
   }
   error = 0;
-  return std::make_unique<HandleAppendFile>(std::move(file));
+  return MappedAppendFileOver(std::move(file));
 }
 
 int HostJournal::RemoveFile(const std::string& path) {

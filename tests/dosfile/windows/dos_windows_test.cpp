@@ -205,5 +205,40 @@ TEST_F(DosWindowsTest, PositionedTransfersReadTheEndAsShort) {
   EXPECT_EQ(testing::ReadFileBytes(Here("DATA.DAT")), "aZcdef");
 }
 
+// The pass asks again and again whether the user file's name leads to the open file: the
+// answer found once is not given again for a name that now leads elsewhere.
+TEST_F(DosWindowsTest, ANameLeadsToTheOpenFileOnlyWhileItsPathDoes) {
+  WriteFile("ALLUSERS.DAT", "records");
+  WriteFile("USERS\\ALLUSERS.DAT", "records");
+  platform::HostDos dos = Dos();
+  std::uint16_t handle = 0;
+  ASSERT_EQ(dos.Open("ALLUSERS.DAT", kReadWrite, handle), 0);
+  const auto names_it = [&](std::string_view name) {
+    bool same = false;
+    EXPECT_EQ(dos.NamesOpenFile(name, handle, same), 0) << name;
+    return same;
+  };
+  EXPECT_TRUE(names_it("ALLUSERS.DAT"));
+  EXPECT_TRUE(names_it("allusers.dat"));
+  EXPECT_FALSE(names_it("USERS\\ALLUSERS.DAT"));
+  EXPECT_TRUE(names_it("USERS\\..\\ALLUSERS.DAT"));
+  // The same name, from another current directory, is another file.
+  ASSERT_EQ(dos.ChangeDirectory("USERS"), 0);
+  EXPECT_FALSE(names_it("ALLUSERS.DAT"));
+  EXPECT_TRUE(names_it("..\\ALLUSERS.DAT"));
+  ASSERT_EQ(dos.ChangeDirectory(".."), 0);
+  EXPECT_TRUE(names_it("ALLUSERS.DAT"));
+  // The handle's number, freed and given to another file, is that file's.
+  ASSERT_EQ(dos.Close(handle), 0);
+  std::uint16_t reused = 0;
+  ASSERT_EQ(dos.Open("USERS\\ALLUSERS.DAT", kReadWrite, reused), 0);
+  ASSERT_EQ(reused, handle);
+  EXPECT_FALSE(names_it("ALLUSERS.DAT"));
+  EXPECT_TRUE(names_it("USERS\\ALLUSERS.DAT"));
+  ASSERT_EQ(dos.Close(handle), 0);
+  bool same = true;
+  EXPECT_EQ(dos.NamesOpenFile("ALLUSERS.DAT", handle, same), platform::dos_error::kInvalidHandle);
+}
+
 }  // namespace
 }  // namespace veltra
