@@ -32,11 +32,20 @@ platform::OwnedHandle OpenOrThrow(const std::filesystem::path& file, DWORD acces
   return handle;
 }
 
-OVERLAPPED At(std::int64_t offset) {
-  OVERLAPPED at{};
-  at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFF);
-  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
-  return at;
+// A transfer at `offset`, the handle's pointer moved there first: as the DOS services over
+// Win32 transfer, the quicker way under Wine (a transfer given an OVERLAPPED position is a
+// round trip to the wine server there).
+bool ReadAt(HANDLE file, std::int64_t offset, char* into, DWORD size, DWORD& got) {
+  LARGE_INTEGER at{};
+  at.QuadPart = offset;
+  return ::SetFilePointerEx(file, at, nullptr, FILE_BEGIN) &&
+         ::ReadFile(file, into, size, &got, nullptr);
+}
+bool WriteAt(HANDLE file, std::int64_t offset, const char* from, DWORD size, DWORD& written) {
+  LARGE_INTEGER at{};
+  at.QuadPart = offset;
+  return ::SetFilePointerEx(file, at, nullptr, FILE_BEGIN) &&
+         ::WriteFile(file, from, size, &written, nullptr);
 }
 
 }  // namespace
@@ -63,9 +72,7 @@ LoopResult RunBareLoop(const std::filesystem::path& folder, const std::filesyste
   Clock::time_point started = Clock::now();
   for (std::int64_t offset = kRecordLength;; offset += kRecordLength) {
     DWORD got = 0;
-    OVERLAPPED read_at = At(offset);
-    if (!::ReadFile(file.get(), record.data(), kRecordLength, &got, &read_at) ||
-        got != kRecordLength) {
+    if (!ReadAt(file.get(), offset, record.data(), kRecordLength, got) || got != kRecordLength) {
       break;
     }
     if (!decisions.Picks(record.data())) continue;
@@ -73,15 +80,15 @@ LoopResult RunBareLoop(const std::filesystem::path& folder, const std::filesyste
       // As the pass does before each write: the record from its protocol byte to its end read
       // again, to see that it is still whole and its byte unchanged.
       DWORD tail = kRecordLength - kProtocolCodeOffset;
-      OVERLAPPED tail_at = At(offset + kProtocolCodeOffset);
-      if (!::ReadFile(file.get(), record.data() + kProtocolCodeOffset, tail, &got, &tail_at) ||
+      if (!ReadAt(file.get(), offset + kProtocolCodeOffset, record.data() + kProtocolCodeOffset,
+                  tail, got) ||
           got != tail) {
         break;
       }
     }
     DWORD written = 0;
-    OVERLAPPED write_at = At(offset + kProtocolCodeOffset);
-    if (!::WriteFile(file.get(), &replacement, 1, &written, &write_at) || written != 1) {
+    if (!WriteAt(file.get(), offset + kProtocolCodeOffset, &replacement, 1, written) ||
+        written != 1) {
       throw std::runtime_error("write failed");
     }
     ++result.records_updated;

@@ -46,11 +46,14 @@ bool IsDiskFull(DWORD error) {
 
 constexpr std::size_t kLargestCall = std::size_t{1} << 30;
 
-OVERLAPPED At(std::int64_t position) {
-  OVERLAPPED at{};
-  at.Offset = static_cast<DWORD>(static_cast<std::uint64_t>(position) & 0xFFFFFFFFu);
-  at.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(position) >> 32);
-  return at;
+// Puts the handle's own pointer at the kept position, for the transfer that follows. A
+// transfer given its position in an OVERLAPPED would make one call instead of two, but under
+// Wine that call is a round trip to the wine server (about 50 µs) where the move and a plain
+// transfer take under a microsecond each; on Windows both ways are cheap.
+bool MoveTo(HANDLE host, std::int64_t position) {
+  LARGE_INTEGER distance{};
+  distance.QuadPart = position;
+  return ::SetFilePointerEx(host, distance, nullptr, FILE_BEGIN) != 0;
 }
 
 }  // namespace
@@ -100,19 +103,21 @@ DosError DosWindows::Close(std::uint16_t handle) {
 
 namespace {
 
-// Moves a whole buffer in as many calls as it takes: `call(data, size, at)` is one ReadFile or
-// WriteFile, at the kept position of a disk file (`at`) or at the device's own (nullptr). A
-// call that ends early (the end of the file, a full disk) ends the move with what was done,
-// which DOS reports as a short count; gives the Win32 error of a call that failed otherwise.
+// Moves a whole buffer in as many calls as it takes: `call(data, size, count)` is one ReadFile
+// or WriteFile at the handle's pointer, put at the kept position first for a disk file (a
+// device or pipe moves by its own). A call that ends early (the end of the file, a full disk)
+// ends the move with what was done, which DOS reports as a short count; gives the Win32 error
+// of a call that failed otherwise.
 template <typename Data, typename Call, typename EndsEarly>
-std::optional<DWORD> MoveWhole(std::span<Data> buffer, std::int64_t& position, bool disk,
-                               std::size_t& transferred, Call call, EndsEarly ends_early) {
+std::optional<DWORD> MoveWhole(HANDLE host, std::span<Data> buffer, std::int64_t& position,
+                               bool disk, std::size_t& transferred, Call call,
+                               EndsEarly ends_early) {
   std::size_t done = 0;
   while (done < buffer.size()) {
     DWORD asked = static_cast<DWORD>(std::min(buffer.size() - done, kLargestCall));
     DWORD count = 0;
-    OVERLAPPED at = At(position);
-    if (!call(buffer.data() + done, asked, &count, disk ? &at : nullptr)) {
+    if (disk && !MoveTo(host, position)) return ::GetLastError();
+    if (!call(buffer.data() + done, asked, &count)) {
       DWORD error = ::GetLastError();
       if (ends_early(error)) break;
       return error;
@@ -133,11 +138,11 @@ DosError DosWindows::Read(std::uint16_t handle, std::span<char> buffer, std::siz
   HANDLE host = file->handle.get();
   last_host_error_ = 0;
   auto failed = MoveWhole(
-      buffer, file->at, file->disk, transferred,
-      [host](char* data, DWORD size, DWORD* count, OVERLAPPED* at) {
-        return ::ReadFile(host, data, size, count, at);
+      host, buffer, file->at, file->disk, transferred,
+      [host](char* data, DWORD size, DWORD* count) {
+        return ::ReadFile(host, data, size, count, nullptr);
       },
-      // A positioned read at or past the end says so instead of reading nothing.
+      // A read at or past the end of a file reads nothing; a pipe whose writer went says so.
       [](DWORD error) { return error == ERROR_HANDLE_EOF || error == ERROR_BROKEN_PIPE; });
   return failed ? Fail(*failed) : dos_error::kNone;
 }
@@ -149,9 +154,9 @@ DosError DosWindows::Write(std::uint16_t handle, std::span<const char> buffer,
   HANDLE host = file->handle.get();
   last_host_error_ = 0;
   auto failed = MoveWhole(
-      buffer, file->at, file->disk, transferred,
-      [host](const char* data, DWORD size, DWORD* count, OVERLAPPED* at) {
-        return ::WriteFile(host, data, size, count, at);
+      host, buffer, file->at, file->disk, transferred,
+      [host](const char* data, DWORD size, DWORD* count) {
+        return ::WriteFile(host, data, size, count, nullptr);
       },
       // DOS reports the short count; the reason stays for the summary.
       [this](DWORD error) {
