@@ -1,0 +1,57 @@
+// The host's journal file: what it was given is in the file as soon as Append returns, for
+// any reader (so a run killed at once leaves it), across the stretches the host makes the file
+// longer by, and a finished file ends with the last byte appended.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "file_bytes.hpp"
+#include "platform/journal_host.hpp"
+#include "scratch_folder.hpp"
+
+namespace veltra {
+namespace {
+
+TEST(HostAppendFile, AppendedBytesAreInTheFileAtOnceAndAFinishedFileEndsWithThem) {
+  testing::TemporaryFolder folder;
+  const std::string path = platform::PathInFolder(folder.path().string(), "run.vjournal");
+  platform::JournalHost& host = platform::SystemJournalHost();
+  int error = -1;
+  std::unique_ptr<platform::AppendFile> file = host.CreateAppendFile(path, error);
+  ASSERT_NE(file, nullptr);
+  ASSERT_EQ(error, 0);
+  // Pieces of uneven sizes, three and a half MiB in all: several times what a host makes the
+  // file longer by at once, the pieces falling across those edges.
+  std::string appended;
+  for (std::size_t piece = 1; appended.size() < 3'500'000; piece = piece * 7 % 100'003) {
+    std::string bytes(piece, '\0');
+    for (std::size_t i = 0; i < piece; ++i) {
+      bytes[i] = static_cast<char>('a' + (appended.size() + i) % 23);
+    }
+    ASSERT_EQ(file->Append(bytes), 0);
+    appended += bytes;
+  }
+  ASSERT_EQ(file->Sync(), 0);
+  const std::string before_finish = testing::ReadFileBytes(path);
+  ASSERT_GE(before_finish.size(), appended.size());
+  EXPECT_TRUE(before_finish.compare(0, appended.size(), appended) == 0);
+  ASSERT_EQ(file->Finish(), 0);
+  file.reset();
+  EXPECT_TRUE(testing::ReadFileBytes(path) == appended);
+}
+
+TEST(HostAppendFile, AFileFinishedWithNothingAppendedIsEmpty) {
+  testing::TemporaryFolder folder;
+  const std::string path = platform::PathInFolder(folder.path().string(), "trial.vjournal");
+  int error = -1;
+  std::unique_ptr<platform::AppendFile> file =
+      platform::SystemJournalHost().CreateAppendFile(path, error);
+  ASSERT_NE(file, nullptr);
+  ASSERT_EQ(file->Finish(), 0);
+  file.reset();
+  EXPECT_EQ(testing::ReadFileBytes(path), "");
+}
+
+}  // namespace
+}  // namespace veltra
