@@ -149,6 +149,39 @@ std::string JournalLine(const Program& program) {
          "\nveltra: to take it back: veltra --undo " + Printable(outcome.journal_path);
 }
 
+// How the run ended: stopped, failed, done, or done with nothing changed.
+void AddHowItEnded(Program& program, int exit_status, std::vector<std::string>& lines) {
+  const RunOutcome& outcome = program.outcome;
+  bool stopped = !outcome.settled_status && exit_status > 128;
+  if (stopped) {
+    lines.push_back(
+        "stopped by signal " + std::to_string(exit_status - 128) +
+        (outcome.pass_started
+             ? "; the last record written was " + PlainNumberText(outcome.last_record_written) +
+                   ", " + Count(outcome.records_changed, "record was", "records were") + " changed"
+             : "; nothing was changed"));
+  } else if (outcome.settled_status == 1) {
+    lines.push_back(ErrorLine(program));
+    if (!outcome.pass_started || program.options.dry_run || outcome.records_changed == 0) {
+      lines.push_back("nothing was changed");
+    } else {
+      lines.push_back(
+          Count(outcome.records_changed, "record was", "records were") +
+          " changed before the error" +
+          (outcome.records_changed > 0
+               ? ", the last of them record " + PlainNumberText(outcome.last_record_written)
+               : ""));
+    }
+  } else if (outcome.pass_completed) {
+    lines.push_back(program.options.dry_run
+                        ? "dry run: " + Count(outcome.records_changed, "record", "records") +
+                              " would change; nothing was written"
+                        : Count(outcome.records_changed, "record", "records") + " changed");
+  } else {
+    lines.push_back("nothing was changed");
+  }
+}
+
 }  // namespace
 
 std::string DescribedHostPath(Program& program, const std::string& dos_name,
@@ -182,34 +215,7 @@ std::string RunSummary(Program& program, int exit_status) {
                     DescribedHostPath(program, run.user_file_path, outcome.user_file.path));
   }
   if (outcome.pass_started && run.replacement_index != 0) lines.push_back(Choices(program));
-  bool stopped = !outcome.settled_status && exit_status > 128;
-  if (stopped) {
-    lines.push_back(
-        "stopped by signal " + std::to_string(exit_status - 128) +
-        (outcome.pass_started
-             ? "; the last record written was " + PlainNumberText(outcome.last_record_written) +
-                   ", " + Count(outcome.records_changed, "record was", "records were") + " changed"
-             : "; nothing was changed"));
-  } else if (outcome.settled_status == 1) {
-    lines.push_back(ErrorLine(program));
-    if (!outcome.pass_started || program.options.dry_run || outcome.records_changed == 0) {
-      lines.push_back("nothing was changed");
-    } else {
-      lines.push_back(
-          Count(outcome.records_changed, "record was", "records were") +
-          " changed before the error" +
-          (outcome.records_changed > 0
-               ? ", the last of them record " + PlainNumberText(outcome.last_record_written)
-               : ""));
-    }
-  } else if (outcome.pass_completed) {
-    lines.push_back(program.options.dry_run
-                        ? "dry run: " + Count(outcome.records_changed, "record", "records") +
-                              " would change; nothing was written"
-                        : Count(outcome.records_changed, "record", "records") + " changed");
-  } else {
-    lines.push_back("nothing was changed");
-  }
+  AddHowItEnded(program, exit_status, lines);
   if (outcome.records_changed_meanwhile > 0) {
     lines.push_back(Count(outcome.records_changed_meanwhile, "record", "records") +
                     " left alone: another node changed the protocol meanwhile");

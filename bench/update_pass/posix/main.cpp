@@ -270,6 +270,24 @@ void MeasurePaired(const Settings& settings, const fs::path& base, std::int64_t 
   fs::remove_all(base);
 }
 
+// One timed run of the built program on a fresh copy of the board, warm in the page cache.
+// The keys go in as an operator types them; on a loaded machine one may come before the list
+// waits for it and be dropped, which shows in the count: the run is made again.
+veltra::bench::EndToEndResult EndToEndRound(const fs::path& board, const fs::path& master,
+                                            const Settings& settings, std::int64_t expected) {
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    veltra::bench::CopyBoardFile(master, board / "ALLUSERS.DAT");
+    veltra::bench::RunSequentialRead(board / "ALLUSERS.DAT");
+    std::filesystem::remove(veltra::bench::JournalFile(board));
+    try {
+      veltra::bench::EndToEndResult run = veltra::bench::RunEndToEnd(board, settings.journal);
+      if (run.records_updated == expected) return run;
+    } catch (const std::runtime_error&) {
+    }
+  }
+  throw std::runtime_error("the end-to-end run failed four times");
+}
+
 void MeasureEndToEnd(const Settings& settings, const fs::path& base) {
   std::printf(
       "\nthe built program in a pseudo-terminal, from the replacement key to the "
@@ -286,29 +304,8 @@ void MeasureEndToEnd(const Settings& settings, const fs::path& base) {
       std::vector<std::size_t> bytes;
       std::int64_t updated = 0;
       for (int round = 0; round < settings.rounds; ++round) {
-        veltra::bench::CopyBoardFile(master, board / "ALLUSERS.DAT");
-        veltra::bench::RunSequentialRead(board / "ALLUSERS.DAT");
-        std::filesystem::remove(veltra::bench::JournalFile(board));
-        // The keys go in as an operator types them; on a loaded machine one may come before
-        // the list waits for it and be dropped, which shows in the count: the run is made
-        // again.
-        const std::int64_t expected = records / 100 * picked_percent;
-        auto one_run = [&]() -> std::optional<veltra::bench::EndToEndResult> {
-          try {
-            return veltra::bench::RunEndToEnd(board, settings.journal);
-          } catch (const std::runtime_error&) {
-            return std::nullopt;
-          }
-        };
-        std::optional<veltra::bench::EndToEndResult> made = one_run();
-        for (int attempt = 1; !made || made->records_updated != expected; ++attempt) {
-          if (attempt == 4) throw std::runtime_error("the end-to-end run failed four times");
-          veltra::bench::CopyBoardFile(master, board / "ALLUSERS.DAT");
-          veltra::bench::RunSequentialRead(board / "ALLUSERS.DAT");
-          std::filesystem::remove(veltra::bench::JournalFile(board));
-          made = one_run();
-        }
-        const veltra::bench::EndToEndResult& run = *made;
+        const veltra::bench::EndToEndResult run =
+            EndToEndRound(board, master, settings, records / 100 * picked_percent);
         seconds.push_back(run.seconds);
         bytes.push_back(run.terminal_bytes);
         updated = run.records_updated;
