@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "app/main_sequence.hpp"
 #include "console/painting.hpp"
 #include "errors/error_trap.hpp"
-#include "app/main_sequence.hpp"
 #include "platform/pc_keys.hpp"
 #include "program_fixture.hpp"
 

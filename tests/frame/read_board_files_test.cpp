@@ -2,9 +2,9 @@
 
 #include <vector>
 
+#include "app/main_sequence.hpp"
 #include "board_stage_test.hpp"
 #include "console/painting.hpp"
-#include "app/main_sequence.hpp"
 #include "platform/pc_keys.hpp"
 
 // In the harness's namespace: its board, fixture and screen helpers need no qualification.

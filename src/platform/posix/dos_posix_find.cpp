@@ -6,10 +6,10 @@
 #include <cerrno>
 #include <memory>
 
-#include "platform/posix/dos_attributes.hpp"
 #include "platform/dos_names.hpp"
-#include "platform/posix/dos_posix.hpp"
 #include "platform/dos_search.hpp"
+#include "platform/posix/dos_attributes.hpp"
+#include "platform/posix/dos_posix.hpp"
 
 namespace veltra::platform {
 

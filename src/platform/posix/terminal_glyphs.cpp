@@ -65,9 +65,8 @@ GlyphTable::GlyphTable(Charset charset, const LineDrawing& line_drawing) {
         glyph.bytes = cp437::Utf8(byte);
         break;
       case Charset::kCp437:
-        glyph.bytes =
-            std::string(1, IsControlToA437Terminal(byte) ? AsciiStandIn(byte)
-                                                          : static_cast<char>(byte));
+        glyph.bytes = std::string(
+            1, IsControlToA437Terminal(byte) ? AsciiStandIn(byte) : static_cast<char>(byte));
         break;
       case Charset::kAscii:
         glyph.bytes = std::string(1, AsciiStandIn(byte));

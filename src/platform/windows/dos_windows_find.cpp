@@ -2,9 +2,9 @@
 #include <algorithm>
 #include <memory>
 
-#include "platform/windows/dos_errors_windows.hpp"
 #include "platform/dos_names.hpp"
 #include "platform/dos_search.hpp"
+#include "platform/windows/dos_errors_windows.hpp"
 #include "platform/windows/dos_windows.hpp"
 #include "platform/windows/wide_text_windows.hpp"
 #include "platform/windows/win32_windows.hpp"

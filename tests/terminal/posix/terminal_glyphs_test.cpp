@@ -7,9 +7,9 @@
 
 #include "platform/cp437.hpp"
 #include "platform/machine.hpp"
-#include "scripted.hpp"
 #include "platform/posix/terminal_output.hpp"
 #include "pty_terminal.hpp"
+#include "scripted.hpp"
 
 namespace veltra::platform {
 namespace {
@@ -111,7 +111,11 @@ TEST_F(AllGlyphs, Cp437SendsTheVideoBytesAndNoControl) {
 TEST(Cp437Terminal, ABoardTextWithAC1ByteNeitherHidesTextNorShiftsTheFrame) {
   ScriptedHost host;
   Machine machine{host};
-  const std::string row = "\xBA" "Ver\x9b" "31m" + std::string(71, ' ') + "\xBA";
+  const std::string row =
+      "\xBA"
+      "Ver\x9b"
+      "31m" +
+      std::string(71, ' ') + "\xBA";
   for (std::size_t column = 0; column < row.size(); ++column) {
     machine.video()[column * 2] = static_cast<std::uint8_t>(row[column]);
   }

@@ -5,9 +5,9 @@
 
 #include "platform/cp437.hpp"
 #include "platform/machine.hpp"
-#include "scripted.hpp"
 #include "platform/posix/terminal_output.hpp"
 #include "pty_terminal.hpp"
+#include "scripted.hpp"
 
 namespace veltra::platform {
 namespace {
