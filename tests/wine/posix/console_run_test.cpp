@@ -51,6 +51,14 @@ class WineConsoleRun : public ::testing::Test {
     return PtyTerminal((build_ / "run-under-wine").string(), options);
   }
 
+  // veltra.exe with these arguments, in the folder `options` names (else the board's).
+  PtyTerminal StartWith(std::vector<std::string> arguments, SpawnOptions options = {}) {
+    if (options.directory.empty()) options.directory = folder_.path().string();
+    options.arguments = {(build_ / "veltra.exe").string()};
+    options.arguments.insert(options.arguments.end(), arguments.begin(), arguments.end());
+    return PtyTerminal((build_ / "run-under-wine").string(), options);
+  }
+
   // Wine's console is slower to start, and to pass a key on, than a terminal: the patience
   // given to each screen a key brings.
   static constexpr Milliseconds kKeyPatience = 30000ms;
@@ -209,18 +217,8 @@ TEST_F(WineConsoleRun, BatchRunJournalAndUndo) {
   // Zmodem, the change is journalled in the test's folder, and --undo puts the byte back.
   std::string journal = WindowsPath(folder_.path()) + "\\run.vjournal";
   {
-    SpawnOptions options;
-    options.directory = folder_.path().string();
-    options.arguments = {(build_ / "veltra.exe").string(),
-                         "--levels",
-                         "Normal",
-                         "--protocols",
-                         "X",
-                         "--to",
-                         "Z",
-                         "--journal",
-                         journal};
-    PtyTerminal batch((build_ / "run-under-wine").string(), options);
+    PtyTerminal batch =
+        StartWith({"--levels", "Normal", "--protocols", "X", "--to", "Z", "--journal", journal});
     EXPECT_EQ(batch.WaitForExit(30000ms), (ExitStatus{0, 0})) << batch.screen().Text();
     EXPECT_NE(batch.screen().Text().find("veltra: 1 record changed"), std::string::npos)
         << batch.screen().Text();
@@ -229,10 +227,7 @@ TEST_F(WineConsoleRun, BatchRunJournalAndUndo) {
   EXPECT_TRUE(OnlyProtocolsChanged(before_, ReadFileBytes(user_file_), board_.record_length,
                                    kJohnDoe, kZmodem));
   {
-    SpawnOptions options;
-    options.directory = folder_.path().string();
-    options.arguments = {(build_ / "veltra.exe").string(), "--undo", journal, "--no-journal"};
-    PtyTerminal undo((build_ / "run-under-wine").string(), options);
+    PtyTerminal undo = StartWith({"--undo", journal, "--no-journal"});
     EXPECT_EQ(undo.WaitForExit(30000ms), (ExitStatus{0, 0})) << undo.screen().Text();
   }
   EXPECT_TRUE(UserFileUnchanged());
@@ -242,19 +237,8 @@ TEST_F(WineConsoleRun, BatchRunJournalAndUndo) {
 // normally, writes no byte and makes no journal.
 TEST_F(WineConsoleRun, BatchDryRunWritesNothing) {
   std::string journal = WindowsPath(folder_.path()) + "\\dry.vjournal";
-  SpawnOptions options;
-  options.directory = folder_.path().string();
-  options.arguments = {(build_ / "veltra.exe").string(),
-                       "--dry-run",
-                       "--levels",
-                       "Normal",
-                       "--protocols",
-                       "X",
-                       "--to",
-                       "Z",
-                       "--journal",
-                       journal};
-  PtyTerminal dry((build_ / "run-under-wine").string(), options);
+  PtyTerminal dry = StartWith(
+      {"--dry-run", "--levels", "Normal", "--protocols", "X", "--to", "Z", "--journal", journal});
   EXPECT_EQ(dry.WaitForExit(30000ms), (ExitStatus{0, 0})) << dry.screen().Text();
   EXPECT_NE(dry.screen().Text().find("veltra: dry run: 1 record would change; nothing was written"),
             std::string::npos)
@@ -268,11 +252,7 @@ TEST_F(WineConsoleRun, BatchDryRunWritesNothing) {
 TEST_F(WineConsoleRun, AnUndoOfANamedJournalRunsFromAnyFolder) {
   std::string journal = WindowsPath(folder_.path()) + "\\run.vjournal";
   auto run = [&](const std::string& directory, std::vector<std::string> arguments) {
-    SpawnOptions options;
-    options.directory = directory;
-    options.arguments = {(build_ / "veltra.exe").string()};
-    options.arguments.insert(options.arguments.end(), arguments.begin(), arguments.end());
-    PtyTerminal program((build_ / "run-under-wine").string(), options);
+    PtyTerminal program = StartWith(std::move(arguments), {.directory = directory});
     EXPECT_EQ(program.WaitForExit(30000ms), (ExitStatus{0, 0})) << program.screen().Text();
   };
   run(folder_.path().string(),
@@ -287,11 +267,7 @@ TEST_F(WineConsoleRun, AnUndoOfANamedJournalRunsFromAnyFolder) {
 // newest journal of this board's user file.
 TEST_F(WineConsoleRun, TheDefaultJournalIsInTheStateFolderAndTheUndoFindsIt) {
   auto run = [&](std::vector<std::string> arguments) {
-    SpawnOptions options;
-    options.directory = folder_.path().string();
-    options.arguments = {(build_ / "veltra.exe").string()};
-    options.arguments.insert(options.arguments.end(), arguments.begin(), arguments.end());
-    PtyTerminal program((build_ / "run-under-wine").string(), options);
+    PtyTerminal program = StartWith(std::move(arguments));
     EXPECT_EQ(program.WaitForExit(30000ms), (ExitStatus{0, 0})) << program.screen().Text();
     std::string text = program.screen().Text();
     // Long lines wrap at the edge of the terminal: the rows joined again.
@@ -326,12 +302,8 @@ TEST_F(WineConsoleRun, BatchWordsAreReadAsTheGlyphsTyped) {
   user_file_ = board.WriteTo(folder_.path());
   before_ = ReadFileBytes(user_file_);
   auto run = [&](std::vector<std::string> arguments) {
-    SpawnOptions options;
-    options.directory = folder_.path().string();
-    options.environment = {"LANG=C.UTF-8"};
-    options.arguments = {(build_ / "veltra.exe").string(), "--no-journal"};
-    options.arguments.insert(options.arguments.end(), arguments.begin(), arguments.end());
-    return PtyTerminal((build_ / "run-under-wine").string(), options);
+    arguments.insert(arguments.begin(), "--no-journal");
+    return StartWith(std::move(arguments), {.environment = {"LANG=C.UTF-8"}});
   };
   {
     PtyTerminal refused = run({"--levels", "normal", "--protocols", "X", "--to", "Z"});
@@ -405,13 +377,8 @@ TEST_F(WineConsoleRun, RefusalsAndErrorsSayWhatFailedWhyAndWhatToDo) {
         "(shown as ECode error 261)", "veltra: nothing was changed"}},
   };
   for (const Case& c : cases) {
-    SpawnOptions options;
-    options.directory = folder_.path().string();
-    options.arguments = {(build_ / "veltra.exe").string()};
-    options.arguments.insert(options.arguments.end(), c.arguments.begin(), c.arguments.end());
     // Wide enough that no message wraps: Wine's console may drop the rest of a wrapped line.
-    options.columns = 250;
-    PtyTerminal program((build_ / "run-under-wine").string(), options);
+    PtyTerminal program = StartWith(c.arguments, {.columns = 250});
     EXPECT_EQ(program.WaitForExit(30000ms), c.status) << c.what;
     // The rows read as one text, every run of blanks and line ends as one blank.
     std::string text = Blanked(program.screen().Text());
