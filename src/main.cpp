@@ -15,7 +15,6 @@
 #include "app/journal_listing.hpp"
 #include "app/options.hpp"
 #include "app/run_summary.hpp"
-#include "frame/program.hpp"
 #include "journal/journal_reader.hpp"
 #include "platform/batch_host.hpp"
 #include "platform/console_session.hpp"
@@ -24,6 +23,7 @@
 #include "platform/machine.hpp"
 #include "platform/standard_streams.hpp"
 #include "platform/terminal_charset.hpp"
+#include "runtime/program.hpp"
 
 namespace {
 

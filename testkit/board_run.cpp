@@ -2,10 +2,10 @@
 
 #include "app/entry.hpp"
 #include "app/main_sequence.hpp"
-#include "errors/error_trap.hpp"
 #include "file_bytes.hpp"
 #include "platform/failure.hpp"
 #include "platform/pc_keys.hpp"
+#include "reports/error_trap.hpp"
 
 namespace veltra::testing {
 

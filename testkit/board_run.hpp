@@ -25,9 +25,9 @@
 #include "board_builder.hpp"
 #include "faulty_dos.hpp"
 #include "faulty_journal_host.hpp"
-#include "frame/program.hpp"
 #include "platform/host_dos.hpp"
 #include "program_fixture.hpp"
+#include "runtime/program.hpp"
 #include "scratch_folder.hpp"
 
 namespace veltra::testing {

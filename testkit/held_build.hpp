@@ -1,5 +1,5 @@
 // The test build of the program (veltra-held), held still as a loop comes to a chosen record
-// (frame/record_hold.hpp): the variables that arm it, for its environment. On POSIX it stops
+// (testhook/record_hold.hpp): the variables that arm it, for its environment. On POSIX it stops
 // itself (the process runner and the pseudo-terminal driver wait for that and continue it);
 // on Windows it makes the file VELTRA_HOLD_FILE names and goes on once the file is deleted or
 // a stop request has come.
@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "frame/record_hold.hpp"
+#include "testhook/record_hold.hpp"
 
 namespace veltra::testing {
 

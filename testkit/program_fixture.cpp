@@ -1,6 +1,6 @@
 #include "program_fixture.hpp"
 
-#include "errors/program_end.hpp"
+#include "runtime/program_end.hpp"
 
 namespace veltra::testing {
 

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "frame/program.hpp"
+#include "runtime/program.hpp"
 #include "scripted.hpp"
 #include "stub_dos.hpp"
 

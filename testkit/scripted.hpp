@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "frame/record_hold.hpp"
 #include "platform/machine.hpp"
+#include "testhook/record_hold.hpp"
 
 namespace veltra::platform {
 
@@ -46,8 +46,9 @@ class ScriptedHost : public Host {
     stop_after_checks_ = checks;
     stop_signal_ = signal_number;
   }
-  // Holds the loop of `phase` as it comes to `record`, before deciding it (frame/record_hold.hpp):
-  // `held` runs there, as a test acts on a program held still at a record of its choice.
+  // Holds the loop of `phase` as it comes to `record`, before deciding it
+  // (testhook/record_hold.hpp): `held` runs there, as a test acts on a program held still at a
+  // record of its choice.
   void HoldAt(HoldPhase phase, std::int64_t record, std::function<void()> held) {
     hold_phase_ = phase;
     hold_record_ = record;

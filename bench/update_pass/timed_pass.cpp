@@ -6,8 +6,8 @@
 #include "app/main_sequence.hpp"
 #include "bench_board.hpp"
 #include "console/painting.hpp"
-#include "errors/program_end.hpp"
-#include "selection/update_pass.hpp"
+#include "rewrite/update_pass.hpp"
+#include "runtime/program_end.hpp"
 
 namespace veltra::bench {
 

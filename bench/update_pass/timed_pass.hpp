@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <filesystem>
 
-#include "frame/program.hpp"
 #include "measured_loops.hpp"
 #include "platform/dos.hpp"
+#include "runtime/program.hpp"
 
 namespace veltra::bench {
 

@@ -4,10 +4,10 @@
 #include "app/entry.hpp"
 #include "app/main_sequence.hpp"
 #include "app/output.hpp"
-#include "errors/error_trap.hpp"
-#include "frame/text_services.hpp"
-#include "selection/command_selection.hpp"
-#include "selection/menu_letters.hpp"
+#include "choosing/command_selection.hpp"
+#include "choosing/menu_letters.hpp"
+#include "reports/error_trap.hpp"
+#include "runtime/text_services.hpp"
 
 namespace veltra {
 

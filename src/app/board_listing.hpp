@@ -6,8 +6,8 @@
 #include <string>
 
 #include "app/options.hpp"
-#include "frame/program.hpp"
-#include "selection/board_counts.hpp"
+#include "choosing/board_counts.hpp"
+#include "runtime/program.hpp"
 
 namespace veltra {
 

@@ -6,14 +6,14 @@
 #include "app/main_sequence.hpp"
 #include "app/output.hpp"
 #include "app/run_summary.hpp"
-#include "errors/error_trap.hpp"
-#include "frame/text_services.hpp"
+#include "choosing/command_selection.hpp"
 #include "journal/journal_stack.hpp"
 #include "journal/pass_journal.hpp"
-#include "journal/undo.hpp"
 #include "platform/journal_host.hpp"
-#include "selection/command_selection.hpp"
-#include "selection/update_pass.hpp"
+#include "reports/error_trap.hpp"
+#include "rewrite/undo.hpp"
+#include "rewrite/update_pass.hpp"
+#include "runtime/text_services.hpp"
 
 namespace veltra {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/options.hpp"
-#include "frame/program.hpp"
+#include "runtime/program.hpp"
 
 namespace veltra {
 

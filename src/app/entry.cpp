@@ -4,9 +4,9 @@
 #include <stdexcept>
 
 #include "app/main_sequence.hpp"
-#include "errors/error_trap.hpp"
 #include "journal/pass_journal.hpp"
 #include "platform/failure.hpp"
+#include "reports/error_trap.hpp"
 
 namespace veltra {
 

@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "frame/program.hpp"
+#include "runtime/program.hpp"
 
 namespace veltra {
 

@@ -2,10 +2,10 @@
 
 #include "app/entry.hpp"
 #include "app/main_sequence.hpp"
-#include "errors/error_trap.hpp"
-#include "frame/printable.hpp"
 #include "journal/pass_journal.hpp"
 #include "platform/journal_host.hpp"
+#include "reports/error_trap.hpp"
+#include "runtime/printable.hpp"
 
 namespace veltra {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "app/options.hpp"
-#include "frame/program.hpp"
 #include "journal/journal_stack.hpp"
+#include "runtime/program.hpp"
 
 namespace veltra {
 

@@ -3,15 +3,15 @@
 #include "boardfiles/board_configuration.hpp"
 #include "boardfiles/security_levels.hpp"
 #include "boardfiles/user_file.hpp"
+#include "choosing/selection.hpp"
 #include "console/keyboard.hpp"
 #include "console/painting.hpp"
 #include "dosfile/directory_services.hpp"
-#include "errors/error_trap.hpp"
-#include "frame/text_services.hpp"
-#include "frame/version.hpp"
 #include "journal/pass_journal.hpp"
-#include "journal/user_file_lock.hpp"
-#include "selection/selection.hpp"
+#include "reports/error_trap.hpp"
+#include "rewrite/user_file_lock.hpp"
+#include "runtime/text_services.hpp"
+#include "runtime/version.hpp"
 
 namespace veltra {
 

@@ -10,7 +10,7 @@
 #include "app/usage_host.hpp"
 #include "platform/ascii.hpp"
 
-#include "frame/version.hpp"
+#include "runtime/version.hpp"
 
 namespace veltra {
 

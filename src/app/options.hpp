@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "frame/printable.hpp"
 #include "platform/terminal_charset.hpp"
+#include "runtime/printable.hpp"
 
 namespace veltra {
 

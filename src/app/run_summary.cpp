@@ -4,10 +4,10 @@
 #include "app/options.hpp"
 #include "dosfile/device_error_guard.hpp"
 #include "dosfile/search_path.hpp"
-#include "frame/text_services.hpp"
 #include "platform/ascii.hpp"
 #include "platform/dos.hpp"
 #include "platform/journal_host.hpp"
+#include "runtime/text_services.hpp"
 
 namespace veltra {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "frame/program.hpp"
+#include "runtime/program.hpp"
 
 namespace veltra {
 

@@ -7,8 +7,8 @@
 #include "boardfiles/field_decoders.hpp"
 #include "boardfiles/record_access.hpp"
 #include "dosfile/locate_data_file.hpp"
-#include "errors/error_trap.hpp"
-#include "frame/text_services.hpp"
+#include "reports/error_trap.hpp"
+#include "runtime/text_services.hpp"
 
 namespace veltra {
 

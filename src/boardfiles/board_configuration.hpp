@@ -2,7 +2,7 @@
 // and the external protocols.
 #pragma once
 
-#include "frame/program.hpp"
+#include "runtime/program.hpp"
 
 namespace veltra {
 

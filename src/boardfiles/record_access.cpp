@@ -1,7 +1,7 @@
 #include "boardfiles/record_access.hpp"
 
 #include "dosfile/handle_io.hpp"
-#include "errors/error_trap.hpp"
+#include "reports/error_trap.hpp"
 
 namespace veltra {
 

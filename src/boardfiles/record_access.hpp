@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "frame/program.hpp"
+#include "runtime/program.hpp"
 
 namespace veltra {
 

@@ -2,9 +2,9 @@
 
 #include "boardfiles/field_decoders.hpp"
 #include "boardfiles/record_access.hpp"
+#include "boardfiles/sort_by_key.hpp"
 #include "dosfile/locate_data_file.hpp"
-#include "frame/text_services.hpp"
-#include "sort/sort_by_key.hpp"
+#include "runtime/text_services.hpp"
 
 namespace veltra {
 

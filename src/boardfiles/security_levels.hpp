@@ -1,7 +1,7 @@
 // The security levels, SECLEVEL.DAT: one 592-byte record per level, with its name and number.
 #pragma once
 
-#include "frame/program.hpp"
+#include "runtime/program.hpp"
 
 namespace veltra {
 

@@ -5,11 +5,11 @@
 #include "dosfile/device_error_guard.hpp"
 #include "dosfile/file_identity.hpp"
 #include "dosfile/handle_io.hpp"
-#include "errors/error_trap.hpp"
-#include "frame/fnv_hash.hpp"
-#include "frame/text_services.hpp"
 #include "platform/dos.hpp"
 #include "platform/failure.hpp"
+#include "reports/error_trap.hpp"
+#include "runtime/fnv_hash.hpp"
+#include "runtime/text_services.hpp"
 
 namespace veltra {
 

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <string>
 
-#include "frame/text_services.hpp"
 #include "platform/ascii.hpp"
+#include "runtime/text_services.hpp"
 
 namespace veltra {
 

@@ -1,7 +1,7 @@
 // The one-key prompt, timed pauses and tones.
 #pragma once
 
-#include "frame/program.hpp"
+#include "runtime/program.hpp"
 
 namespace veltra {
 

@@ -1,11 +1,11 @@
 #include "dosfile/locate_data_file.hpp"
 
-#include "frame/text_services.hpp"
+#include "runtime/text_services.hpp"
 
 #include "dosfile/directory_services.hpp"
 #include "dosfile/search_path.hpp"
-#include "errors/error_trap.hpp"
 #include "platform/ascii.hpp"
+#include "reports/error_trap.hpp"
 
 namespace veltra {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "frame/program.hpp"
+#include "runtime/program.hpp"
 
 namespace veltra {
 

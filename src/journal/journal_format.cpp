@@ -4,7 +4,7 @@
 #include <charconv>
 #include <map>
 
-#include "frame/fnv_hash.hpp"
+#include "runtime/fnv_hash.hpp"
 
 namespace veltra::journal {
 

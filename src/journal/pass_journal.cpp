@@ -3,11 +3,11 @@
 #include <cctype>
 
 #include "dosfile/commit_file.hpp"
-#include "errors/error_trap.hpp"
 #include "journal/journal_stack.hpp"
 #include "journal/journal_writer.hpp"
 #include "platform/failure.hpp"
 #include "platform/journal_host.hpp"
+#include "reports/error_trap.hpp"
 
 namespace veltra {
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "frame/program.hpp"
 #include "journal/journal_format.hpp"
+#include "runtime/program.hpp"
 
 namespace veltra {
 

@@ -5,7 +5,7 @@
 #include "board_stage_test.hpp"
 #include "boardfiles/record_access.hpp"
 #include "boardfiles/user_file.hpp"
-#include "boardfiles/user_record_windows.hpp"
+#include "boardfiles/user_record_spans.hpp"
 #include "file_bytes.hpp"
 
 namespace veltra {

@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "dos_folder.hpp"
-#include "errors/program_end.hpp"
 #include "faulty_dos.hpp"
+#include "runtime/program_end.hpp"
 #include "scripted.hpp"
 
 namespace veltra {

@@ -7,9 +7,9 @@
 #include "board_builder.hpp"
 #include "board_sample.hpp"
 #include "capture_host.hpp"
-#include "frame/program.hpp"
 #include "platform/host_dos.hpp"
 #include "platform/pc_keys.hpp"
+#include "runtime/program.hpp"
 #include "scratch_folder.hpp"
 
 namespace veltra::screens {

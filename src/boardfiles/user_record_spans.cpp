@@ -1,0 +1,141 @@
+#include "boardfiles/user_record_spans.hpp"
+
+#include <algorithm>
+
+#include "reports/error_trap.hpp"
+
+namespace veltra {
+
+UserRecordWindows::UserRecordWindows(Program& program, std::size_t window_bytes)
+    : program_(program),
+      guard_(program.dos),
+      length_(static_cast<std::size_t>(program.access.record_length)),
+      per_window_(static_cast<std::int64_t>(std::max<std::size_t>(1, window_bytes / length_))),
+      known_size_(program.access.file_length) {}
+
+UserRecordWindows::~UserRecordWindows() {
+  Close();
+}
+
+void UserRecordWindows::Close() {
+  if (window_.handle != 0) program_.dos.CloseWindow(window_);
+  window_ = platform::FileWindow{};
+}
+
+void UserRecordWindows::EndIfFailed(int result) {
+  if (result == 0) return;
+  program_.access.result_code = result;
+  ReportFileError(program_);
+}
+
+int UserRecordWindows::OpenRecords(std::int64_t first, std::int64_t count) {
+  Close();
+  program_.outcome.file_operation = "read {}";
+  guard_.ClearRecorded();
+  return guard_.ResultOf(program_.dos.OpenWindow(
+      program_.access.file_handle, first * static_cast<std::int64_t>(length_),
+      static_cast<std::size_t>(count) * length_, window_));
+}
+
+std::int64_t UserRecordWindows::SizeNow() {
+  std::int64_t size = 0;
+  program_.outcome.file_operation = "find the length of {}";
+  guard_.ClearRecorded();
+  EndIfFailed(guard_.ResultOf(program_.dos.FileSize(program_.access.file_handle, size)));
+  return size;
+}
+
+bool UserRecordWindows::Open(std::int64_t first, std::int64_t stop) {
+  Close();
+  first_ = end_ = first;
+  program_.access.record_position = first * static_cast<std::int64_t>(length_);
+  std::int64_t available = RecordsInside(known_size_) - first;
+  if (available <= 0) {
+    // The records end where the size said at the last look; the file may have grown since.
+    known_size_ = SizeNow();
+    available = RecordsInside(known_size_) - first;
+    if (available <= 0) return false;
+  }
+  std::int64_t count = first <= single_through_ ? 1 : std::min(per_window_, available);
+  if (stop > first) count = std::min(count, stop - first);
+  // The window at a held record holds it alone: a stop that came while it was held is taken
+  // right after it.
+  if (stop == first) count = 1;
+  int result = OpenRecords(first, count);
+  if (result != 0 && count > 1) {
+    // The fault is reported on the record it lies in: the records of the failed window are
+    // opened one at a time.
+    single_through_ = first + count - 1;
+    result = OpenRecords(first, 1);
+  }
+  EndIfFailed(result);
+  end_ = first + static_cast<std::int64_t>(window_.size / length_);
+  // A window that shows fewer records than the size promised: the file was cut meanwhile.
+  if (end_ < first + count) {
+    known_size_ = window_.offset + static_cast<std::int64_t>(window_.size);
+  }
+  return end_ > first;
+}
+
+bool UserRecordWindows::Reach(std::int64_t n) {
+  if (Holds(n)) return true;
+  const std::int64_t first = std::max<std::int64_t>(1, n - per_window_ + 1);
+  Open(first, n + 1);
+  // A window cut short (the file ended sooner, or a read over it failed and its records are
+  // being taken one at a time) may end before n: record n alone then says which it was.
+  if (!Holds(n) && first < n) Open(n, n + 1);
+  return Holds(n);
+}
+
+std::int64_t UserRecordWindows::WholeThrough() {
+  known_size_ = SizeNow();
+  std::int64_t whole = std::clamp(RecordsInside(known_size_), first_, end_);
+  if (program_.dos.WindowFaulted(window_) && whole > first_) {
+    // Zeros stand where pages went: the records still there are shown afresh.
+    EndIfFailed(OpenRecords(first_, whole - first_));
+    whole = first_ + static_cast<std::int64_t>(window_.size / length_);
+    end_ = whole;
+  }
+  return whole;
+}
+
+std::int64_t UserRecordWindows::WholeNow(std::int64_t whole) {
+  known_size_ = SizeNow();
+  return std::clamp(RecordsInside(known_size_), first_, whole);
+}
+
+RewriteOutcome UserRecordWindows::Swap(std::int64_t n, std::uint8_t decided_on,
+                                       std::uint8_t protocol_code, std::uint32_t user_hash) {
+  const std::int64_t offset = n * static_cast<std::int64_t>(length_) + kProtocolCodeOffset;
+  const auto* byte =
+      reinterpret_cast<const volatile unsigned char*>(window_.bytes + (offset - window_.offset));
+  // A byte another node changed since the decision needs no journal entry: it stays.
+  if (*byte != decided_on && !program_.dos.WindowFaulted(window_)) {
+    return RewriteOutcome::kChangedMeanwhile;
+  }
+  program_.access.record_position = n * static_cast<std::int64_t>(length_);
+  if (program_.change_log) {
+    program_.change_log->BeforeWrite(program_, {n, offset, decided_on, protocol_code, user_hash});
+  }
+  platform::SwapOutcome outcome = platform::SwapOutcome::kFaulted;
+  program_.outcome.file_operation = "write {}";
+  guard_.ClearRecorded();
+  EndIfFailed(
+      guard_.ResultOf(program_.dos.SwapByte(window_, offset, decided_on, protocol_code, outcome)));
+  switch (outcome) {
+    case platform::SwapOutcome::kSwapped:
+      return RewriteOutcome::kWritten;
+    case platform::SwapOutcome::kHeldOther:
+      return RewriteOutcome::kChangedMeanwhile;
+    case platform::SwapOutcome::kFaulted:
+      break;
+  }
+  // The page of the byte went: cut off with the end of the file, or the system had no room
+  // for the write while the record is still there.
+  if (SizeNow() < (n + 1) * static_cast<std::int64_t>(length_)) return RewriteOutcome::kRecordGone;
+  program_.outcome.file_operation = "write {} (the system had no room on the disk for the page)";
+  EndIfFailed(RefusedResult(platform::dos_error::kWriteFault));
+  return RewriteOutcome::kRecordGone;  // not reached: the report ends the run
+}
+
+}  // namespace veltra

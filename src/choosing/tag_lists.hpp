@@ -1,0 +1,16 @@
+// The two pick lists in which the operator tags what the run changes: first the security
+// levels, then the protocols. Leaving a list with nothing tagged ends the run unchanged.
+#pragma once
+
+#include "runtime/program.hpp"
+
+namespace veltra {
+
+// SPACE on level entry e (0 to last_level): its mark, level_tagged and levels_tagged.
+void ToggleLevel(Program& program, int e);
+// Tags entries of run.level_list (mark, run.level_tagged, run.levels_tagged).
+void RunLevelList(Program& program);
+// Tags entries 0..run.last_protocol of run.protocol_table.
+void RunProtocolList(Program& program);
+
+}  // namespace veltra

@@ -1,0 +1,106 @@
+#include "reports/error_trap.hpp"
+
+#include <string>
+
+#include "console/keyboard.hpp"
+#include "console/painting.hpp"
+#include "dosfile/directory_services.hpp"
+#include "platform/failure.hpp"
+#include "runtime/text_services.hpp"
+
+namespace veltra {
+
+namespace {
+
+constexpr int kWaitSeconds = 15;
+
+// Faults the operator can act on: refused access, a drive not ready, a faulty disk.
+[[noreturn]] void ReportDiskError(Program& program, int failure_code) {
+  Console& console = program.console;
+  console.Locate(22, std::nullopt);
+  switch (failure_code) {
+    case platform::kPermissionDenied:
+      PrintCentred(program, "DOS REFUSES ACCESS TO TARGET FILE - CHECK DIRECTORY");
+      break;
+    case platform::kDiskNotReady:
+      PrintCentred(program, "FLOPPY DISK DOOR IS OPEN - CLOSE IT, THEN START OVER");
+      break;
+    case platform::kDiskMediaError:
+      PrintCentred(program, "FAULTY FLOPPY DISK - PLEASE USE ANOTHER");
+      break;
+    default:
+      ShutDown(program, 1);
+  }
+  console.SetTextColours(7, 0);
+  console.Locate(23, std::nullopt);
+  PrintCentred(program, "Program will terminate in 15 seconds - or strike any key");
+  PauseSeconds(program, kWaitSeconds);
+  ShutDown(program, 1);
+}
+
+}  // namespace
+
+void ErrorTrap(Program& program, int failure_number) {
+  Console& console = program.console;
+  // Nothing is written any more: a stop may end the wait below, and the run ends in status 1
+  // whatever stops it.
+  program.outcome.settled_status = 1;
+  program.machine.AllowStops();
+  ClearRows(program, 20, 23);
+  console.Locate(20, std::nullopt);
+  PlayTone(program, 660);
+  PlayTone(program, 550);
+  program.failure.failure_code = failure_number;
+  if (!program.run.context_message.empty()) {
+    console.Locate(20, std::nullopt);
+    PrintCentred(program, program.run.context_message);
+  }
+  // The disk errors are numbered from 70 up; those the operator can act on have a line of their
+  // own.
+  if (failure_number >= platform::kPermissionDenied) ReportDiskError(program, failure_number);
+  if (failure_number != 0) {
+    console.Locate(21, std::nullopt);
+    PrintCentred(program, " ++ TRACEBACK:" + NumberText(failure_number));
+  }
+  console.Locate(22, std::nullopt);
+  PrintCentred(program, ">>PLEASE WRITE DOWN THE ERROR INFORMATION<<");
+  console.Locate(23, std::nullopt);
+  PrintCentred(program, " Program will terminate in 15 seconds - or strike any key ");
+  PauseSeconds(program, kWaitSeconds);
+  ShutDown(program, 1);
+}
+
+void ReportFileError(Program& program) {
+  program.outcome.settled_status = 1;
+  program.outcome.file_error_code = program.access.result_code;
+  ClearRows(program, 21, 23);
+  program.console.Locate(22, std::nullopt);
+  PrintCentred(program, "ECode error:" + NumberText(program.access.result_code) +
+                            ", Element:" + NumberText(program.failure.element_index));
+  ShutDown(program, 1);
+}
+
+void CloseOpenBoardFile(Program& program) {
+  if (program.access.file_handle == 0) return;
+  int close_result = 0;
+  try {
+    CloseHandle(program.dos, program.access.file_handle, close_result);
+  } catch (const platform::PlatformFailure&) {
+    // A device error while closing would end the run in a second report over the first; the
+    // close is the last thing the run does with the file and its outcome is not looked at.
+  }
+  program.access.file_handle = 0;
+}
+
+void ShutDown(Program& program, int exit_status) {
+  CloseOpenBoardFile(program);
+  Console& console = program.console;
+  console.Locate(23, 79);
+  console.SetTextColours(7, 0);
+  console.Write("", true);
+  console.ShowCursor(true);
+  program.machine.host().Present(program.machine, true);
+  throw ProgramEnd{exit_status};
+}
+
+}  // namespace veltra

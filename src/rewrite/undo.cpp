@@ -1,0 +1,291 @@
+#include "rewrite/undo.hpp"
+
+#include "boardfiles/record_access.hpp"
+#include "boardfiles/user_file.hpp"
+#include "boardfiles/user_record_spans.hpp"
+#include "dosfile/commit_file.hpp"
+#include "journal/journal_stack.hpp"
+#include "journal/pass_journal.hpp"
+#include "platform/failure.hpp"
+#include "platform/journal_host.hpp"
+#include "reports/error_trap.hpp"
+#include "testhook/record_hold.hpp"
+
+namespace veltra {
+
+namespace {
+
+// How often, in records put back, the undo makes sure that the user file's name still leads
+// to the file it writes.
+constexpr std::int64_t kRestoresBetweenNameChecks = 64;
+
+enum class RecordNow { kRestorable, kAsBefore, kChangedSince, kAnotherUser, kBeyondEnd };
+
+// What the record an entry names holds now (read into record_buffer).
+RecordNow Examine(Program& program, const journal::ByteChange& change) {
+  ReadRecord(program, change.record_number);
+  RecordAccess& access = program.access;
+  if (access.transfer_count < static_cast<std::size_t>(access.record_length)) {
+    return RecordNow::kBeyondEnd;
+  }
+  if (change.user &&
+      UserNameHash(DecodeUserRecord(std::string_view(access.record_buffer)).user_name) !=
+          *change.user) {
+    return RecordNow::kAnotherUser;
+  }
+  auto byte = static_cast<std::uint8_t>(access.record_buffer[kProtocolCodeOffset]);
+  if (byte == change.new_byte) return RecordNow::kRestorable;
+  return byte == change.old_byte ? RecordNow::kAsBefore : RecordNow::kChangedSince;
+}
+
+// Whether the record an entry names is the one the run changed: it holds that user (a journal
+// of the first version names none: the byte the run wrote, or the one before it).
+bool FindsItsRecord(Program& program, const journal::ByteChange& change) {
+  RecordNow now = Examine(program, change);
+  if (change.user) return now != RecordNow::kAnotherUser && now != RecordNow::kBeyondEnd;
+  return now == RecordNow::kRestorable || now == RecordNow::kAsBefore;
+}
+
+// Before anything is written: a journal none of whose records holds what it names is of
+// another file that took the identity (an inode reused) or of records since moved.
+void RefuseForeignJournal(Program& program, journal::JournalReader& journal,
+                          const std::string& journal_path) {
+  if (journal.check().entries == 0) return;
+  bool found = false;
+  std::string problem;
+  bool read = journal.ForEach(
+      false,
+      [&](const journal::ByteChange& change) {
+        found = FindsItsRecord(program, change);
+        return !found;
+      },
+      problem);
+  if (read && found) return;
+  program.run.context_message = "The journal does not fit this ALLUSERS.DAT - nothing was changed";
+  program.outcome.journal_problem =
+      read ? "no record the journal " + journal_path +
+                 " names holds the user it was written for: it belongs to another file, or "
+                 "the records have moved since"
+           : "the journal " + journal_path + " is " + problem;
+  ErrorTrap(program);
+}
+
+struct UndoProgress {
+  UndoCounts counts;
+  std::int64_t since_name_checked = 0;
+};
+
+void ConfirmUserFileNamed(Program& program, UndoProgress& progress) {
+  if (!UserFileStillNamed(program)) {
+    SyncPassJournal(program);
+    int ignored = 0;
+    CommitFile(program.dos, program.access.file_handle, ignored);
+    program.run.context_message = "ALLUSERS.DAT was moved or replaced: up to " +
+                                  std::to_string(progress.since_name_checked) +
+                                  " restored in the old file";
+    ErrorTrap(program);
+  }
+  progress.since_name_checked = 0;
+}
+
+// Counts a change whose record does not hold the byte the run wrote; false for one that does.
+bool CountedAsLeft(RecordNow now, UndoCounts& counts) {
+  switch (now) {
+    case RecordNow::kBeyondEnd:
+      ++counts.beyond_end;
+      return true;
+    case RecordNow::kAnotherUser:
+      ++counts.another_user;
+      return true;
+    case RecordNow::kAsBefore:
+      ++counts.already_as_before;
+      return true;
+    case RecordNow::kChangedSince:
+      ++counts.changed_since;
+      return true;
+    case RecordNow::kRestorable:
+      break;
+  }
+  return false;
+}
+
+void CountRewrite(Program& program, RewriteOutcome outcome, const journal::ByteChange& change,
+                  UndoProgress& progress) {
+  UndoCounts& counts = progress.counts;
+  switch (outcome) {
+    case RewriteOutcome::kWritten:
+      ++counts.restored;
+      ++progress.since_name_checked;
+      program.outcome.records_changed = counts.restored;
+      program.outcome.last_record_written = change.record_number;
+      return;
+    case RewriteOutcome::kChangedMeanwhile:
+      ++counts.changed_since;
+      return;
+    case RewriteOutcome::kRecordGone:
+      ++counts.beyond_end;
+      return;
+  }
+}
+
+// What the record an entry names holds now, seen where the window shows it.
+RecordNow ExamineInWindow(UserRecordWindows& windows, const journal::ByteChange& change) {
+  if (!windows.Reach(change.record_number)) return RecordNow::kBeyondEnd;
+  std::string_view record = windows.Record(change.record_number);
+  if (change.user && UserNameHash(DecodeUserRecord(record).user_name) != *change.user) {
+    return RecordNow::kAnotherUser;
+  }
+  auto byte = static_cast<std::uint8_t>(record[kProtocolCodeOffset]);
+  if (byte == change.new_byte) return RecordNow::kRestorable;
+  return byte == change.old_byte ? RecordNow::kAsBefore : RecordNow::kChangedSince;
+}
+
+// The old byte goes back only where the record still holds its user and the byte the run
+// wrote. Through a mapped window the record is looked at in place and the byte swapped against
+// the run's, so a byte another node writes meanwhile stays; a window copied when it opened may
+// be older than another node's latest write, so without a mapping each record is read whole
+// just before its write, and the old byte written from what was read.
+void Restore(Program& program, UserRecordWindows& windows, const journal::ByteChange& change,
+             UndoProgress& progress) {
+  if (progress.since_name_checked >= kRestoresBetweenNameChecks) {
+    ConfirmUserFileNamed(program, progress);
+  }
+  const bool live = !windows.Reach(change.record_number) || windows.live();
+  if (!live) windows.Close();
+  if (CountedAsLeft(live ? ExamineInWindow(windows, change) : Examine(program, change),
+                    progress.counts)) {
+    return;
+  }
+  const std::string_view record =
+      live ? windows.Record(change.record_number) : std::string_view(program.access.record_buffer);
+  const std::uint32_t user = change.user.value_or(UserNameHash(DecodeUserRecord(record).user_name));
+  if (!live) {
+    WriteProtocolCode(program, change.record_number, change.old_byte, user);
+    CountRewrite(program, RewriteOutcome::kWritten, change, progress);
+    return;
+  }
+  CountRewrite(program, windows.Swap(change.record_number, change.new_byte, change.old_byte, user),
+               change, progress);
+}
+
+journal::JournalHeader UndoHeader(Program& program, const journal::JournalReader& journal,
+                                  const std::string& journal_path) {
+  journal::JournalHeader header = journal.header();
+  header.version = journal::kCurrentVersion;
+  header.kind = "undo";
+  header.undoes = platform::AbsoluteHostPath(journal_path);
+  header.undoes_sequence = journal.header().sequence;
+  header.time = platform::UtcNow().text;
+  if (header.board.empty()) {
+    header.board = platform::AbsoluteHostPath(program.dos.DescribeName(".").path);
+  }
+  return header;
+}
+
+// Every change, newest first, so that a byte journaled twice ends with its first old value.
+void RestoreAll(Program& program, journal::JournalReader& journal, UndoProgress& progress) {
+  std::string problem;
+  const RecordHold hold = RecordHold::For(program, HoldPhase::kUndo);
+  UserRecordWindows windows(program, UserRecordWindows::kWindowBytes);
+  bool read = journal.ForEach(
+      true,
+      [&](const journal::ByteChange& change) {
+        hold.At(program, change.record_number);
+        // Held, the test's node acts on the file as it is now, not as a window saw it.
+        if (hold.record() == change.record_number) windows.Close();
+        Restore(program, windows, change, progress);
+        if (program.machine.ProgressDue()) {
+          SyncPassJournalIfDue(program);
+          program.machine.Yield();
+        }
+        return true;
+      },
+      problem);
+  // Every change is taken back; the file and the journal are not flushed yet.
+  if (read) hold.At(program, kLoopEnd);
+  if (!read) {
+    SyncPassJournal(program);
+    program.run.context_message = "The journal could not be read to its end";
+    program.outcome.journal_problem = problem;
+    ErrorTrap(program);
+  }
+}
+
+}  // namespace
+
+std::optional<journal::JournalReader> LoadJournalFor(Program& program, const std::string& path,
+                                                     std::string& problem) {
+  std::optional<journal::JournalReader> journal =
+      journal::OpenJournal(program.journal_host, path, problem);
+  if (!journal || !journal->Check(problem)) {
+    problem = "the journal " + path + " is " + problem;
+    return std::nullopt;
+  }
+  // What the user file is comes from its open handle, as the run that wrote the journal saw
+  // its own.
+  const platform::OpenFileFacts& file = program.outcome.user_file;
+  if (file.path.empty()) {
+    problem = "cannot tell which host file " + program.run.user_file_path + " is";
+    return std::nullopt;
+  }
+  const journal::JournalHeader& header = journal->header();
+  if (!journal::BelongsTo(header, file)) {
+    problem = "the journal " + path + " belongs to " + header.user_file + " (device " +
+              std::to_string(header.device) + ", inode " + std::to_string(header.inode) +
+              "), not to " + file.path + " (device " + std::to_string(file.device) + ", inode " +
+              std::to_string(file.inode) + ")";
+    return std::nullopt;
+  }
+  // Entries of the first version name no user: records dropped from the file since (a pack)
+  // would move every later one under them, into other users' records.
+  if (header.version < 2 && file.size < header.size) {
+    problem = "the user file " + file.path + " holds " + std::to_string(file.size) +
+              " bytes, fewer than the " + std::to_string(header.size) +
+              " it held when the journal " + path + " was written: records were removed since";
+    return std::nullopt;
+  }
+  return journal;
+}
+
+UndoCounts UndoChanges(Program& program, journal::JournalReader& journal,
+                       const std::string& journal_path) {
+  program.machine.SetBreakPolicy(platform::BreakPolicy::kDefer);
+  OpenUserFile(program);
+  // The file opened must be the one the journal was checked against before.
+  if (!journal::BelongsTo(journal.header(), program.outcome.user_file)) {
+    program.run.context_message = "ALLUSERS.DAT was replaced before the undo could start";
+    ErrorTrap(program);
+  }
+  if (program.access.record_length != journal.header().record_length) {
+    program.run.context_message =
+        "ALLUSERS.DAT records are " + std::to_string(program.access.record_length) +
+        " bytes now, not " + std::to_string(journal.header().record_length) + " as journaled";
+    ErrorTrap(program);
+  }
+  RefuseForeignJournal(program, journal, journal_path);
+  StartJournal(program, UndoHeader(program, journal, journal_path),
+               platform::FolderOf(platform::AbsoluteHostPath(journal_path)));
+  program.outcome.pass_started = true;
+  program.outcome.undo = true;
+
+  UndoProgress progress;
+  try {
+    RestoreAll(program, journal, progress);
+  } catch (const platform::Interrupted&) {
+    CommitOnStop(program);
+    throw;
+  }
+  SyncPassJournal(program);
+  program.outcome.file_operation = "flush {} to disk";
+  CommitFile(program.dos, program.access.file_handle, program.access.result_code);
+  if (program.access.result_code != 0) ReportFileError(program);
+  ConfirmUserFileNamed(program, progress);
+  CompletePassJournal(program);
+  program.outcome.pass_completed = true;
+  program.outcome.settled_status = 0;
+  program.machine.AllowStops();
+  CloseBoardFile(program);
+  return progress.counts;
+}
+
+}  // namespace veltra

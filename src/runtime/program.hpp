@@ -1,0 +1,186 @@
+// The run-wide state of one run of the program, created by the entry and handed down by
+// reference to every routine.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/dos.hpp"
+#include "platform/journal_host.hpp"
+#include "platform/machine.hpp"
+#include "runtime/console_services.hpp"
+
+namespace veltra {
+
+struct Program;
+
+// One byte of the user file about to be written.
+struct ByteWrite {
+  std::int64_t record_number = 0;
+  std::int64_t offset = 0;  // from the start of the file
+  std::uint8_t old_byte = 0;
+  std::uint8_t new_byte = 0;
+  std::uint32_t user_hash = 0;  // of the name of the user whose record it is
+};
+
+// Told of each byte of the user file before it is written (the run's journal).
+class ChangeLog {
+ public:
+  virtual ~ChangeLog() = default;
+  // Comes back only once the change may be made; otherwise the run ends in a report.
+  virtual void BeforeWrite(Program& program, const ByteWrite& change) = 0;
+  // Puts every change noted so far on the disk; 0 or the host's error number.
+  virtual int Sync() = 0;
+  // Syncs when the changes noted have waited a second or more; 0 or the host's error number.
+  virtual int SyncIfDue() = 0;
+  // The run ran to its end, every change made: marks the journal so, and syncs it.
+  virtual int Complete() = 0;
+  // Syncs and closes; 0 or the host's error number. Nothing is noted after it.
+  virtual int Finish() = 0;
+  virtual const std::string& path() const = 0;
+};
+
+struct ProtocolEntry {
+  std::string name;    // at most 12 characters
+  std::string letter;  // one character; a single blank marks an unassigned external slot
+  bool tagged = false;
+};
+
+// The letters the replacement menu offers a protocol under: from the digit zero to the
+// capital Z. A slot whose letter lies outside is shown as unassigned.
+constexpr bool MenuOffersLetter(char letter) {
+  return letter >= '0' && letter <= 'Z';
+}
+
+inline constexpr int kProtocolEntries = 21;
+inline constexpr int kLevelSlots = 101;
+
+struct RunState {
+  std::array<ProtocolEntry, kProtocolEntries> protocol_table{};
+  int last_protocol = 20;
+  // The external protocols that a board of a version before 3.50 has configured but does not
+  // offer: never listed, tagged or written; named only to say why they cannot be chosen.
+  std::array<ProtocolEntry, 10> hidden_externals{};
+  std::array<std::string, kLevelSlots> level_list{};
+  // Each list line's level number, as stored (0 to 65535): the list shows it nowhere.
+  std::array<std::uint32_t, kLevelSlots> level_numbers{};
+  int last_level = -1;
+  std::array<bool, kLevelSlots> level_tagged{};
+  int levels_tagged = 0;
+  std::string context_message;
+  int host_dos_version = 0;
+  bool dos3_or_later = false;
+  std::string board_name;
+  std::string board_version_text;
+  int board_version = 0;
+  std::string user_file_path;
+  int replacement_index = 0;
+};
+
+// The one record access state, serving whichever board file is open.
+struct RecordAccess {
+  std::uint16_t file_handle = 0;  // 0: no file open
+  int result_code = 0;
+  int record_length = 0;
+  std::string record_buffer;
+  std::int64_t record_position = 0;
+  std::size_t transfer_count = 0;
+  std::int64_t file_length = 0;
+  int field_length = 0;
+};
+
+struct FailureState {
+  int failure_code = 0;
+  int element_index = 0;
+};
+
+// The colour pair, the attribute of the pair last selected, and the key prompt's variables.
+struct ConsoleState {
+  int fore_colour = 7;
+  int back_colour = 0;
+  int current_attribute = 0x07;
+  std::array<std::string, 3> title_lines{};
+  std::string accepted_letters;
+  std::string key_pressed;
+  bool escape_flag = false;
+};
+
+// A record the pass changes (or, in a dry run, would change).
+struct ChangedRecord {
+  std::int64_t record_number = 0;
+  std::string_view user_name;
+  std::string_view level_name;
+  int old_protocol = 0;  // protocol_table entries
+  int new_protocol = 0;
+};
+
+// How the command line shapes the run, around the screens the operator sees.
+struct RunOptions {
+  bool dry_run = false;  // the user file is opened for reading only and nothing is written
+  // The command line asks for a journal unless told --no-journal; a run set up by other
+  // code keeps none unless it asks.
+  bool keep_journal = false;
+  std::string journal_file;  // --journal FILE; empty: a new file in the state folder
+  // Where a new journal goes when none is named: the folder of the journal an undo takes
+  // back; empty: the state folder.
+  std::string journal_folder;
+  // About how many bytes of the user file the pass looks at in one window; 0: the pass's own
+  // choice. Tests choose one record to stop or fault the pass between any two records.
+  std::size_t pass_window_bytes = 0;
+  // Told of each record the pass changes (batch mode's --verbose).
+  std::function<void(const ChangedRecord&)> on_change;
+};
+
+// What the run did, for the summary printed after it.
+struct RunOutcome {
+  bool pass_started = false;
+  bool undo = false;            // the run is an undo: its pass takes a journal back
+  bool pass_completed = false;  // the user file committed
+  std::int64_t records_changed = 0;
+  std::int64_t last_record_written = 0;
+  // Records the pass left alone because another node changed their protocol meanwhile.
+  std::int64_t records_changed_meanwhile = 0;
+  std::string journal_path;     // the journal written, when one was
+  std::string journal_problem;  // why none could be written
+  // The exit status the run has earned whatever stops it now: 0 once the completion line
+  // or the cancel is shown, 1 once an error report is.
+  std::optional<int> settled_status;
+  std::string open_file_name;  // the board file last opened, as DOS was given it
+  // What the program last asked of that file, {} standing for its name ("read {}", "open {}
+  // for writing", ...), for the summary of a failure: the screen keeps the DOS program's words.
+  std::string file_operation;
+  // The user file as its open handle told it, each time it was opened; an empty path when
+  // the host could not tell.
+  platform::OpenFileFacts user_file;
+  std::optional<int> file_error_code;  // the code an "ECode error" report showed
+};
+
+struct Program {
+  Program(platform::Machine& machine_in, platform::Dos& dos_in,
+          platform::JournalHost& journal_host_in = platform::SystemJournalHost())
+      : machine(machine_in), dos(dos_in), journal_host(journal_host_in), console(machine_in) {}
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  platform::Machine& machine;
+  platform::Dos& dos;
+  platform::JournalHost& journal_host;  // the journal's files
+  Console console;
+  ConsoleState screen;
+  RunState run;
+  RecordAccess access;
+  FailureState failure;
+  RunOptions options;
+  RunOutcome outcome;
+  std::shared_ptr<ChangeLog> change_log;  // the run's journal, once the pass has made it
+  // Held from the check of the user file to the end of a run that may write it: keeps a
+  // second VELTRA off the same file.
+  std::unique_ptr<platform::InstanceLock> instance_lock;
+};
+
+}  // namespace veltra

@@ -1,0 +1,42 @@
+// A program ready for the operator's choices: protocol table built, levels loaded.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/main_sequence.hpp"
+#include "program_fixture.hpp"
+#include "runtime/text_services.hpp"
+
+namespace veltra::testing {
+
+struct SelectionProgram : ScriptedProgram {
+  explicit SelectionProgram(const std::vector<std::string>& level_names = {}, bool colour = true)
+      : ScriptedProgram(colour) {
+    StartUp(program);
+    OpenTitleScreen(program);
+    RunState& run = program.run;
+    run.last_level = static_cast<int>(level_names.size()) - 1;
+    for (std::size_t i = 0; i < level_names.size(); ++i) {
+      run.level_list[i] = "( )-" + PadOrCut(level_names[i], 10);
+    }
+  }
+
+  // Runs a routine until it comes back (-1), ends the run (exit status) or waits for a key
+  // the script does not hold (-2).
+  int Run(void (*routine)(Program&)) {
+    try {
+      return RunToEnd(routine);
+    } catch (const platform::ScriptExhausted&) {
+      return -2;
+    }
+  }
+};
+
+inline std::vector<std::string> NumberedLevels(int count) {
+  std::vector<std::string> names;
+  for (int i = 0; i < count; ++i) names.push_back("Level" + std::to_string(i));
+  return names;
+}
+
+}  // namespace veltra::testing

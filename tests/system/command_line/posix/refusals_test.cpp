@@ -1,0 +1,168 @@
+// Every refusal and error of the built program without a terminal, as it prints them: the
+// message on standard error (each line begins "veltra:", names what failed, the host path and
+// the system's reason, and what to do) and the exit status. The Windows build's cases are in
+// tests/system/wine.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "board_builder.hpp"
+#include "built_programs.hpp"
+#include "process_run.hpp"
+#include "scratch_folder.hpp"
+#include "whole_run_script.hpp"
+
+namespace veltra::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// {folder} in an expected text stands for the case's folder.
+std::string InFolder(std::string text, const std::string& folder) {
+  for (std::size_t at; (at = text.find("{folder}")) != std::string::npos;) {
+    text.replace(at, 8, folder);
+  }
+  return text;
+}
+
+void WriteBoard(const fs::path& folder) {
+  FourUserBoard("REFUSALS").WriteTo(folder);
+}
+
+struct RefusalCase {
+  friend void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.what; }
+  const char* what;
+  std::function<void(const fs::path&)> prepare;
+  std::vector<std::string> arguments;
+  int exit_code;
+  std::string err;
+};
+
+const std::string kBatch[] = {"--levels", "Normal", "--protocols", "X", "--to", "Z"};
+
+std::vector<std::string> Batch(std::vector<std::string> more = {}) {
+  std::vector<std::string> arguments(std::begin(kBatch), std::end(kBatch));
+  arguments.insert(arguments.end(), more.begin(), more.end());
+  return arguments;
+}
+
+const std::string kNoConsole =
+    "veltra: without one, give the change as a batch run (--levels, --protocols and --to),\n"
+    "veltra: or see what the board offers with --list; 'veltra --help' says more\n";
+
+const RefusalCase kRefusals[] = {
+    {"standard input not a terminal",
+     WriteBoard,
+     {},
+     1,
+     "veltra: standard input and output are not both a terminal, and the interactive run works "
+     "on the screen and keyboard of one\n" +
+         kNoConsole},
+    {"a board folder that is not there",
+     nullptr,
+     {"--board", "{folder}/none"},
+     2,
+     "veltra: --board {folder}/none: cannot use it as the board's folder: " +
+         std::string(std::strerror(ENOENT)) +
+         "\nveltra: name the folder that holds MAKEWILD.DAT; nothing was read\n"},
+    {"a board folder that is a file",
+     [](const fs::path& f) { WriteBoard(f); },
+     {"--board", "{folder}/MAKEWILD.DAT"},
+     2,
+     "veltra: --board {folder}/MAKEWILD.DAT: cannot use it as the board's folder: " +
+         std::string(std::strerror(ENOTDIR)) +
+         "\nveltra: name the folder that holds MAKEWILD.DAT; nothing was read\n"},
+    {"an option after the end of options",
+     nullptr,
+     {"--", "--undo"},
+     2,
+     "veltra: the interactive run takes no arguments, not '--undo' (words after '--' are not "
+     "options)\nveltra: try 'veltra --help' for more information.\n"},
+    {"a batch run given a file name", nullptr, Batch({"ALLUSERS.DAT"}), 2,
+     "veltra: a batch run takes no arguments, not 'ALLUSERS.DAT'\n"
+     "veltra: try 'veltra --help' for more information.\n"},
+    {"no board in the folder", nullptr, Batch(), 1,
+     "veltra: error: Unable to locate MAKEWILD.DAT (looked in {folder}, then along PATH in "
+     "{folder})\nveltra: start veltra in the board's folder, or name that folder with --board "
+     "DIR\nveltra: nothing was changed\n"},
+    {"a user file that is a folder",
+     [](const fs::path& f) {
+       WriteBoard(f);
+       fs::remove(f / "ALLUSERS.DAT");
+       fs::create_directory(f / "ALLUSERS.DAT");
+     },
+     Batch({"--no-journal"}), 1,
+     "veltra: user file {folder}/ALLUSERS.DAT\nveltra: error: cannot open ALLUSERS.DAT for "
+     "writing - {folder}/ALLUSERS.DAT: " +
+         std::string(std::strerror(EISDIR)) +
+         " (shown as ECode error 261)\nveltra: the user file must be writable by whoever runs "
+         "veltra: check its owner and permissions (--dry-run only reads it)\nveltra: nothing was "
+         "changed\n"},
+    {"a user file that is not there",
+     [](const fs::path& f) {
+       WriteBoard(f);
+       fs::remove(f / "ALLUSERS.DAT");
+     },
+     Batch({"--no-journal"}), 1,
+     "veltra: user file {folder}/ALLUSERS.DAT\nveltra: error: Unable to locate "
+     "{folder}/ALLUSERS.DAT\nveltra: MAKEWILD.DAT names that folder for the user file: is the "
+     "board's drive there?\nveltra: nothing was changed\n"},
+    {"an undo of a journal that is not there",
+     WriteBoard,
+     {"--undo", "gone.vjournal"},
+     1,
+     "veltra: cannot undo: the journal {folder}/gone.vjournal is a file that cannot be opened: " +
+         std::string(std::strerror(ENOENT)) + "\n"},
+};
+
+class Refusals : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(Refusals, SayWhatFailedWhyAndWhatToDoWithTheirExitStatus) {
+  const RefusalCase& c = GetParam();
+  TemporaryFolder scratch;
+  fs::path folder = fs::canonical(scratch.path());
+  if (c.prepare) c.prepare(folder);
+  std::vector<std::string> arguments;
+  for (const std::string& argument : c.arguments) arguments.push_back(InFolder(argument, folder));
+  ProcessRun run =
+      RunProcess(built::kVeltra, arguments, folder.string(),
+                 {"PATH=" + folder.string(), "XDG_STATE_HOME=" + folder.string(), "LANG=C.UTF-8"});
+  EXPECT_EQ(run.exit_code, c.exit_code);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, InFolder(c.err, folder.string()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Refusals, ::testing::ValuesIn(kRefusals),
+                         [](const ::testing::TestParamInfo<RefusalCase>& info) {
+                           std::string name;
+                           for (char c : std::string(info.param.what)) {
+                             name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                           }
+                           return name;
+                         });
+
+// The undo's report names the journal by its whole path, however it was given.
+TEST(UndoReport, NamesTheJournalByItsWholePath) {
+  TemporaryFolder scratch;
+  fs::path folder = fs::canonical(scratch.path());
+  WriteBoard(folder);
+  std::vector<std::string> environment = {"PATH=" + folder.string(),
+                                          "XDG_STATE_HOME=" + folder.string()};
+  ProcessRun batch =
+      RunProcess(built::kVeltra, Batch({"--journal", "rel.vj"}), folder.string(), environment);
+  ASSERT_EQ(batch.exit_code, 0) << batch.err;
+  ProcessRun undo = RunProcess(built::kVeltra, {"--undo", "rel.vj", "--no-journal"},
+                               folder.string(), environment);
+  EXPECT_EQ(undo.exit_code, 0) << undo.err;
+  EXPECT_TRUE(
+      undo.out.starts_with("veltra: undid " + (folder / "rel.vj").string() + ": 1 restored"))
+      << undo.out;
+}
+
+}  // namespace
+}  // namespace veltra::testing
