@@ -290,6 +290,15 @@ std::optional<std::int64_t> JournalReader::EndCount() {
   return entries;
 }
 
+JournalCondition JournalReader::Assess() {
+  JournalCondition condition;
+  if (!Check(condition.damage)) return condition;
+  condition.ending = check_.complete ? JournalEnding::kComplete : JournalEnding::kStopped;
+  condition.entries = check_.entries;
+  condition.torn_bytes = check_.torn_bytes;
+  return condition;
+}
+
 std::int64_t JournalReader::EntryPosition(std::int64_t index) const {
   std::int64_t seals = header_.version < 2 ? 0 : index / kEntriesPerBlock;
   return items_start_ + (index + seals) * kItemBytes;

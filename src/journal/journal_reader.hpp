@@ -27,6 +27,22 @@ struct JournalCheck {
   bool complete = false;  // ends in its end item: the run or undo ran to its end
 };
 
+// How a journal ends, as a listing and the undo tell it.
+enum class JournalEnding {
+  kComplete,  // the run or undo ran to its end, and every entry it recorded is there
+  kStopped,   // its entries check, but it records no sound count: the run was stopped or killed
+  kDamaged,   // something in it is unsound, or it cannot be read
+};
+
+struct JournalCondition {
+  JournalEnding ending = JournalEnding::kDamaged;
+  // Complete: the count it records; stopped: the sound entries; damaged: 0.
+  std::int64_t entries = 0;
+  // Stopped: bytes after the last sound entry (an entry cut off while it was written).
+  std::size_t torn_bytes = 0;
+  std::string damage;  // damaged: why, a phrase ("a journal damaged at byte 4130, ...")
+};
+
 class JournalReader {
  public:
   // Reads and checks the header; nullopt with `problem` (a phrase: "not a VELTRA journal")
@@ -44,6 +60,10 @@ class JournalReader {
   // Whether the journal ends in a sound end item, and if so its count of entries, from its
   // last item alone (a listing needs no more).
   std::optional<std::int64_t> EndCount();
+
+  // Reads and checks every item (as Check does) and says how the journal ends. A journal of
+  // the first version records no count: at best it is stopped.
+  JournalCondition Assess();
 
   // Calls `visit` with each entry, oldest or newest first, until it returns false; false with
   // `problem` when the file no longer reads as Check read it.

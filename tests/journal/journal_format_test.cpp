@@ -325,6 +325,40 @@ TEST(JournalFormat, TheEndItemGivesTheCountOfAJournalThatRanToItsEnd) {
   EXPECT_EQ(reader->EndCount(), std::nullopt);
 }
 
+struct Ending {
+  const char* what;
+  std::string bytes;
+  JournalEnding ending;
+  std::int64_t entries;
+  bool torn;
+};
+
+// How a journal ends, told apart: ran to its end, stopped (killed or cut off mid-entry), or
+// damaged; a journal of the first version records no count.
+TEST(JournalFormat, AssessTellsCompleteFromStoppedFromDamaged) {
+  const std::string killed = Written(Changes(300), false);
+  const Ending endings[] = {
+      {"ran to its end", Written(Changes(300)), JournalEnding::kComplete, 300, false},
+      {"ran to its end, nothing changed", Written({}), JournalEnding::kComplete, 0, false},
+      {"killed", killed, JournalEnding::kStopped, 300, false},
+      {"killed mid-entry", killed.substr(0, killed.size() - 5), JournalEnding::kStopped, 299, true},
+      {"a sealed block damaged", Flip(killed, ItemAt(3) + 9), JournalEnding::kDamaged, 0, false},
+      {"first version", FirstVersion(Changes(3)), JournalEnding::kStopped, 3, false},
+  };
+  for (const Ending& expected : endings) {
+    SCOPED_TRACE(expected.what);
+    std::string problem;
+    auto reader = JournalReader::Open(MemorySource(expected.bytes), problem);
+    ASSERT_TRUE(reader) << problem;
+    JournalCondition condition = reader->Assess();
+    EXPECT_EQ(condition.ending, expected.ending);
+    EXPECT_EQ(condition.entries, expected.entries);
+    EXPECT_EQ(condition.torn_bytes > 0, expected.torn);
+    EXPECT_EQ(condition.damage.empty(), expected.ending != JournalEnding::kDamaged)
+        << condition.damage;
+  }
+}
+
 TEST(JournalFormat, VisitsTheEntriesNewestFirst) {
   std::string bytes = Written(Changes(300), false);
   std::string problem;
