@@ -18,13 +18,6 @@ namespace veltra::platform {
 
 namespace {
 
-int MillisecondsUntil(std::chrono::steady_clock::time_point deadline) {
-  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-      deadline - std::chrono::steady_clock::now());
-  // Rounded up, so that a wait never ends just short of its deadline and spins.
-  return std::max<int>(0, static_cast<int>(left.count()) + 1);
-}
-
 TerminalProfile ProfileOfProcess(int output_fd) {
   auto profile = ProfileTerminal(TerminalEnvironment::OfProcess(), output_fd);
   if (auto* problem = std::get_if<std::string>(&profile)) throw std::runtime_error(*problem);
@@ -42,7 +35,8 @@ TerminalHost::TerminalHost(int input_fd, int output_fd)
     : TerminalHost(input_fd, output_fd, ProfileOfProcess(output_fd)) {}
 
 TerminalHost::TerminalHost(int input_fd, int output_fd, TerminalProfile profile)
-    : input_fd_(input_fd),
+    : InteractiveHost(SIGHUP),
+      input_fd_(input_fd),
       output_fd_(output_fd),
       profile_(std::move(profile)),
       raw_(input_fd),
@@ -53,7 +47,7 @@ TerminalHost::TerminalHost(int input_fd, int output_fd, TerminalProfile profile)
   if (!WaitUntilForeground()) {
     // Stopped by a signal before the program had the terminal: the signal takes its default
     // action as the channel closes, and nothing of the terminal was changed.
-    signals_.ResendWhenClosed(*stops_.Release());
+    signals_.ResendWhenClosed(*stops().Release());
     throw std::runtime_error("stopped before it had the terminal");
   }
   EnterProgramMode();
@@ -63,7 +57,7 @@ TerminalHost::~TerminalHost() {
   LeaveProgramMode(false);
   // A stop that was read but came too late to end the run is sent again; it is delivered,
   // with its default action, once the terminal is restored and the channel is closed.
-  if (std::optional<int> stop = stops_.Release()) signals_.ResendWhenClosed(*stop);
+  if (std::optional<int> stop = stops().Release()) signals_.ResendWhenClosed(*stop);
 }
 
 bool TerminalHost::FlushOwed() {
@@ -81,6 +75,7 @@ void TerminalHost::SendAfterOwed(std::string_view bytes) {
 }
 
 bool TerminalHost::Update(const Machine& machine) {
+  output_ready_ = false;
   if (!in_program_mode_) return true;  // the terminal is the shell's meanwhile
   if (!FlushOwed()) {
     // A repaint asked for meanwhile waits too, so that what is owed never grows.
@@ -148,10 +143,10 @@ bool TerminalHost::WaitUntilForeground() {
       ::poll(&watched, 1, 100);
     }
     while (auto signal_number = signals_.Next()) {
-      if (IsStopSignal(*signal_number)) stops_.Keep(signal_number);
+      if (IsStopSignal(*signal_number)) stops().Keep(signal_number);
       if (*signal_number == SIGWINCH) repaint_ = true;
     }
-    if (stops_.kept()) return false;
+    if (stops().kept()) return false;
   }
   return true;
 }
@@ -189,7 +184,7 @@ void TerminalHost::Suspend(int signal_number) {
 void TerminalHost::TakeSignals() {
   while (auto signal_number = signals_.Next()) {
     if (IsStopSignal(*signal_number)) {
-      stops_.Keep(signal_number);
+      stops().Keep(signal_number);
     } else if (IsSuspendSignal(*signal_number)) {
       Suspend(*signal_number);
     } else if (*signal_number == SIGCONT) {
@@ -203,23 +198,12 @@ void TerminalHost::TakeSignals() {
 }
 
 void TerminalHost::DropStops() {
-  stops_.DropFromNow();
+  InteractiveHost::DropStops();
   signals_.DiscardWhenClosed();
 }
 
-void TerminalHost::RaisePendingStop() {
-  if (!stops_.kept()) return;
-  stopping_ = true;
-  stops_.Raise();
-}
-
-void TerminalHost::CheckStop() {
-  // A busy program calls this very often: a check costs a read of the cheap clock, and the
-  // signal descriptor is read at most once a millisecond.
-  if (!stops_.kept() && !stops_.LookDue(CoarseNow())) return;
-  TakeSignals();
-  stops_.Looked(CoarseNow());
-  RaisePendingStop();
+InteractiveHost::Clock::time_point TerminalHost::CheapNow() {
+  return CoarseNow();
 }
 
 void TerminalHost::TakeInput() {
@@ -234,18 +218,6 @@ void TerminalHost::TakeInput() {
   }
 }
 
-bool TerminalHost::ProgressDue() {
-  // Called once per step of long work, so one clock read serves the frame cap and the stop
-  // check together; the signal descriptor is read at most once a millisecond.
-  Clock::time_point now = CoarseNow();
-  if (stops_.LookDue(now)) {
-    TakeSignals();
-    stops_.Looked(CoarseNow());
-  }
-  return stops_.kept() || repaint_ ||
-         now - last_frame_ >= std::chrono::duration<double>(kFrameInterval);
-}
-
 void TerminalHost::ReadAvailableInput() {
   if (input_gone_) return;
   pollfd watched{input_fd_, POLLIN, 0};
@@ -257,8 +229,14 @@ void TerminalHost::ReadAvailableInput() {
   TakeInput();
 }
 
-bool TerminalHost::TakeKeys(Machine& machine, bool force_partial) {
+bool TerminalHost::TakeKeys(Machine& machine) {
+  ReadAvailableInput();
+  return TakeDecodedKeys(machine);
+}
+
+bool TerminalHost::TakeDecodedKeys(Machine& machine) {
   bool typed = false;
+  bool force_partial = false;
   TermKeyKey key{};
   for (;;) {
     TermKeyResult result = keys_.Next(key, force_partial);
@@ -272,99 +250,61 @@ bool TerminalHost::TakeKeys(Machine& machine, bool force_partial) {
     partial_since_.reset();
     if (result != TERMKEY_RES_KEY) return typed;
     for (KeyStroke stroke : PcKeysFor(key)) {
-      if (stroke == pc_key::kCtrlC) {
-        // While stops are held (a file is being written) the key is dropped.
-        if (machine.break_policy() == BreakPolicy::kEndRun) throw Interrupted{SIGINT};
-        continue;
-      }
       if (stroke == pc_key::kCtrlL) {
         // The terminal's key for clearing what another program wrote over the screen.
         repaint_ = true;
         continue;
       }
-      machine.PushKey(stroke);
-      typed = true;
+      if (Deliver(machine, stroke)) typed = true;
     }
   }
 }
 
-void TerminalHost::PumpInput(Machine& machine, double timeout_seconds) {
-  TakeSignals();
-  if (machine.break_policy() == BreakPolicy::kEndRun) RaisePendingStop();
-  ReadAvailableInput();
-  bool typed = TakeKeys(machine, false);
-  if (repaint_) Update(machine);
-  if (typed || timeout_seconds == 0) return;
-  if (timeout_seconds < 0 && machine.PendingKeys() > 0) return;
-
-  std::optional<Clock::time_point> deadline;
-  if (timeout_seconds > 0) {
-    deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                  std::chrono::duration<double>(timeout_seconds));
+void TerminalHost::WaitForEvents(std::optional<Clock::time_point> deadline) {
+  int wait_ms = deadline ? MillisecondsUntil(*deadline) : -1;
+  if (partial_since_) {
+    auto held = *partial_since_ + std::chrono::milliseconds(keys_.wait_milliseconds());
+    int hold_ms = MillisecondsUntil(held);
+    wait_ms = wait_ms < 0 ? hold_ms : std::min(wait_ms, hold_ms);
   }
-  for (;;) {
-    if (input_gone_) {
-      // No key can come any more: a wait for one would last for ever.
-      if (!deadline) throw Interrupted{SIGHUP};
+  // While the terminal is behind, the wait also catches it up as it takes more.
+  bool catching_up = behind_ && in_program_mode_;
+  pollfd watched[3] = {{signals_.fd(), POLLIN, 0},
+                       {input_fd_, static_cast<short>(input_gone_ ? 0 : POLLIN), 0},
+                       {writer_.fd(), static_cast<short>(catching_up ? POLLOUT : 0), 0}};
+  int ready = ::poll(watched, 3, wait_ms);
+  if (ready < 0 && errno != EINTR) throw PlatformFailure{kDeviceIoError};
+  if (ready <= 0) return;
+  if (watched[0].revents != 0) TakeSignals();
+  if (!input_gone_ && watched[1].revents != 0) {
+    if ((watched[1].revents & POLLIN) != 0) {
+      TakeInput();
+    } else {
+      input_gone_ = true;
     }
-    int wait_ms = deadline ? MillisecondsUntil(*deadline) : -1;
-    if (partial_since_) {
-      auto held = *partial_since_ + std::chrono::milliseconds(keys_.wait_milliseconds());
-      int hold_ms = MillisecondsUntil(held);
-      wait_ms = wait_ms < 0 ? hold_ms : std::min(wait_ms, hold_ms);
-    }
-    // While the terminal is behind, the wait also catches it up as it takes more.
-    bool catching_up = behind_ && in_program_mode_;
-    pollfd watched[3] = {{signals_.fd(), POLLIN, 0},
-                         {input_fd_, static_cast<short>(input_gone_ ? 0 : POLLIN), 0},
-                         {writer_.fd(), static_cast<short>(catching_up ? POLLOUT : 0), 0}};
-    int ready = ::poll(watched, 3, wait_ms);
-    if (ready < 0 && errno != EINTR) throw PlatformFailure{kDeviceIoError};
-    if (ready > 0 && watched[0].revents != 0) {
-      TakeSignals();
-      if (machine.break_policy() == BreakPolicy::kEndRun) RaisePendingStop();
-    }
-    if (ready > 0 && !input_gone_ && watched[1].revents != 0) {
-      if ((watched[1].revents & POLLIN) != 0) {
-        TakeInput();
-      } else {
-        input_gone_ = true;
-      }
-    }
-    bool typed_now = TakeKeys(machine, false);
-    if (repaint_ || (ready > 0 && (watched[2].revents & POLLOUT) != 0)) Update(machine);
-    if (typed_now) return;
-    if (deadline && Clock::now() >= *deadline) return;
   }
+  if ((watched[2].revents & POLLOUT) != 0) output_ready_ = true;
 }
 
-void TerminalHost::Present(const Machine& machine, bool now) {
-  Clock::time_point started = CoarseNow();
-  if (!now && started - last_frame_ < std::chrono::duration<double>(kFrameInterval)) return;
-  last_frame_ = started;
-  TakeSignals();
-  if (Update(machine) || !now || stopping_ || stalled_) return;
+void TerminalHost::Draw(const Machine& machine, bool now) {
+  if (Update(machine) || !now || stopping() || stalled_) return;
   Clock::time_point deadline = Clock::now() + kPatience;
-  while (!stops_.kept() && Clock::now() < deadline) {
+  while (!stops().kept() && Clock::now() < deadline) {
     std::size_t sent_before = bytes_sent_;
     if (WaitForTerminal(deadline, true) && Update(machine)) return;
     if (bytes_sent_ != sent_before) deadline = Clock::now() + kPatience;
   }
   // Taken for stalled until it takes something again: the waits for it are over until then.
-  if (!stops_.kept()) stalled_ = true;
+  if (!stops().kept()) stalled_ = true;
 }
 
-void TerminalHost::Sound(int, double clock_ticks) {
+void TerminalHost::StartTone(int, int) {
   if (in_program_mode_) SendAfterOwed("\a");
-  auto deadline =
-      Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
-                         std::max(0.0, clock_ticks) / Machine::kTicksPerSecond));
-  // The tone lasts its ticks; a signal meanwhile is taken and acted on at the next safe point.
-  for (int wait_ms = MillisecondsUntil(deadline); Clock::now() < deadline;
-       wait_ms = MillisecondsUntil(deadline)) {
-    pollfd watched{signals_.fd(), POLLIN, 0};
-    if (::poll(&watched, 1, wait_ms) > 0) TakeSignals();
-  }
+}
+
+void TerminalHost::WaitForStops(Clock::time_point deadline) {
+  pollfd watched{signals_.fd(), POLLIN, 0};
+  if (::poll(&watched, 1, MillisecondsUntil(deadline)) > 0) TakeSignals();
 }
 
 double TerminalHost::SecondsSinceMidnight() {

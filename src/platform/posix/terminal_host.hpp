@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/interactive_host.hpp"
 #include "platform/machine.hpp"
 #include "platform/posix/terminal_input.hpp"
 #include "platform/posix/terminal_mode.hpp"
@@ -16,13 +17,11 @@
 #include "platform/posix/terminal_profile.hpp"
 #include "platform/posix/terminal_signals.hpp"
 #include "platform/posix/terminal_writer.hpp"
-#include "platform/stop_latch.hpp"
 
 namespace veltra::platform {
 
-class TerminalHost : public Host {
+class TerminalHost : public InteractiveHost {
  public:
-  static constexpr double kFrameInterval = 1.0 / 30;
   // How long output waits for a terminal that takes nothing before it goes on without it.
   static constexpr std::chrono::milliseconds kPatience{1000};
 
@@ -36,23 +35,27 @@ class TerminalHost : public Host {
   ~TerminalHost() override;
 
   double SecondsSinceMidnight() override;
-  void PumpInput(Machine& machine, double timeout_seconds) override;
-  // Never blocks on the terminal; with `now` it waits while the terminal takes the frame, but
-  // not once a stop has come, and no longer than kPatience without progress (after which the
-  // terminal counts as stalled, and is not waited for again until it takes more).
-  void Present(const Machine& machine, bool now) override;
-  void Sound(int frequency_hz, double clock_ticks) override;
   bool ColourDisplay() override { return profile_.colours; }
-  void CheckStop() override;
-  bool ProgressDue() override;
   void DropStops() override;
 
   // Bytes written to the terminal since the start, for measuring the output.
   std::size_t bytes_sent() const { return bytes_sent_; }
 
- private:
-  using Clock = std::chrono::steady_clock;
+ protected:
+  Clock::time_point CheapNow() override;
+  void TakeStops() override { TakeSignals(); }
+  bool TakeKeys(Machine& machine) override;
+  void WaitForEvents(std::optional<Clock::time_point> deadline) override;
+  bool InputGone() const override { return input_gone_; }
+  bool RedrawDue() const override { return repaint_ || output_ready_; }
+  // Never blocks on the terminal; with `now` it waits while the terminal takes the frame, but
+  // not once a stop has come, and no longer than kPatience without progress (after which the
+  // terminal counts as stalled, and is not waited for again until it takes more).
+  void Draw(const Machine& machine, bool now) override;
+  void StartTone(int frequency_hz, int milliseconds) override;
+  void WaitForStops(Clock::time_point deadline) override;
 
+ private:
   // Sends what the terminal takes now: first the bytes still owed, then a frame. True once the
   // terminal shows the machine's screen.
   bool Update(const Machine& machine);
@@ -68,7 +71,6 @@ class TerminalHost : public Host {
   // Reads the signals that came: a stop is remembered, a suspend acted on, a continue or a
   // resize repaints. Returns at once unless the program is stopped meanwhile.
   void TakeSignals();
-  void RaisePendingStop();
   void Suspend(int signal_number);
   // Stopped while the terminal belongs to another process group; false when a stop signal
   // came meanwhile.
@@ -82,7 +84,7 @@ class TerminalHost : public Host {
   void ReadAvailableInput();
   void TakeInput();
   // Moves decoded keys into the machine; true when at least one key was typed.
-  bool TakeKeys(Machine& machine, bool force_partial);
+  bool TakeDecodedKeys(Machine& machine);
 
   int input_fd_;
   int output_fd_;
@@ -96,12 +98,10 @@ class TerminalHost : public Host {
   int terminal_rows_ = Machine::kRows;
   bool in_program_mode_ = false;
   bool repaint_ = false;
-  bool behind_ = false;    // the terminal does not yet show the last screen in full
-  bool stopping_ = false;  // a stop ended the run: output no longer waits
-  bool stalled_ = false;   // the terminal took nothing for kPatience: output no longer waits
-  StopLatch stops_;
-  bool input_gone_ = false;  // the terminal hung up or its input ended
-  Clock::time_point last_frame_{};
+  bool behind_ = false;        // the terminal does not yet show the last screen in full
+  bool output_ready_ = false;  // the terminal can take more of what it is owed
+  bool stalled_ = false;       // the terminal took nothing for kPatience: output no longer waits
+  bool input_gone_ = false;    // the terminal hung up or its input ended
   // When the key decoder last held back a lone ESC to see whether a sequence follows.
   std::optional<Clock::time_point> partial_since_;
   std::size_t bytes_sent_ = 0;

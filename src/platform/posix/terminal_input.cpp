@@ -4,63 +4,54 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "platform/cp437.hpp"
+#include "platform/neutral_keys.hpp"
 #include "platform/pc_keys.hpp"
 
 namespace veltra::platform {
 
 namespace {
 
-struct SymbolKeys {
-  TermKeySym symbol;
-  KeyStroke plain;
-  KeyStroke with_ctrl;
-};
-
-// Extended keys as the enhanced keyboard BIOS reports them, alone and with Ctrl held. The
-// keypad's ENTER has its own scan code there, E0h, distinct from the main ENTER key's 1Ch.
-constexpr SymbolKeys kSymbolKeys[] = {
-    {TERMKEY_SYM_UP, pc_key::kUp, {0, 0x8D}},
-    {TERMKEY_SYM_DOWN, pc_key::kDown, {0, 0x91}},
-    {TERMKEY_SYM_LEFT, pc_key::kLeft, {0, 0x73}},
-    {TERMKEY_SYM_RIGHT, pc_key::kRight, {0, 0x74}},
-    {TERMKEY_SYM_PAGEUP, pc_key::kPageUp, pc_key::kCtrlPageUp},
-    {TERMKEY_SYM_PAGEDOWN, pc_key::kPageDown, pc_key::kCtrlPageDown},
-    {TERMKEY_SYM_HOME, pc_key::kHome, pc_key::kCtrlHome},
-    {TERMKEY_SYM_END, pc_key::kEnd, pc_key::kCtrlEnd},
-    // The Linux console, tmux and rxvt send the VT220 Find and Select codes for Home and End.
-    {TERMKEY_SYM_FIND, pc_key::kHome, pc_key::kCtrlHome},
-    {TERMKEY_SYM_SELECT, pc_key::kEnd, pc_key::kCtrlEnd},
-    {TERMKEY_SYM_INSERT, pc_key::kInsert, {0, 0x92}},
-    {TERMKEY_SYM_DELETE, pc_key::kDelete, {0, 0x93}},
-    {TERMKEY_SYM_ENTER, pc_key::kEnter, {0x0A, 0x1C}},
-    {TERMKEY_SYM_KPENTER, pc_key::kKeypadEnter.plain, pc_key::kKeypadEnter.with_ctrl},
-    {TERMKEY_SYM_ESCAPE, pc_key::kEscape, pc_key::kEscape},
-    {TERMKEY_SYM_SPACE, pc_key::kSpace, pc_key::kSpace},
-    {TERMKEY_SYM_TAB, pc_key::kTab, {0, 0x94}},
-    {TERMKEY_SYM_BACKSPACE, pc_key::kBackspace, {0x7F, 0x0E}},
-    {TERMKEY_SYM_DEL, pc_key::kBackspace, {0x7F, 0x0E}},
-};
-
-// The keypad's other keys. A VT100 keypad's comma sits where the PC keypad has its +, and
-// xterm sends it for that key when set to a VT220 keyboard.
+// libtermkey's symbols as the keys they are. The Linux console, tmux and rxvt send the VT220
+// Find and Select codes for Home and End; a VT100 keypad's comma sits where the PC keypad has
+// its +, and xterm sends it for that key when set to a VT220 keyboard.
 constexpr struct {
   TermKeySym symbol;
-  pc_key::KeyWithCtrl keys;
-} kKeypadKeys[] = {
-    {TERMKEY_SYM_KPPERIOD, pc_key::kKeypadPoint}, {TERMKEY_SYM_KPMINUS, pc_key::kKeypadMinus},
-    {TERMKEY_SYM_KPPLUS, pc_key::kKeypadPlus},    {TERMKEY_SYM_KPCOMMA, pc_key::kKeypadPlus},
-    {TERMKEY_SYM_KPMULT, pc_key::kKeypadStar},    {TERMKEY_SYM_KPDIV, pc_key::kKeypadSlash},
-    {TERMKEY_SYM_BEGIN, pc_key::kKeypadCentre},
+  NeutralKey key;
+} kSymbolKeys[] = {
+    {TERMKEY_SYM_UP, NeutralKey::kUp},
+    {TERMKEY_SYM_DOWN, NeutralKey::kDown},
+    {TERMKEY_SYM_LEFT, NeutralKey::kLeft},
+    {TERMKEY_SYM_RIGHT, NeutralKey::kRight},
+    {TERMKEY_SYM_PAGEUP, NeutralKey::kPageUp},
+    {TERMKEY_SYM_PAGEDOWN, NeutralKey::kPageDown},
+    {TERMKEY_SYM_HOME, NeutralKey::kHome},
+    {TERMKEY_SYM_END, NeutralKey::kEnd},
+    {TERMKEY_SYM_FIND, NeutralKey::kHome},
+    {TERMKEY_SYM_SELECT, NeutralKey::kEnd},
+    {TERMKEY_SYM_INSERT, NeutralKey::kInsert},
+    {TERMKEY_SYM_DELETE, NeutralKey::kDelete},
+    {TERMKEY_SYM_ENTER, NeutralKey::kEnter},
+    {TERMKEY_SYM_KPENTER, NeutralKey::kKeypadEnter},
+    {TERMKEY_SYM_ESCAPE, NeutralKey::kEscape},
+    {TERMKEY_SYM_SPACE, NeutralKey::kSpace},
+    {TERMKEY_SYM_TAB, NeutralKey::kTab},
+    {TERMKEY_SYM_BACKSPACE, NeutralKey::kBackspace},
+    {TERMKEY_SYM_DEL, NeutralKey::kBackspace},
+    {TERMKEY_SYM_KPPERIOD, NeutralKey::kKeypadPoint},
+    {TERMKEY_SYM_KPMINUS, NeutralKey::kKeypadMinus},
+    {TERMKEY_SYM_KPPLUS, NeutralKey::kKeypadPlus},
+    {TERMKEY_SYM_KPCOMMA, NeutralKey::kKeypadPlus},
+    {TERMKEY_SYM_KPMULT, NeutralKey::kKeypadStar},
+    {TERMKEY_SYM_KPDIV, NeutralKey::kKeypadSlash},
+    {TERMKEY_SYM_BEGIN, NeutralKey::kKeypadCentre},
 };
 
-std::optional<KeyStroke> KeypadKey(TermKeySym symbol, bool ctrl) {
+std::optional<NeutralKey> KeyOfSymbol(TermKeySym symbol) {
   if (symbol >= TERMKEY_SYM_KP0 && symbol <= TERMKEY_SYM_KP9) {
-    const pc_key::KeyWithCtrl& digit = pc_key::kKeypadDigits[symbol - TERMKEY_SYM_KP0];
-    return ctrl ? digit.with_ctrl : digit.plain;
+    return KeypadDigit(symbol - TERMKEY_SYM_KP0);
   }
-  for (const auto& entry : kKeypadKeys) {
-    if (entry.symbol == symbol) return ctrl ? entry.keys.with_ctrl : entry.keys.plain;
+  for (const auto& entry : kSymbolKeys) {
+    if (entry.symbol == symbol) return entry.key;
   }
   return std::nullopt;
 }
@@ -115,27 +106,7 @@ void NameKeypadKey(std::string_view sequence, TermKeyKey& key) {
   }
 }
 
-std::optional<KeyStroke> FunctionKey(int number, bool ctrl) {
-  if (number >= 1 && number <= 10) {
-    return KeyStroke{0, static_cast<std::uint8_t>((ctrl ? 0x5E : 0x3B) + number - 1)};
-  }
-  if (number == 11 || number == 12) {
-    return KeyStroke{0, static_cast<std::uint8_t>((ctrl ? 0x89 : 0x85) + number - 11)};
-  }
-  return std::nullopt;
-}
-
-// A character beyond ASCII types as its code page 437 code, as with Alt and the keypad.
-std::optional<KeyStroke> Cp437Key(std::string_view utf8) {
-  for (int code = 0x80; code <= 0xFF; ++code) {
-    if (cp437::Utf8(static_cast<std::uint8_t>(code)) == utf8) {
-      return KeyStroke{static_cast<std::uint8_t>(code), 0};
-    }
-  }
-  return std::nullopt;
-}
-
-std::optional<KeyStroke> CharacterKey(long codepoint, bool ctrl, std::string_view utf8) {
+std::optional<KeyStroke> TypedCharacter(long codepoint, bool ctrl) {
   if (codepoint < 0x80) {
     if (ctrl) {
       if (codepoint >= 'a' && codepoint <= 'z')
@@ -149,7 +120,7 @@ std::optional<KeyStroke> CharacterKey(long codepoint, bool ctrl, std::string_vie
     }
     return pc_key::ForCharacter(static_cast<unsigned char>(codepoint));
   }
-  return Cp437Key(utf8);
+  return platform::CharacterKey(static_cast<char32_t>(codepoint));
 }
 
 }  // namespace
@@ -158,14 +129,14 @@ std::optional<KeyStroke> PcKeyFor(const TermKeyKey& key) {
   bool ctrl = (key.modifiers & TERMKEY_KEYMOD_CTRL) != 0;
   switch (key.type) {
     case TERMKEY_TYPE_UNICODE:
-      return CharacterKey(key.code.codepoint, ctrl, key.utf8);
+      return TypedCharacter(key.code.codepoint, ctrl);
     case TERMKEY_TYPE_FUNCTION:
       return FunctionKey(key.code.number, ctrl);
     case TERMKEY_TYPE_KEYSYM:
-      for (const SymbolKeys& entry : kSymbolKeys) {
-        if (entry.symbol == key.code.sym) return ctrl ? entry.with_ctrl : entry.plain;
+      if (std::optional<NeutralKey> named = KeyOfSymbol(key.code.sym)) {
+        return platform::PcKeyFor(*named, ctrl);
       }
-      return KeypadKey(key.code.sym, ctrl);
+      return std::nullopt;
     default:
       return std::nullopt;
   }

@@ -18,19 +18,6 @@ namespace {
 // Ctrl-C stays processed, so that it arrives at the control handler as a stop request.
 constexpr DWORD kInputMode = ENABLE_PROCESSED_INPUT | ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS;
 
-DWORD MillisecondsUntil(std::chrono::steady_clock::time_point deadline) {
-  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-      deadline - std::chrono::steady_clock::now());
-  // Rounded up, so that a wait never ends just short of its deadline and spins.
-  return static_cast<DWORD>(std::max<long long>(0, left.count() + 1));
-}
-
-std::chrono::steady_clock::time_point After(double seconds) {
-  return std::chrono::steady_clock::now() +
-         std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-             std::chrono::duration<double>(std::max(0.0, seconds)));
-}
-
 // A cell of video memory as a console cell: the glyph of code page 437, and the attribute
 // byte as it is, since the console's attribute bits are the PC's. Bit 7, blink on the PC, is
 // the console's bright background, as the PC showed it with blinking switched off.
@@ -79,7 +66,7 @@ std::optional<COORD> ConsoleWindowSize(HANDLE output) {
 }
 
 ConsoleHost::ConsoleHost(HANDLE input, HANDLE output)
-    : input_(input), output_(output), saved_(input, output) {
+    : InteractiveHost(SIGTERM), input_(input), output_(output), saved_(input, output) {
   const char* no_color = std::getenv("NO_COLOR");
   colour_ = no_color == nullptr || no_color[0] == '\0';
   resized_ = true;
@@ -91,30 +78,14 @@ void ConsoleHost::Invalidate() {
 }
 
 void ConsoleHost::TakeStops() {
-  stops_kept_.Keep(stops_.Take());
+  stops().Keep(stops_.Take());
 }
 
-void ConsoleHost::CheckStop() {
-  // Called once per step of long work: the events are looked at once a clock tick, so that
-  // the check costs a read of the tick count and not a system call per step.
-  if (!stops_kept_.kept() && !stops_kept_.LookDue(TickNow())) return;
-  TakeStops();
-  stops_kept_.Looked(TickNow());
-  stops_kept_.Raise();
+InteractiveHost::Clock::time_point ConsoleHost::CheapNow() {
+  return TickNow();
 }
 
-bool ConsoleHost::ProgressDue() {
-  // One read of the tick count serves the frame cap and the look at the stop events.
-  Clock::time_point now = TickNow();
-  if (stops_kept_.LookDue(now)) {
-    TakeStops();
-    stops_kept_.Looked(TickNow());
-  }
-  return stops_kept_.kept() || resized_ ||
-         now - last_frame_ >= std::chrono::duration<double>(kFrameInterval);
-}
-
-bool ConsoleHost::TakeInput(Machine& machine) {
+bool ConsoleHost::TakeKeys(Machine& machine) {
   bool typed = false;
   while (!input_gone_) {
     DWORD waiting = 0;
@@ -134,50 +105,22 @@ bool ConsoleHost::TakeInput(Machine& machine) {
       const INPUT_RECORD& record = records[i];
       if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) resized_ = true;
       if (record.EventType != KEY_EVENT) continue;
+      // Ctrl-C only reaches here as a key when the console does not process it.
       for (KeyStroke stroke : PcKeysFor(record.Event.KeyEvent)) {
-        if (stroke == pc_key::kCtrlC) {
-          // Only reaches here as a key when the console does not process it; while stops
-          // are held (a file is being written) it is dropped, as on a terminal.
-          if (machine.break_policy() == BreakPolicy::kEndRun) throw Interrupted{SIGINT};
-          continue;
-        }
-        machine.PushKey(stroke);
-        typed = true;
+        if (Deliver(machine, stroke)) typed = true;
       }
     }
   }
   return typed;
 }
 
-void ConsoleHost::PumpInput(Machine& machine, double timeout_seconds) {
-  TakeStops();
-  if (machine.break_policy() == BreakPolicy::kEndRun) stops_kept_.Raise();
-  if (TakeInput(machine) || timeout_seconds == 0) {
-    if (resized_) Present(machine, true);
-    return;
-  }
-  if (resized_) Present(machine, true);
-  if (timeout_seconds < 0 && machine.PendingKeys() > 0) return;
-
-  std::optional<Clock::time_point> deadline;
-  if (timeout_seconds > 0) deadline = After(timeout_seconds);
-  for (;;) {
-    // No key can come any more: a wait for one would last for ever.
-    if (input_gone_ && !deadline) throw Interrupted{SIGTERM};
-    HANDLE watched[] = {stops_.interrupt_event(), stops_.close_event(), input_};
-    DWORD count = input_gone_ ? 2 : 3;
-    DWORD result = ::WaitForMultipleObjects(count, watched, FALSE,
-                                            deadline ? MillisecondsUntil(*deadline) : INFINITE);
-    if (result == WAIT_FAILED) throw PlatformFailure{kDeviceIoError};
-    if (result == WAIT_OBJECT_0 || result == WAIT_OBJECT_0 + 1) {
-      TakeStops();
-      if (machine.break_policy() == BreakPolicy::kEndRun) stops_kept_.Raise();
-    }
-    bool typed = TakeInput(machine);
-    if (resized_) Present(machine, true);
-    if (typed) return;
-    if (deadline && Clock::now() >= *deadline) return;
-  }
+void ConsoleHost::WaitForEvents(std::optional<Clock::time_point> deadline) {
+  HANDLE watched[] = {stops_.interrupt_event(), stops_.close_event(), input_};
+  DWORD count = input_gone_ ? 2 : 3;
+  DWORD timeout = deadline ? static_cast<DWORD>(MillisecondsUntil(*deadline)) : INFINITE;
+  DWORD result = ::WaitForMultipleObjects(count, watched, FALSE, timeout);
+  if (result == WAIT_FAILED) throw PlatformFailure{kDeviceIoError};
+  if (result == WAIT_OBJECT_0 || result == WAIT_OBJECT_0 + 1) TakeStops();
 }
 
 void ConsoleHost::FollowWindow() {
@@ -198,11 +141,7 @@ void ConsoleHost::FollowWindow() {
   resized_ = false;
 }
 
-void ConsoleHost::Present(const Machine& machine, bool now) {
-  Clock::time_point started = TickNow();
-  if (!now && started - last_frame_ < std::chrono::duration<double>(kFrameInterval)) return;
-  last_frame_ = started;
-  TakeStops();
+void ConsoleHost::Draw(const Machine& machine, bool) {
   if (resized_) FollowWindow();
   for (int row = 0; row < visible_rows_; ++row) {
     Row cells{};
@@ -234,18 +173,16 @@ void ConsoleHost::Present(const Machine& machine, bool now) {
   }
 }
 
-void ConsoleHost::Sound(int frequency_hz, double clock_ticks) {
-  Clock::time_point deadline = After(clock_ticks / Machine::kTicksPerSecond);
-  ::Beep(static_cast<DWORD>(std::clamp(frequency_hz, 37, 32767)), MillisecondsUntil(deadline));
-  // The tone lasts its ticks even where Beep returns at once; a stop meanwhile is taken and
-  // acted on at the next safe point.
-  while (Clock::now() < deadline) {
-    HANDLE watched[] = {stops_.interrupt_event(), stops_.close_event()};
-    if (::WaitForMultipleObjects(2, watched, FALSE, MillisecondsUntil(deadline)) == WAIT_TIMEOUT) {
-      break;
-    }
-    TakeStops();
-  }
+void ConsoleHost::StartTone(int frequency_hz, int milliseconds) {
+  // Beep may wait for the tone's end, or return at once: the wait after it makes up the rest.
+  ::Beep(static_cast<DWORD>(std::clamp(frequency_hz, 37, 32767)), static_cast<DWORD>(milliseconds));
+}
+
+void ConsoleHost::WaitForStops(Clock::time_point deadline) {
+  HANDLE watched[] = {stops_.interrupt_event(), stops_.close_event()};
+  DWORD waited =
+      ::WaitForMultipleObjects(2, watched, FALSE, static_cast<DWORD>(MillisecondsUntil(deadline)));
+  if (waited != WAIT_TIMEOUT) TakeStops();
 }
 
 double ConsoleHost::SecondsSinceMidnight() {

@@ -7,8 +7,8 @@
 #include <chrono>
 #include <optional>
 
+#include "platform/interactive_host.hpp"
 #include "platform/machine.hpp"
-#include "platform/stop_latch.hpp"
 #include "platform/windows/console_stops_windows.hpp"
 #include "platform/windows/win32_windows.hpp"
 
@@ -35,10 +35,8 @@ class SavedConsole {
 // The console window's size in cells, or nothing when the output is not a console.
 std::optional<COORD> ConsoleWindowSize(HANDLE output);
 
-class ConsoleHost : public Host {
+class ConsoleHost : public InteractiveHost {
  public:
-  static constexpr double kFrameInterval = 1.0 / 30;
-
   // Takes over the console of the process until destroyed.
   ConsoleHost(HANDLE input, HANDLE output);
   ConsoleHost(const ConsoleHost&) = delete;
@@ -46,21 +44,23 @@ class ConsoleHost : public Host {
   ~ConsoleHost() override = default;
 
   double SecondsSinceMidnight() override;
-  void PumpInput(Machine& machine, double timeout_seconds) override;
-  void Present(const Machine& machine, bool now) override;
-  void Sound(int frequency_hz, double clock_ticks) override;
   bool ColourDisplay() override { return colour_; }
-  void CheckStop() override;
-  bool ProgressDue() override;
+
+ protected:
+  Clock::time_point CheapNow() override;
+  // Keeps the stop that came, if any, until it is raised.
+  void TakeStops() override;
+  // Reads the console input events waiting, without waiting; true when a key was typed.
+  bool TakeKeys(Machine& machine) override;
+  void WaitForEvents(std::optional<Clock::time_point> deadline) override;
+  bool InputGone() const override { return input_gone_; }
+  bool RedrawDue() const override { return resized_; }
+  void Draw(const Machine& machine, bool now) override;
+  void StartTone(int frequency_hz, int milliseconds) override;
+  void WaitForStops(Clock::time_point deadline) override;
 
  private:
-  using Clock = std::chrono::steady_clock;
   using Row = std::array<CHAR_INFO, Machine::kColumns>;
-
-  // Keeps the stop that came, if any, until it is raised.
-  void TakeStops();
-  // Reads the console input events waiting, without waiting; true when a key was typed.
-  bool TakeInput(Machine& machine);
   // Forgets what the console shows, so that the next frame writes every row.
   void Invalidate();
   // After a resize: the screen's place in the window, the window cleared, every row owed.
@@ -78,10 +78,8 @@ class ConsoleHost : public Host {
   std::array<Row, Machine::kRows> shown_{};
   std::array<bool, Machine::kRows> row_valid_{};
   std::optional<Cursor> shown_cursor_;
-  StopLatch stops_kept_;
   bool resized_ = false;
   bool input_gone_ = false;
-  Clock::time_point last_frame_{};
 };
 
 }  // namespace veltra::platform

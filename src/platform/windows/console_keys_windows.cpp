@@ -1,96 +1,66 @@
 #include "platform/windows/console_keys_windows.hpp"
 
-#include "platform/cp437.hpp"
+#include "platform/neutral_keys.hpp"
 #include "platform/pc_keys.hpp"
 
 namespace veltra::platform {
 
 namespace {
 
-struct VirtualKeys {
-  WORD virtual_key;
-  KeyStroke plain;
-  KeyStroke with_ctrl;
-};
-
-// Extended keys as the enhanced keyboard BIOS reports them, alone and with Ctrl held.
-constexpr VirtualKeys kVirtualKeys[] = {
-    {VK_UP, pc_key::kUp, {0, 0x8D}},
-    {VK_DOWN, pc_key::kDown, {0, 0x91}},
-    {VK_LEFT, pc_key::kLeft, {0, 0x73}},
-    {VK_RIGHT, pc_key::kRight, {0, 0x74}},
-    {VK_PRIOR, pc_key::kPageUp, pc_key::kCtrlPageUp},
-    {VK_NEXT, pc_key::kPageDown, pc_key::kCtrlPageDown},
-    {VK_HOME, pc_key::kHome, pc_key::kCtrlHome},
-    {VK_END, pc_key::kEnd, pc_key::kCtrlEnd},
-    {VK_INSERT, pc_key::kInsert, {0, 0x92}},
-    {VK_DELETE, pc_key::kDelete, {0, 0x93}},
-    {VK_ESCAPE, pc_key::kEscape, pc_key::kEscape},
-    {VK_SPACE, pc_key::kSpace, pc_key::kSpace},
-    {VK_TAB, pc_key::kTab, {0, 0x94}},
-    {VK_BACK, pc_key::kBackspace, {0x7F, 0x0E}},
-};
-
-// ENTER of the main block; the keypad's has the enhanced keyboard's E0h, which the lists do
-// not take for ENTER.
-constexpr KeyStroke kCtrlEnter{0x0A, 0x1C};
-
-// The keypad's keys with Num Lock on; with it off the console reports them as the cursor
-// keys, which give the same scan codes, and keypad 5 as VK_CLEAR.
+// The console's virtual keys as the keys they are. With Num Lock off the console reports the
+// keypad's keys as the cursor keys, which give the same scan codes, and keypad 5 as VK_CLEAR.
 constexpr struct {
   WORD virtual_key;
-  pc_key::KeyWithCtrl keys;
-} kKeypadKeys[] = {
-    {VK_DECIMAL, pc_key::kKeypadPoint}, {VK_SUBTRACT, pc_key::kKeypadMinus},
-    {VK_ADD, pc_key::kKeypadPlus},      {VK_MULTIPLY, pc_key::kKeypadStar},
-    {VK_DIVIDE, pc_key::kKeypadSlash},  {VK_CLEAR, pc_key::kKeypadCentre},
+  NeutralKey key;
+} kVirtualKeys[] = {
+    {VK_UP, NeutralKey::kUp},
+    {VK_DOWN, NeutralKey::kDown},
+    {VK_LEFT, NeutralKey::kLeft},
+    {VK_RIGHT, NeutralKey::kRight},
+    {VK_PRIOR, NeutralKey::kPageUp},
+    {VK_NEXT, NeutralKey::kPageDown},
+    {VK_HOME, NeutralKey::kHome},
+    {VK_END, NeutralKey::kEnd},
+    {VK_INSERT, NeutralKey::kInsert},
+    {VK_DELETE, NeutralKey::kDelete},
+    {VK_ESCAPE, NeutralKey::kEscape},
+    {VK_SPACE, NeutralKey::kSpace},
+    {VK_TAB, NeutralKey::kTab},
+    {VK_BACK, NeutralKey::kBackspace},
+    {VK_DECIMAL, NeutralKey::kKeypadPoint},
+    {VK_SUBTRACT, NeutralKey::kKeypadMinus},
+    {VK_ADD, NeutralKey::kKeypadPlus},
+    {VK_MULTIPLY, NeutralKey::kKeypadStar},
+    {VK_DIVIDE, NeutralKey::kKeypadSlash},
+    {VK_CLEAR, NeutralKey::kKeypadCentre},
 };
 
-std::optional<KeyStroke> KeypadKey(WORD virtual_key, bool ctrl) {
-  if (virtual_key >= VK_NUMPAD0 && virtual_key <= VK_NUMPAD9) {
-    const pc_key::KeyWithCtrl& digit = pc_key::kKeypadDigits[virtual_key - VK_NUMPAD0];
-    return ctrl ? digit.with_ctrl : digit.plain;
-  }
-  for (const auto& entry : kKeypadKeys) {
-    if (entry.virtual_key == virtual_key) return ctrl ? entry.keys.with_ctrl : entry.keys.plain;
-  }
-  return std::nullopt;
-}
-
-std::optional<KeyStroke> FunctionKey(WORD virtual_key, bool ctrl) {
-  int number = virtual_key - VK_F1 + 1;
-  if (number >= 1 && number <= 10) {
-    return KeyStroke{0, static_cast<std::uint8_t>((ctrl ? 0x5E : 0x3B) + number - 1)};
-  }
-  if (number == 11 || number == 12) {
-    return KeyStroke{0, static_cast<std::uint8_t>((ctrl ? 0x89 : 0x85) + number - 11)};
-  }
-  return std::nullopt;
-}
-
-std::optional<KeyStroke> CharacterKey(wchar_t character) {
-  if (character == 0) return std::nullopt;
-  if (character < 0x80) return pc_key::ForCharacter(static_cast<unsigned char>(character));
-  // A character beyond ASCII types as its code page 437 code, as with Alt and the keypad.
-  std::optional<std::uint8_t> code = cp437::FromUtf16(static_cast<char16_t>(character));
-  if (!code) return std::nullopt;
-  return KeyStroke{*code, 0};
-}
-
-std::optional<KeyStroke> PcKeyFor(const KEY_EVENT_RECORD& key, bool ctrl) {
+std::optional<NeutralKey> KeyOfVirtualKey(const KEY_EVENT_RECORD& key) {
   WORD virtual_key = key.wVirtualKeyCode;
   if (virtual_key == VK_RETURN) {
     bool keypad = (key.dwControlKeyState & ENHANCED_KEY) != 0;
-    if (keypad) return ctrl ? pc_key::kKeypadEnter.with_ctrl : pc_key::kKeypadEnter.plain;
-    return ctrl ? kCtrlEnter : pc_key::kEnter;
+    return keypad ? NeutralKey::kKeypadEnter : NeutralKey::kEnter;
   }
-  if (std::optional<KeyStroke> keypad = KeypadKey(virtual_key, ctrl)) return keypad;
-  for (const VirtualKeys& entry : kVirtualKeys) {
-    if (entry.virtual_key == virtual_key) return ctrl ? entry.with_ctrl : entry.plain;
+  if (virtual_key >= VK_NUMPAD0 && virtual_key <= VK_NUMPAD9) {
+    return KeypadDigit(virtual_key - VK_NUMPAD0);
   }
-  if (virtual_key >= VK_F1 && virtual_key <= VK_F12) return FunctionKey(virtual_key, ctrl);
+  for (const auto& entry : kVirtualKeys) {
+    if (entry.virtual_key == virtual_key) return entry.key;
+  }
+  return std::nullopt;
+}
+
+std::optional<KeyStroke> PcKeyFor(const KEY_EVENT_RECORD& key, bool ctrl) {
+  if (std::optional<NeutralKey> named = KeyOfVirtualKey(key)) {
+    return platform::PcKeyFor(*named, ctrl);
+  }
+  WORD virtual_key = key.wVirtualKeyCode;
+  if (virtual_key >= VK_F1 && virtual_key <= VK_F12) {
+    return FunctionKey(virtual_key - VK_F1 + 1, ctrl);
+  }
   // The console has already made Ctrl and a letter into its control character.
-  return CharacterKey(key.uChar.UnicodeChar);
+  if (key.uChar.UnicodeChar == 0) return std::nullopt;
+  return CharacterKey(static_cast<char32_t>(key.uChar.UnicodeChar));
 }
 
 }  // namespace
