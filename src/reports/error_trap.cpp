@@ -4,7 +4,6 @@
 
 #include "console/keyboard.hpp"
 #include "console/painting.hpp"
-#include "dosfile/directory_services.hpp"
 #include "platform/failure.hpp"
 #include "runtime/text_services.hpp"
 
@@ -82,9 +81,8 @@ void ReportFileError(Program& program) {
 
 void CloseOpenBoardFile(Program& program) {
   if (program.access.file_handle == 0) return;
-  int close_result = 0;
   try {
-    CloseHandle(program.dos, program.access.file_handle, close_result);
+    program.dos.Close(program.access.file_handle);
   } catch (const platform::PlatformFailure&) {
     // A device error while closing would end the run in a second report over the first; the
     // close is the last thing the run does with the file and its outcome is not looked at.
