@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/stop_clocks.hpp"
+
 namespace veltra::platform {
 
 namespace {

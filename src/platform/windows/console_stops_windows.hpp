@@ -35,8 +35,4 @@ class ConsoleStops {
   OwnedHandle finished_;
 };
 
-// Whether a stop request has come to this process's ConsoleStops and waits to be taken, seen
-// without taking it: for the test build held still, which goes on once one has come.
-bool StopRequestWaiting();
-
 }  // namespace veltra::platform

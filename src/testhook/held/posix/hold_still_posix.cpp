@@ -6,7 +6,7 @@
 
 #include <chrono>
 
-#include "platform/posix/terminal_clock.hpp"
+#include "platform/stop_clocks.hpp"
 #include "testhook/held/hold_still.hpp"
 
 namespace veltra {
@@ -20,13 +20,9 @@ constexpr std::chrono::milliseconds kStopClocksMoved{2};
 }  // namespace
 
 void HoldStill(Program&, std::string_view, std::int64_t) {
-  const auto coarse = platform::CoarseNow();
-  const auto steady = std::chrono::steady_clock::now();
+  const platform::StopClocks held = platform::ReadStopClocks();
   ::raise(SIGSTOP);
-  while (platform::CoarseNow() - coarse < kStopClocksMoved ||
-         std::chrono::steady_clock::now() - steady < kStopClocksMoved) {
-    ::sched_yield();
-  }
+  while (!platform::StopClocksMovedOn(held, kStopClocksMoved)) ::sched_yield();
 }
 
 }  // namespace veltra

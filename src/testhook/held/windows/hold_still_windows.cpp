@@ -6,8 +6,9 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
-#include "platform/windows/console_stops_windows.hpp"
+#include "platform/stop_clocks.hpp"
 #include "testhook/held/hold_still.hpp"
 
 namespace veltra {
@@ -16,8 +17,8 @@ namespace {
 
 // The console host looks for stops once per tick of GetTickCount64, the batch host once a
 // millisecond of the steady clock.
-constexpr ULONGLONG kTicksMoved = 2;
-constexpr std::chrono::milliseconds kSteadyMoved{2};
+constexpr std::chrono::milliseconds kStopClocksMoved{2};
+constexpr std::chrono::milliseconds kPoll{1};
 
 // Written under another name and renamed, so the test never reads it half made.
 void SayHeld(const std::filesystem::path& file, std::string_view phase, std::int64_t record) {
@@ -37,15 +38,13 @@ void HoldStill(Program&, std::string_view phase, std::int64_t record) {
   const char* named = std::getenv("VELTRA_HOLD_FILE");
   if (named == nullptr || named[0] == '\0') return;
   const std::filesystem::path file(named);
-  const ULONGLONG tick = ::GetTickCount64();
-  const auto steady = std::chrono::steady_clock::now();
+  const platform::StopClocks held = platform::ReadStopClocks();
   SayHeld(file, phase, record);
   std::error_code error;
-  while (std::filesystem::exists(file, error) && !platform::StopRequestWaiting()) ::Sleep(1);
-  while (::GetTickCount64() < tick + kTicksMoved ||
-         std::chrono::steady_clock::now() - steady < kSteadyMoved) {
-    ::Sleep(1);
+  while (std::filesystem::exists(file, error) && !platform::StopRequestWaiting()) {
+    std::this_thread::sleep_for(kPoll);
   }
+  while (!platform::StopClocksMovedOn(held, kStopClocksMoved)) std::this_thread::sleep_for(kPoll);
 }
 
 }  // namespace veltra
