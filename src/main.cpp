@@ -9,17 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "app/board_folder.hpp"
 #include "app/board_listing.hpp"
 #include "app/command_runs.hpp"
 #include "app/entry.hpp"
 #include "app/journal_listing.hpp"
 #include "app/options.hpp"
 #include "app/run_summary.hpp"
-#include "journal/journal_reader.hpp"
 #include "platform/batch_host.hpp"
 #include "platform/console_session.hpp"
 #include "platform/host_dos.hpp"
-#include "platform/journal_host.hpp"
 #include "platform/machine.hpp"
 #include "platform/standard_streams.hpp"
 #include "platform/terminal_charset.hpp"
@@ -37,9 +36,7 @@ constexpr const char* kWithoutConsole =
 // The DOS services, started in the board's folder: the current one, or --board DIR.
 // An undo of a journal named runs in the folder the journal's run was started in.
 std::unique_ptr<HostDos> MakeDos(const veltra::CommandLine& command) {
-  std::optional<std::string> board = command.board_folder;
-  if (!board && command.undo_journal)
-    board = veltra::journal::BoardOf(veltra::platform::SystemJournalHost(), *command.undo_journal);
+  std::optional<std::string> board = veltra::BoardFolderOf(command);
   if (!board) return std::make_unique<HostDos>();
   std::string folder = veltra::platform::AbsoluteHostPath(*board);
   std::string problem = veltra::platform::FolderProblem(folder);
