@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/environment.hpp"
+
 namespace veltra::platform {
 
 // The folder that holds this user's journals, made if missing; or why there is none.
@@ -19,9 +21,6 @@ struct JournalFolder {
   std::string path;     // empty when there is none
   std::string problem;  // for the operator, when there is none
 };
-
-// The process's environment, as "NAME=value" strings.
-std::vector<std::string> ProcessEnvironment();
 
 // What tells one file from another on this host.
 struct FileIdentity {

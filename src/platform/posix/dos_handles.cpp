@@ -5,30 +5,23 @@
 namespace veltra::platform {
 
 std::uint16_t HandleTable::Add(OwnedDescriptor descriptor, bool regular_file) {
-  for (std::uint16_t handle = kFirstFileHandle; handle < kHandleCount; ++handle) {
-    if (!descriptors_[handle]) {
-      descriptors_[handle] = std::move(descriptor);
-      positions_[handle] = {};
-      position_kept_[handle] = regular_file;
-      return handle;
-    }
-  }
-  return 0;
+  return slots_.Add(Slot{std::move(descriptor), {}, regular_file}).value_or(0);
 }
 
 int HandleTable::Find(std::uint16_t handle) const {
-  if (handle >= kHandleCount) return -1;
-  return descriptors_[handle].get();
+  const Slot* slot = slots_.Find(handle);
+  return slot != nullptr ? slot->descriptor.get() : -1;
 }
 
 FilePosition* HandleTable::PositionOf(std::uint16_t handle) {
-  if (handle >= kHandleCount || !descriptors_[handle] || !position_kept_[handle]) return nullptr;
-  return &positions_[handle];
+  Slot* slot = slots_.Find(handle);
+  return slot != nullptr && slot->position_kept ? &slot->position : nullptr;
 }
 
 OwnedDescriptor HandleTable::Remove(std::uint16_t handle) {
-  if (handle < kFirstFileHandle || handle >= kHandleCount) return {};
-  return std::move(descriptors_[handle]);
+  Slot* slot = slots_.Find(handle);
+  if (slot == nullptr) return {};
+  return std::move(slot->descriptor);
 }
 
 }  // namespace veltra::platform

@@ -1,9 +1,9 @@
 // The DOS file handles of the emulated PC and the host descriptors behind them.
 #pragma once
 
-#include <array>
 #include <cstdint>
 
+#include "platform/dos_open_mode.hpp"
 #include "platform/posix/owned_descriptor.hpp"
 
 namespace veltra::platform {
@@ -22,12 +22,9 @@ struct FilePosition {
   }
 };
 
-// Handles 0-4 belong to the standard devices, so files get 5 and up, as under DOS.
+// The open files by DOS handle, each with its host descriptor.
 class HandleTable {
  public:
-  static constexpr std::uint16_t kFirstFileHandle = 5;
-  static constexpr std::uint16_t kHandleCount = 255;
-
   // The lowest free handle now owning the descriptor, or 0 when every handle is taken (the
   // descriptor is then closed). The position of a regular file is kept by the table, from 0;
   // any other file (a device, a pipe) moves by the host's own position.
@@ -40,9 +37,13 @@ class HandleTable {
   OwnedDescriptor Remove(std::uint16_t handle);
 
  private:
-  std::array<OwnedDescriptor, kHandleCount> descriptors_{};
-  std::array<FilePosition, kHandleCount> positions_{};
-  std::array<bool, kHandleCount> position_kept_{};
+  struct Slot {
+    OwnedDescriptor descriptor;
+    FilePosition position;
+    bool position_kept = false;
+    bool open() const { return static_cast<bool>(descriptor); }
+  };
+  DosHandleSlots<Slot> slots_;
 };
 
 }  // namespace veltra::platform

@@ -8,21 +8,13 @@
 #include <climits>
 #include <filesystem>
 
-extern char** environ;
+#include "platform/environment.hpp"
 
 namespace veltra::platform {
 
 namespace {
 
 constexpr std::string_view kDriveVariable = "VELTRA_DRIVE_";
-
-std::vector<std::string> ProcessEnvironment() {
-  std::vector<std::string> environment;
-  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
-    environment.emplace_back(*entry);
-  }
-  return environment;
-}
 
 std::string ProcessDirectory() {
   char buffer[PATH_MAX];

@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 
+#include "platform/dos_open_mode.hpp"
 #include "platform/posix/dos_attributes.hpp"
 #include "platform/posix/dos_posix.hpp"
 
@@ -14,24 +15,13 @@ namespace veltra::platform {
 
 namespace {
 
-enum class Access { kRead = 0, kWrite = 1, kReadWrite = 2 };
-
-// Access in bits 0-2 and sharing in bits 4-6 must be values DOS knows; bit 3 is reserved.
-// Bit 7 (not inherited by child programs) means nothing here.
-std::optional<Access> AccessOfMode(std::uint8_t mode) {
-  unsigned access = mode & 0x07u;
-  unsigned sharing = (mode >> 4) & 0x07u;
-  if (access > 2 || (mode & 0x08u) != 0 || sharing > 4) return std::nullopt;
-  return static_cast<Access>(access);
-}
-
-int OpenFlags(Access access) {
+int OpenFlags(DosAccess access) {
   switch (access) {
-    case Access::kRead:
+    case DosAccess::kRead:
       return O_RDONLY;
-    case Access::kWrite:
+    case DosAccess::kWrite:
       return O_WRONLY;
-    case Access::kReadWrite:
+    case DosAccess::kReadWrite:
       break;
   }
   return O_RDWR;
@@ -45,8 +35,10 @@ bool IsDiskFull(int error_number) {
 }  // namespace
 
 DosError DosPosix::Open(std::string_view name, std::uint8_t mode, std::uint16_t& handle) {
-  std::optional<Access> access = AccessOfMode(mode);
-  if (!access) return dos_error::kInvalidAccessMode;
+  // Sharing has no meaning on POSIX: other programs keep every right to the file.
+  std::optional<DosOpenMode> open_mode = DecodeOpenMode(mode);
+  if (!open_mode) return dos_error::kInvalidAccessMode;
+  DosAccess access = open_mode->access;
   if (ParseDosName(name).components.empty()) return dos_error::kFileNotFound;
   last_host_error_ = 0;
   HostPath file = Resolve(name, MustExist::kWhole);
@@ -59,12 +51,12 @@ DosError DosPosix::Open(std::string_view name, std::uint8_t mode, std::uint16_t&
     last_host_error_ = EISDIR;
     return dos_error::kAccessDenied;
   }
-  if (*access != Access::kRead && IsReadOnlyOnHost(file.path, info)) {
+  if (access != DosAccess::kRead && IsReadOnlyOnHost(file.path, info)) {
     last_host_error_ = EACCES;
     return dos_error::kAccessDenied;
   }
   // Non-blocking only while opening, so that a pipe without a writer cannot hang the open.
-  int fd = ::open(file.path.c_str(), OpenFlags(*access) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  int fd = ::open(file.path.c_str(), OpenFlags(access) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return Fail(errno);
   OwnedDescriptor descriptor(fd);
   int flags = ::fcntl(fd, F_GETFL);

@@ -19,8 +19,6 @@
 #include "platform/journal_host.hpp"
 #include "platform/posix/owned_descriptor.hpp"
 
-extern char** environ;
-
 namespace veltra::platform {
 
 namespace {
@@ -28,13 +26,7 @@ namespace {
 constexpr std::size_t kReserveChunk = 256 * 1024;
 
 std::string Variable(const std::vector<std::string>& environment, std::string_view name) {
-  for (const std::string& entry : environment) {
-    if (entry.size() > name.size() && entry.compare(0, name.size(), name) == 0 &&
-        entry[name.size()] == '=') {
-      return entry.substr(name.size() + 1);
-    }
-  }
-  return {};
+  return EnvironmentValue(environment, name).value_or("");
 }
 
 // Makes the folder and any missing parents, the new ones private to the user.
@@ -121,14 +113,6 @@ class MappedAppendFile : public AppendFile {
 };
 
 }  // namespace
-
-std::vector<std::string> ProcessEnvironment() {
-  std::vector<std::string> environment;
-  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
-    environment.emplace_back(*entry);
-  }
-  return environment;
-}
 
 JournalFolder HostJournal::FindJournalFolder(const std::vector<std::string>& environment) {
   std::string base = Variable(environment, "XDG_STATE_HOME");

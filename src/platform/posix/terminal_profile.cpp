@@ -7,6 +7,8 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "platform/environment.hpp"
+
 // term.h defines macros with everyday names (columns, lines); it stays in this file alone.
 #include <curses.h>
 #include <term.h>
@@ -16,9 +18,7 @@ namespace veltra::platform {
 namespace {
 
 std::optional<std::string> Variable(const char* name) {
-  const char* value = std::getenv(name);
-  if (value == nullptr) return std::nullopt;
-  return std::string(value);
+  return ProcessVariable(name);
 }
 
 // Letters and digits only, in upper case: "utf-8", "UTF8" and "utf_8" are one name.

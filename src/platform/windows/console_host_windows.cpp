@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/cp437.hpp"
+#include "platform/environment.hpp"
 #include "platform/failure.hpp"
 #include "platform/pc_keys.hpp"
 #include "platform/windows/console_keys_windows.hpp"
@@ -67,8 +68,7 @@ std::optional<COORD> ConsoleWindowSize(HANDLE output) {
 
 ConsoleHost::ConsoleHost(HANDLE input, HANDLE output)
     : InteractiveHost(SIGTERM), input_(input), output_(output), saved_(input, output) {
-  const char* no_color = std::getenv("NO_COLOR");
-  colour_ = no_color == nullptr || no_color[0] == '\0';
+  colour_ = ProcessVariable("NO_COLOR").value_or("").empty();
   resized_ = true;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/dos.hpp"
+#include "platform/dos_open_mode.hpp"
 #include "platform/windows/owned_handle_windows.hpp"
 
 namespace veltra::platform {
@@ -64,9 +65,8 @@ class DosWindows : public Dos {
     bool disk = false;
     std::int64_t at = 0;
     bool writable = false;  // opened with write access: there may be buffers to commit
+    bool open() const { return static_cast<bool>(handle); }
   };
-  static constexpr std::uint16_t kFirstFileHandle = 5;  // 0-4 are the standard devices
-  static constexpr std::uint16_t kHandleCount = 255;
 
   // The full Win32 path a name stands for, made absolute against the current directory of
   // its drive.
@@ -95,7 +95,7 @@ class DosWindows : public Dos {
   NameCheck name_check_;
   std::map<char, std::wstring> directories_;
   char current_drive_ = 'C';
-  std::array<OpenFile, kHandleCount> files_{};
+  DosHandleSlots<OpenFile> files_;
   CriticalErrorHandler* critical_handler_ = nullptr;
   int last_host_error_ = 0;
 };

@@ -16,14 +16,11 @@ struct OpenRequest {
   DWORD sharing;
 };
 
-// Access in bits 0-2 and sharing in bits 4-6 must be values DOS knows; bit 3 is reserved and
-// bit 7 (not inherited by child programs) means nothing here. DOS sharing modes become the
-// Win32 sharing that leaves other programs the same rights; the compatibility mode lets other
-// processes read and write the file, as DOS let them.
+// DOS sharing modes become the Win32 sharing that leaves other programs the same rights; the
+// compatibility mode lets other processes read and write the file, as DOS let them.
 std::optional<OpenRequest> RequestOfMode(std::uint8_t mode) {
-  unsigned access = mode & 0x07u;
-  unsigned sharing = (mode >> 4) & 0x07u;
-  if (access > 2 || (mode & 0x08u) != 0 || sharing > 4) return std::nullopt;
+  std::optional<DosOpenMode> open_mode = DecodeOpenMode(mode);
+  if (!open_mode) return std::nullopt;
   constexpr DWORD kAccess[] = {GENERIC_READ, GENERIC_WRITE, GENERIC_READ | GENERIC_WRITE};
   constexpr DWORD kSharing[] = {
       FILE_SHARE_READ | FILE_SHARE_WRITE,  // compatibility
@@ -32,7 +29,8 @@ std::optional<OpenRequest> RequestOfMode(std::uint8_t mode) {
       FILE_SHARE_WRITE,                    // deny read
       FILE_SHARE_READ | FILE_SHARE_WRITE,  // deny none
   };
-  return OpenRequest{kAccess[access], kSharing[sharing]};
+  return OpenRequest{kAccess[static_cast<int>(open_mode->access)],
+                     kSharing[static_cast<int>(open_mode->sharing)]};
 }
 
 bool HasFileName(std::string_view name) {
@@ -59,9 +57,7 @@ bool MoveTo(HANDLE host, std::int64_t position) {
 }  // namespace
 
 DosWindows::OpenFile* DosWindows::Find(std::uint16_t handle) {
-  if (handle < kFirstFileHandle || handle >= kHandleCount) return nullptr;
-  OpenFile& file = files_[handle];
-  return file.handle ? &file : nullptr;
+  return files_.Find(handle);
 }
 
 DosError DosWindows::Open(std::string_view name, std::uint8_t mode, std::uint16_t& handle) {
@@ -82,14 +78,11 @@ DosError DosWindows::Open(std::string_view name, std::uint8_t mode, std::uint16_
   if (!opened) return Fail(::GetLastError());
   // What was opened decides how it is read: a disk file by position, anything else in turn.
   bool disk = ::GetFileType(opened.get()) == FILE_TYPE_DISK;
-  for (std::uint16_t free = kFirstFileHandle; free < kHandleCount; ++free) {
-    if (!files_[free].handle) {
-      files_[free] = OpenFile{std::move(opened), disk, 0, (request->access & GENERIC_WRITE) != 0};
-      handle = free;
-      return dos_error::kNone;
-    }
-  }
-  return dos_error::kTooManyOpenFiles;
+  bool writable = (request->access & GENERIC_WRITE) != 0;
+  std::optional<std::uint16_t> free = files_.Add(OpenFile{std::move(opened), disk, 0, writable});
+  if (!free) return dos_error::kTooManyOpenFiles;
+  handle = *free;
+  return dos_error::kNone;
 }
 
 DosError DosWindows::Close(std::uint16_t handle) {

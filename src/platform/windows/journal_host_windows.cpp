@@ -18,24 +18,10 @@ namespace veltra::platform {
 namespace {
 
 std::string Variable(const std::vector<std::string>& environment, std::string_view name) {
-  for (const std::string& entry : environment) {
-    // Windows variable names ignore case (LocalAppData is LOCALAPPDATA).
-    if (entry.size() > name.size() && entry[name.size()] == '=' &&
-        ::CompareStringOrdinal(WideFromUtf8(entry.substr(0, name.size())).c_str(), -1,
-                               WideFromUtf8(name).c_str(), -1, TRUE) == CSTR_EQUAL) {
-      return entry.substr(name.size() + 1);
-    }
-  }
-  return {};
+  return EnvironmentValue(environment, name).value_or("");
 }
 
 }  // namespace
-
-std::vector<std::string> ProcessEnvironment() {
-  std::vector<std::string> environment;
-  for (const std::wstring& entry : WideEnvironment()) environment.push_back(Utf8FromWide(entry));
-  return environment;
-}
 
 JournalFolder HostJournal::FindJournalFolder(const std::vector<std::string>& environment) {
   std::string base = Variable(environment, "LOCALAPPDATA");
