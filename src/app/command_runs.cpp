@@ -103,21 +103,39 @@ int RunBatch(Program& program, const CommandLine& command, std::FILE* out_stream
 
 namespace {
 
+[[noreturn]] void RefuseDamaged(const journal::StackEntry& damaged,
+                                const journal::StackEntry* target) {
+  std::string problem = "the journal " + damaged.path + " of this board is " + damaged.problem;
+  problem += target
+                 ? ", and it may be newer than " + target->path + ", which an undo would take back"
+                 : ", and it may hold a run still in force";
+  problem +=
+      ": move it out of its folder if it is of no use, or name the journal to undo (veltra --undo "
+      "JOURNAL)";
+  throw UndoRefused{problem};
+}
+
 // The journal a bare --undo takes back, from the stack of the state folder; throws UndoRefused
-// when nothing is left to take back.
+// when nothing is left to take back, or a damaged journal stands in the way.
 std::string PickFromStack(Program& program, Output& out) {
   const platform::OpenFileFacts& file = program.outcome.user_file;
   if (file.path.empty()) {
     throw UndoRefused{"cannot tell which host file " + program.run.user_file_path + " is"};
   }
-  const std::string& host_path = file.path;
-  platform::JournalHost& host = program.journal_host;
-  platform::JournalFolder folder = host.FindJournalFolder(program.dos.Environment());
+  const std::string host_path = file.path;
+  platform::JournalFolder folder =
+      program.journal_host.FindJournalFolder(program.dos.Environment());
   if (folder.path.empty()) throw UndoRefused{folder.problem};
-  std::vector<journal::StackEntry> stack = journal::ReadStack(host, folder.path, &file);
+  std::vector<journal::StackEntry> stack = ReadBoardStack(program, folder.path);
   journal::UndoPick pick = journal::PickUndo(stack);
+  auto at = [&stack](int index) -> const journal::StackEntry& {
+    return stack[static_cast<std::size_t>(index)];
+  };
+  if (pick.blocked_by >= 0) {
+    RefuseDamaged(at(pick.blocked_by), pick.target >= 0 ? &at(pick.target) : nullptr);
+  }
   if (pick.resumes >= 0) {
-    const journal::StackEntry& partial = stack[static_cast<std::size_t>(pick.resumes)];
+    const journal::StackEntry& partial = at(pick.resumes);
     if (pick.target < 0) {
       throw UndoRefused{"the incomplete undo " + partial.path + " takes back " +
                         partial.header.undoes + ", which is not in " + folder.path};
@@ -128,7 +146,7 @@ std::string PickFromStack(Program& program, Output& out) {
     throw UndoRefused{"nothing to undo: no run of " + host_path + " in " + folder.path +
                       " is left to take back"};
   }
-  return stack[static_cast<std::size_t>(pick.target)].path;
+  return at(pick.target).path;
 }
 
 std::string UndoCountsText(const std::string& journal_path, const UndoCounts& counts) {
@@ -177,6 +195,14 @@ int RunUndo(Program& program, const CommandLine& command, std::FILE* out_stream,
       std::string problem;
       std::optional<journal::JournalReader> journal = LoadJournalFor(run, journal_path, problem);
       if (!journal) throw UndoRefused{problem};
+      const journal::JournalHeader& header = journal->header();
+      if (!journal::BelongsTo(header, run.outcome.user_file)) {
+        out.Print("veltra: " + Printable(header.user_file) + " was replaced since the run (inode " +
+                  std::to_string(header.inode) + " then, " +
+                  std::to_string(run.outcome.user_file.inode) +
+                  " now): a record is put back only where it still holds the user the journal "
+                  "names\n");
+      }
       if (journal->check().torn_bytes > 0) {
         out.Print("veltra: " + Printable(journal_path) + ": " +
                   std::to_string(journal->check().torn_bytes) +

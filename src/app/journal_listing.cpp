@@ -5,6 +5,7 @@
 #include "journal/pass_journal.hpp"
 #include "platform/journal_host.hpp"
 #include "reports/error_trap.hpp"
+#include "rewrite/undo.hpp"
 #include "runtime/printable.hpp"
 
 namespace veltra {
@@ -25,23 +26,25 @@ std::string Kind(const std::vector<journal::StackEntry>& stack, const journal::S
   return "undo of " + (separator == std::string::npos ? undone : undone.substr(separator + 1));
 }
 
-std::string State(const journal::StackEntry& entry) {
-  if (entry.changes < 0) return "damaged";
-  return journal::StateName(entry.state);
+std::string Selection(const journal::StackEntry& entry) {
+  if (entry.damaged() || !entry.header_read) return entry.problem;
+  const journal::JournalHeader& header = entry.header;
+  return "levels " + Joined(header.levels) + "; protocols " + Joined(header.protocols) + "; to " +
+         header.replacement;
 }
 
 }  // namespace
 
 std::string JournalListing(const std::vector<journal::StackEntry>& stack) {
-  std::string text = "time\tkind\tstate\trecords\tselection\tpath\n";
+  std::string text = "time\tkind\tstate\trecords\tbytes\tselection\tpath\n";
   for (const journal::StackEntry& entry : stack) {
-    const journal::JournalHeader& header = entry.header;
-    std::string selection = "levels " + Joined(header.levels) + "; protocols " +
-                            Joined(header.protocols) + "; to " + header.replacement;
-    const std::string fields[] = {
-        header.time,  Kind(stack, entry),
-        State(entry), entry.changes < 0 ? "?" : std::to_string(entry.changes),
-        selection,    entry.path};
+    const std::string fields[] = {entry.header.time.empty() ? "?" : entry.header.time,
+                                  entry.header_read ? Kind(stack, entry) : "?",
+                                  journal::StateName(entry.state),
+                                  entry.changes < 0 ? "?" : std::to_string(entry.changes),
+                                  std::to_string(entry.bytes),
+                                  Selection(entry),
+                                  entry.path};
     for (std::size_t i = 0; i < std::size(fields); ++i) {
       text += Printable(fields[i]);
       text += i + 1 < std::size(fields) ? '\t' : '\n';
@@ -66,7 +69,7 @@ int RunJournalListing(Program& program, const CommandLine& /*command*/, std::FIL
     } else if (folder.path.empty()) {
       problem = folder.problem;
     } else {
-      listing = JournalListing(journal::ReadStack(run.journal_host, folder.path, &file));
+      listing = JournalListing(ReadBoardStack(run, folder.path));
     }
     ShutDown(run);
   });

@@ -1,5 +1,6 @@
 // --journals: the board's journals in the state folder, newest first, as tab-separated lines
-// under a header line: time, kind, state, records changed, selection, path.
+// under a header line: time, kind, state, records changed, the file's size in bytes, selection
+// (for a damaged journal, what is wrong with it), path.
 #pragma once
 
 #include <cstdio>

@@ -15,8 +15,10 @@ namespace {
 
 constexpr std::size_t kLongestBoardPart = 30;
 
-// The board's name as a part of a file name: letters and digits, other runs of bytes as "-".
-std::string FileNamePart(std::string_view board_name) {
+}  // namespace
+
+// Letters and digits, other runs of bytes as "-".
+std::string JournalNameBoardPart(std::string_view board_name) {
   std::string part;
   for (char c : board_name) {
     if (part.size() >= kLongestBoardPart) break;
@@ -30,10 +32,12 @@ std::string FileNamePart(std::string_view board_name) {
   return part.empty() ? "board" : part;
 }
 
+namespace {
+
 // A new journal's path in `folder`, named by the time and the board.
 std::string NewJournalPath(Program& program, const std::string& folder) {
   std::string stem = platform::PathInFolder(
-      folder, platform::UtcNow().compact + "-" + FileNamePart(program.run.board_name));
+      folder, platform::UtcNow().compact + "-" + JournalNameBoardPart(program.run.board_name));
   std::string path = stem + kJournalSuffix;
   // Two runs within a second on the same board each get a journal of their own.
   for (int n = 2; program.journal_host.IdentityOf(path) && n < 1000; ++n) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "journal/journal_format.hpp"
 #include "runtime/program.hpp"
@@ -15,6 +16,9 @@ namespace veltra {
 // the time and the board ("20261223-170509-QUILLMOOR-BBS.vjournal"). Empty with `problem`
 // set when there is no state folder.
 std::string DefaultJournalPath(Program& program, std::string& problem);
+
+// The board's name as a journal's file name holds it ("QUILLMOOR-BBS").
+std::string JournalNameBoardPart(std::string_view board_name);
 
 // The header of this run's choices (the user file's part is filled in when the journal is
 // made, from the open file).

@@ -168,6 +168,10 @@ void Restore(Program& program, UserRecordWindows& windows, const journal::ByteCh
                change, progress);
 }
 
+std::string AbsoluteBoardFolder(Program& program) {
+  return platform::AbsoluteHostPath(program.dos.DescribeName(".").path);
+}
+
 journal::JournalHeader UndoHeader(Program& program, const journal::JournalReader& journal,
                                   const std::string& journal_path) {
   journal::JournalHeader header = journal.header();
@@ -176,9 +180,7 @@ journal::JournalHeader UndoHeader(Program& program, const journal::JournalReader
   header.undoes = platform::AbsoluteHostPath(journal_path);
   header.undoes_sequence = journal.header().sequence;
   header.time = platform::UtcNow().text;
-  if (header.board.empty()) {
-    header.board = platform::AbsoluteHostPath(program.dos.DescribeName(".").path);
-  }
+  if (header.board.empty()) header.board = AbsoluteBoardFolder(program);
   return header;
 }
 
@@ -213,6 +215,58 @@ void RestoreAll(Program& program, journal::JournalReader& journal, UndoProgress&
 
 }  // namespace
 
+bool FileStillHolds(Program& program, const journal::ByteChange& change) {
+  // Records of another length now: the entry's record is not where it was.
+  if (change.offset != ProtocolByteOffset(change.record_number, program.access.record_length)) {
+    return false;
+  }
+  return Examine(program, change) == RecordNow::kRestorable;
+}
+
+std::string WhyNotOfThisFile(Program& program, const journal::JournalHeader& header,
+                             const std::string& journal_path) {
+  const platform::OpenFileFacts& file = program.outcome.user_file;
+  const std::string journal_file = header.user_file + " (device " + std::to_string(header.device) +
+                                   ", inode " + std::to_string(header.inode) + ")";
+  const std::string start = "the journal " + journal_path + " belongs to " + journal_file;
+  if (header.user_file == file.path) {
+    if (journal::OfSamePath(header, file)) return {};
+    return start + ", which was replaced since by another file (inode " +
+           std::to_string(file.inode) +
+           "): its entries do not name their users, so they cannot be checked against "
+           "the records now";
+  }
+  std::optional<platform::FileIdentity> there = program.journal_host.IdentityOf(header.user_file);
+  std::string why;
+  if (!there) {
+    why = "that file is not there any more (moved or removed)";
+  } else if (there->device == header.device && there->inode == header.inode) {
+    why = "that file is still there: it is another board's user file";
+  } else {
+    why = "another file is there now";
+  }
+  const std::string current = AbsoluteBoardFolder(program);
+  if (!header.board.empty() && header.board != current) {
+    why += "; the journal's board is " + header.board + ", not " + current;
+  }
+  return start + ", not to " + file.path + ": " + why;
+}
+
+std::vector<journal::StackEntry> ReadBoardStack(Program& program, const std::string& folder) {
+  const platform::OpenFileFacts file = program.outcome.user_file;
+  OpenUserFile(program);
+  journal::StackOf of;
+  of.file = &file;
+  of.board_name_part = JournalNameBoardPart(program.run.board_name);
+  of.holds = [&program](const journal::ByteChange& change) {
+    return FileStillHolds(program, change);
+  };
+  std::vector<journal::StackEntry> stack = journal::ReadStack(program.journal_host, folder, of);
+  CloseBoardFile(program);
+  program.outcome.user_file = file;
+  return stack;
+}
+
 std::optional<journal::JournalReader> LoadJournalFor(Program& program, const std::string& path,
                                                      std::string& problem) {
   std::optional<journal::JournalReader> journal =
@@ -230,11 +284,8 @@ std::optional<journal::JournalReader> LoadJournalFor(Program& program, const std
   }
   const journal::JournalHeader& header = journal->header();
   if (!journal::BelongsTo(header, file)) {
-    problem = "the journal " + path + " belongs to " + header.user_file + " (device " +
-              std::to_string(header.device) + ", inode " + std::to_string(header.inode) +
-              "), not to " + file.path + " (device " + std::to_string(file.device) + ", inode " +
-              std::to_string(file.inode) + ")";
-    return std::nullopt;
+    problem = WhyNotOfThisFile(program, header, path);
+    if (!problem.empty()) return std::nullopt;
   }
   // Entries of the first version name no user: records dropped from the file since (a pack)
   // would move every later one under them, into other users' records.
@@ -250,9 +301,11 @@ std::optional<journal::JournalReader> LoadJournalFor(Program& program, const std
 UndoCounts UndoChanges(Program& program, journal::JournalReader& journal,
                        const std::string& journal_path) {
   program.machine.SetBreakPolicy(platform::BreakPolicy::kDefer);
+  const platform::OpenFileFacts checked = program.outcome.user_file;
   OpenUserFile(program);
   // The file opened must be the one the journal was checked against before.
-  if (!journal::BelongsTo(journal.header(), program.outcome.user_file)) {
+  const platform::OpenFileFacts& opened = program.outcome.user_file;
+  if (opened.device != checked.device || opened.inode != checked.inode) {
     program.run.context_message = "ALLUSERS.DAT was replaced before the undo could start";
     ErrorTrap(program);
   }

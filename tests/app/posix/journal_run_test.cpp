@@ -222,6 +222,11 @@ TEST(JournaledRun, UndoRefusesTheJournalOfAnotherFile) {
                           " belongs to "),
             std::string::npos)
       << undo.err;
+  // Which file it is of, and why that is not this one.
+  EXPECT_NE(undo.err.find(": that file is still there: it is another board's user file; the "
+                          "journal's board is "),
+            std::string::npos)
+      << undo.err;
   EXPECT_EQ(other.After(), other.before);
   EXPECT_FALSE(std::filesystem::exists(other.folder() / "undo.vjournal"));
 }
@@ -404,6 +409,28 @@ TEST(JournaledRun, AJournalOfTheFirstVersionStillUndoes) {
   EXPECT_EQ(undo.status, 0) << undo.err;
   EXPECT_NE(undo.out.find(": 6 restored, 0 already as before"), std::string::npos) << undo.out;
   EXPECT_TRUE(journaled.run.After() == journaled.run.before);
+}
+
+// The user file replaced at its path since (copied and renamed over): a journal of the first
+// version names no user in its entries, so nothing can check a record against it; it is
+// refused, saying that the file was replaced.
+TEST(JournaledRun, AJournalOfTheFirstVersionIsRefusedOnAReplacedFile) {
+  JournaledRun journaled;
+  ASSERT_EQ(journaled.Run(), 0);
+  std::filesystem::path folder = journaled.run.folder();
+  WriteFileBytes(folder / "old.vjournal", FirstVersionOf(journaled.Read()));
+  const std::string after_run = journaled.run.After();
+  WriteFileBytes(folder / "copy.tmp", after_run);
+  std::filesystem::rename(folder / "copy.tmp", journaled.run.user_file);
+  UndoResult refused = Undo(folder, folder / "old.vjournal", folder / "undo.vjournal");
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find(", which was replaced since by another file (inode "),
+            std::string::npos)
+      << refused.err;
+  EXPECT_NE(refused.err.find("its entries do not name their users"), std::string::npos)
+      << refused.err;
+  EXPECT_TRUE(journaled.run.After() == after_run);
+  EXPECT_FALSE(std::filesystem::exists(folder / "undo.vjournal"));
 }
 
 // Journals of the first version in the state folder are in its stack: a bare undo takes such a

@@ -18,6 +18,7 @@
 #include "command_run.hpp"
 #include "file_bytes.hpp"
 #include "journal/journal_reader.hpp"
+#include "journal/journal_stack.hpp"
 #include "mixed_board.hpp"
 #include "platform/journal_host.hpp"
 #include "platform/pc_keys.hpp"
@@ -125,11 +126,12 @@ class WholeRun : public ::testing::TestWithParam<UserFilePlace> {
     std::vector<std::vector<std::string>> lines = Listing();
     EXPECT_FALSE(lines.empty());
     if (lines.empty()) return shown;
-    EXPECT_EQ(lines[0],
-              (std::vector<std::string>{"time", "kind", "state", "records", "selection", "path"}));
+    EXPECT_EQ(lines[0], (std::vector<std::string>{"time", "kind", "state", "records", "bytes",
+                                                  "selection", "path"}));
     for (std::size_t i = 1; i < lines.size(); ++i) {
-      EXPECT_EQ(lines[i].size(), 6u);
-      if (lines[i].size() != 6u) continue;
+      EXPECT_EQ(lines[i].size(), 7u);
+      if (lines[i].size() != 7u) continue;
+      EXPECT_EQ(lines[i][4], std::to_string(fs::file_size(lines[i][6])));
       std::string kind = lines[i][1];
       // "undo of NAME": which journal it takes back, by its place among the runs here.
       for (const auto& [path, name] : names_) {
@@ -137,7 +139,7 @@ class WholeRun : public ::testing::TestWithParam<UserFilePlace> {
       }
       std::string name = "?";
       for (const auto& [path, known] : names_) {
-        if (lines[i][5] == path.string()) name = known;
+        if (lines[i][6] == path.string()) name = known;
       }
       shown.push_back(name + " " + kind + ", " + lines[i][2] + ", " + lines[i][3]);
     }
@@ -307,29 +309,147 @@ TEST_P(WholeRun, BareUndosWalkTheStackBackAndAnUndosJournalReappliesItsRun) {
   EXPECT_TRUE(ReadFileBytes(user_file_) == pristine_);
 }
 
-// Another node changed every record of run A since: the undo that runs to its end restores
-// nothing, and still takes A back (its journal, with no change in it, says so), so the next
-// bare undo finds nothing left instead of taking A back again and again.
+// Another node changed every record of run A since: A is taken back as far as the file can
+// tell (no record holds the byte it wrote), so a bare undo finds nothing left; the undo of A
+// named runs to its end restoring nothing, and still takes A back (its journal, with no change
+// in it, says so), so that the stack says it whatever the file holds later.
 TEST_P(WholeRun, AnUndoThatRestoresNothingStillTakesItsRunBack) {
   ASSERT_EQ(Batch("Normal", "?,X", "Z").status, 0);
   fs::path journal_a = NewJournal({});
   Name(journal_a, "A");
-  std::string changed = ReadFileBytes(user_file_);
+  const std::string after_a = ReadFileBytes(user_file_);
+  std::string changed = after_a;
   for (std::size_t at = 0; at < changed.size(); ++at) {
     if (changed[at] != pristine_[at]) changed[at] = 4;  // Ymodem, by the node
   }
   WriteFileBytes(user_file_, changed);
-  Ran undo = BareUndo();
+  EXPECT_EQ(KindsAndStates(), (std::vector<std::string>{"A run, gone from the file, 6"}));
+  Ran bare = BareUndo();
+  EXPECT_EQ(bare.status, 1);
+  EXPECT_NE(bare.err.find("nothing to undo"), std::string::npos) << bare.err;
+
+  Ran undo = Undo(journal_a);
   ASSERT_EQ(undo.status, 0) << undo.err;
   EXPECT_NE(undo.out.find(": 0 restored,"), std::string::npos) << undo.out;
   EXPECT_TRUE(ReadFileBytes(user_file_) == changed);
   Name(NewJournal({journal_a}), "UA");
   EXPECT_EQ(KindsAndStates(),
             (std::vector<std::string>{"UA undo of A, active, 0", "A run, taken back, 6"}));
+  // The node puts A's bytes back: A stays taken back.
+  WriteFileBytes(user_file_, after_a);
   Ran again = BareUndo();
   EXPECT_EQ(again.status, 1);
   EXPECT_NE(again.err.find("nothing to undo"), std::string::npos) << again.err;
-  EXPECT_TRUE(ReadFileBytes(user_file_) == changed);
+  EXPECT_TRUE(ReadFileBytes(user_file_) == after_a);
+}
+
+// Run A, its undo, and the undo of that undo (a redo: A is back): bare undos then take back A
+// once and say "nothing to undo" from there on; an undo journal is never what a bare undo takes
+// back, so the stack cannot go back and forth.
+TEST_P(WholeRun, BareUndosAfterARedoTakeTheRunBackOnceAndEnd) {
+  ASSERT_EQ(Batch("Normal", "?,X", "Z").status, 0);
+  fs::path journal_a = NewJournal({});
+  const std::string after_a = ReadFileBytes(user_file_);
+  ASSERT_EQ(BareUndo().status, 0);
+  fs::path undo_a = NewJournal({journal_a});
+  Ran redo = Undo(undo_a);
+  ASSERT_EQ(redo.status, 0) << redo.err;
+  EXPECT_TRUE(ReadFileBytes(user_file_) == after_a);
+
+  Ran first = BareUndo();
+  ASSERT_EQ(first.status, 0) << first.err;
+  EXPECT_NE(first.out.find("veltra: undid " + journal_a.string() + ": 6 restored"),
+            std::string::npos)
+      << first.out;
+  EXPECT_TRUE(ReadFileBytes(user_file_) == pristine_);
+  const std::vector<fs::path> journals = Journals();
+  for (int again = 0; again < 2; ++again) {
+    Ran nothing = BareUndo();
+    EXPECT_EQ(nothing.status, 1) << nothing.out;
+    EXPECT_NE(nothing.err.find("nothing to undo"), std::string::npos) << nothing.err;
+    EXPECT_TRUE(ReadFileBytes(user_file_) == pristine_);
+    EXPECT_EQ(Journals(), journals);
+  }
+}
+
+// A journal of this board that cannot be read, newer than the run a bare undo would take back,
+// stops the undo (status 1, nothing written) with its name and what to do; --journals lists it
+// with its reason. One of another board, or one older than the run, stops nothing: B set aside
+// and undone by name, the bare undo takes back A.
+TEST_P(WholeRun, ADamagedNewerJournalOfTheBoardStopsABareUndo) {
+  ASSERT_EQ(Batch("Normal", "?,X", "Z").status, 0);
+  fs::path journal_a = NewJournal({});
+  Name(journal_a, "A");
+  ASSERT_EQ(Batch("Normal", "Z", "Y").status, 0);
+  fs::path journal_b = NewJournal({journal_a});
+  Name(journal_b, "B");
+  const std::string after_b = ReadFileBytes(user_file_);
+  std::string damaged = ReadFileBytes(journal_b);
+  auto Undamaged = [](std::string bytes) {
+    bytes[3] ^= 0x20;
+    return bytes;
+  };
+  damaged = Undamaged(damaged);  // a letter of the header's first line
+  WriteFileBytes(journal_b, damaged);
+  const std::string board_part = journal::FactsOfName(journal_a.string()).board_part;
+  ASSERT_FALSE(board_part.empty()) << journal_a;
+  fs::path older = JournalFolderIn(state_) / ("20000101-000000-" + board_part + ".vjournal");
+  fs::path other_board = JournalFolderIn(state_) / "29991231-235959-ANOTHER-BOARD.vjournal";
+  WriteFileBytes(older, "cut");
+  WriteFileBytes(other_board, "cut");
+  Name(older, "O");
+
+  EXPECT_EQ(KindsAndStates(),
+            (std::vector<std::string>{"B ?, damaged, ?", "A run, active, 6", "O ?, damaged, ?"}));
+  EXPECT_EQ(Listing()[1][5], "not a VELTRA journal");
+  const std::vector<fs::path> journals = Journals();
+  Ran refused = BareUndo();
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("veltra: cannot undo: the journal " + journal_b.string() +
+                             " of this board is not a VELTRA journal, and it may be newer than " +
+                             journal_a.string()),
+            std::string::npos)
+      << refused.err;
+  EXPECT_NE(refused.err.find("move it out of its folder"), std::string::npos) << refused.err;
+  EXPECT_TRUE(ReadFileBytes(user_file_) == after_b);
+  EXPECT_EQ(Journals(), journals);
+
+  fs::path set_aside = scratch_.path() / "set-aside.vjournal";
+  fs::rename(journal_b, set_aside);
+  WriteFileBytes(set_aside, Undamaged(damaged));
+  ASSERT_EQ(Undo(set_aside).status, 0);
+  Ran undo = BareUndo();
+  EXPECT_EQ(undo.status, 0) << undo.err;
+  EXPECT_NE(undo.out.find("veltra: undid " + journal_a.string()), std::string::npos) << undo.out;
+}
+
+// The user file replaced since run A by a copy of itself (copied and renamed over it, as a
+// restore or the board's pack does): it is another file at the same path, and the undo goes
+// ahead record by record, bare or named, saying that the file was replaced.
+TEST_P(WholeRun, AnUndoGoesAheadOnAFileReplacedAtTheSamePath) {
+  ASSERT_EQ(Batch("Normal", "?,X", "Z").status, 0);
+  fs::path journal_a = NewJournal({});
+  Name(journal_a, "A");
+  const std::string after_a = ReadFileBytes(user_file_);
+  auto replace = [&] {
+    fs::path copy = user_file_.parent_path() / "copy.tmp";
+    WriteFileBytes(copy, ReadFileBytes(user_file_));
+    fs::rename(copy, user_file_);
+  };
+  replace();
+  EXPECT_EQ(KindsAndStates(), (std::vector<std::string>{"A run, active, 6"}));
+  Ran bare = BareUndo();
+  ASSERT_EQ(bare.status, 0) << bare.err;
+  EXPECT_NE(bare.out.find(" was replaced since the run (inode "), std::string::npos) << bare.out;
+  EXPECT_NE(bare.out.find(": 6 restored,"), std::string::npos) << bare.out;
+  EXPECT_TRUE(ReadFileBytes(user_file_) == pristine_);
+
+  fs::path undo_a = NewJournal({journal_a});
+  replace();
+  Ran redo = Undo(undo_a);
+  ASSERT_EQ(redo.status, 0) << redo.err;
+  EXPECT_NE(redo.out.find(" was replaced since the run"), std::string::npos) << redo.out;
+  EXPECT_TRUE(ReadFileBytes(user_file_) == after_a);
 }
 
 // An undo of a named journal writes its own beside it: it needs no state folder, and one that
