@@ -50,6 +50,32 @@ class FaultySource : public platform::JournalSource {
   std::unique_ptr<platform::JournalSource> inner_;
 };
 
+// A lock file whose calls go through the decorator that opened it.
+class FaultyLockFile : public platform::LockFile {
+ public:
+  FaultyLockFile(FaultyJournalHost& host, std::unique_ptr<platform::LockFile> inner)
+      : host_(host), inner_(std::move(inner)) {}
+
+  Try TryLock() override {
+    Try tried;
+    if ((tried.error = host_.Enter(JournalCall::kLock)) != 0) return tried;
+    return inner_->TryLock();
+  }
+  int StillNamed(bool& named) override {
+    named = false;
+    int error = host_.Enter(JournalCall::kLock);
+    return error != 0 ? error : inner_->StillNamed(named);
+  }
+  int RemoveName() override {
+    int error = host_.Enter(JournalCall::kLock);
+    return error != 0 ? error : inner_->RemoveName();
+  }
+
+ private:
+  FaultyJournalHost& host_;
+  std::unique_ptr<platform::LockFile> inner_;
+};
+
 }  // namespace
 
 FaultyJournalHost& FaultyJournalHost::FailNth(JournalCall call, int n, int error) {
@@ -111,10 +137,13 @@ platform::OpenedJournal FaultyJournalHost::OpenJournalFile(const std::string& pa
   return opened;
 }
 
-platform::LockAttempt FaultyJournalHost::LockUserFile(std::uint64_t device, std::uint64_t inode) {
-  platform::LockAttempt attempt;
-  if ((attempt.error = Enter(JournalCall::kLock)) != 0) return attempt;
-  return inner_.LockUserFile(device, inode);
+platform::OpenedLockFile FaultyJournalHost::OpenLockFile(const std::string& path,
+                                                         const std::string& user_file) {
+  platform::OpenedLockFile opened;
+  if ((opened.error = Enter(JournalCall::kLock)) != 0) return opened;
+  opened = inner_.OpenLockFile(path, user_file);
+  if (opened.file) opened.file = std::make_unique<FaultyLockFile>(*this, std::move(opened.file));
+  return opened;
 }
 
 int FaultyJournalHost::RemoveFile(const std::string& path) {

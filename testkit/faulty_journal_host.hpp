@@ -32,7 +32,7 @@ enum class JournalCall {
   kAppend,  // on a journal file
   kSync,
   kFinish,
-  kLock,
+  kLock,  // the open of a lock file, and each call on it
 };
 inline constexpr std::size_t kJournalCallCount = 10;
 
@@ -62,7 +62,8 @@ class FaultyJournalHost : public platform::JournalHost {
   std::unique_ptr<platform::AppendFile> CreateAppendFile(const std::string& path,
                                                          int& error) override;
   platform::OpenedJournal OpenJournalFile(const std::string& path) override;
-  platform::LockAttempt LockUserFile(std::uint64_t device, std::uint64_t inode) override;
+  platform::OpenedLockFile OpenLockFile(const std::string& path,
+                                        const std::string& user_file) override;
   int RemoveFile(const std::string& path) override;
   std::chrono::steady_clock::time_point SteadyNow() override { return now_; }
 

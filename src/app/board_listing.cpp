@@ -61,8 +61,9 @@ std::string BoardListing(RunState& run, const BoardCounts& counts,
 int RunList(Program& program, const CommandLine& command, std::FILE* out_stream, std::FILE* err) {
   program.options = OptionsOf(command);
   // A listing changes nothing, so it has nothing to journal: not even the journal's folder is
-  // looked for.
+  // looked for. It reads: the user file is opened for reading only, and no lock is taken.
   program.options.keep_journal = false;
+  program.options.dry_run = true;
   BoardCounts counts;
   int status = RunProgram(program, [&counts](Program& run) {
     OpenTitleScreen(run);

@@ -214,6 +214,7 @@ std::string RunSummary(Program& program, int exit_status) {
     lines.push_back("user file " +
                     DescribedHostPath(program, run.user_file_path, outcome.user_file.path));
   }
+  if (!outcome.lock_notice.empty()) lines.push_back(Printable(outcome.lock_notice));
   if (outcome.pass_started && run.replacement_index != 0) lines.push_back(Choices(program));
   AddHowItEnded(program, exit_status, lines);
   if (outcome.records_changed_meanwhile > 0) {

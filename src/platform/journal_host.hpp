@@ -90,18 +90,60 @@ struct OpenedJournal {
   bool not_regular = false;
 };
 
-// The lock that keeps a second VELTRA off a user file: one lock file per user file in a folder
-// every user's VELTRA sees (/tmp; ProgramData on Windows), holding the holder's process id. It
-// is held for as long as the object lives; the user file itself is never locked.
+// The lock that keeps a second VELTRA off a user file is VELTRA's own empty file, beside the
+// user file (or in the state folder when that folder cannot take one), locked with the host's
+// lock while a run may write the user file. Nothing is ever written into it: the holder is
+// named by the host's lock, where the host tells it. A file found at its path is used only if
+// it is what a VELTRA makes: a regular file with one name, owned by this user, the superuser or
+// the user file's owner, that nobody else can open. The user file itself is never locked.
+class LockFile {
+ public:
+  // Closing lets the lock go; the file stays unless RemoveName took it away first.
+  virtual ~LockFile() = default;
+  struct Try {
+    int error = 0;  // the host error number when the lock could not be asked for
+    bool held_by_another = false;
+    std::string holder;  // the holder's process id, when the host tells it
+  };
+  // Takes the host's lock without waiting.
+  virtual Try TryLock() = 0;
+  // Whether the path it was opened by still names this file; 0 or the host error number.
+  virtual int StillNamed(bool& named) = 0;
+  // Removes the path's name of this file, if it still names it, while the lock is held; 0 or
+  // the host error number.
+  virtual int RemoveName() = 0;
+};
+
+struct OpenedLockFile {
+  std::unique_ptr<LockFile> file;  // nullptr when none was opened
+  int error = 0;                   // the host error number when none was opened
+  // The path named nothing when it was opened (a VELTRA removed its lock file just then).
+  bool vanished = false;
+  // The folder cannot take a new file (no right to write it, read-only, full).
+  bool folder_refuses = false;
+  // Another holds it, on a host whose lock is the open itself (holder unknown).
+  bool held_by_another = false;
+  // The file at the path is not one a VELTRA made, in words ("a symbolic link"); it was left
+  // as it was.
+  std::string refused;
+};
+
+// A held lock: when it goes, its file is removed while the lock is still held, then the lock
+// is let go, so that no VELTRA waits on a file that no path names.
 class InstanceLock {
  public:
-  virtual ~InstanceLock() = default;
-};
-struct LockAttempt {
-  std::unique_ptr<InstanceLock> lock;  // nullptr when another holds it or it could not be made
-  std::string holder;                  // the other VELTRA's process id, when it holds it
-  std::string lock_file;
-  int error = 0;  // the host error number when the lock file could not be used
+  InstanceLock(std::unique_ptr<LockFile> file, std::string path)
+      : file_(std::move(file)), path_(std::move(path)) {}
+  ~InstanceLock() {
+    if (file_) file_->RemoveName();
+  }
+  InstanceLock(const InstanceLock&) = delete;
+  InstanceLock& operator=(const InstanceLock&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::unique_ptr<LockFile> file_;
+  std::string path_;
 };
 
 // The journal's calls on the host's files.
@@ -121,8 +163,10 @@ class JournalHost {
   virtual std::unique_ptr<AppendFile> CreateAppendFile(const std::string& path, int& error) = 0;
   // Opens a journal for reading (OpenedJournal: never blocking, regular files only).
   virtual OpenedJournal OpenJournalFile(const std::string& path) = 0;
-  // Takes the lock of the user file of this device and inode, for as long as the lock lives.
-  virtual LockAttempt LockUserFile(std::uint64_t device, std::uint64_t inode) = 0;
+  // Makes the lock file at `path` (never one that exists, never through a link), or opens the
+  // one there without following a link and checks that a VELTRA made it (OpenedLockFile).
+  // `user_file` is the host path of the user file it keeps VELTRAs off.
+  virtual OpenedLockFile OpenLockFile(const std::string& path, const std::string& user_file) = 0;
   // Removes a file; 0 or the host error number.
   virtual int RemoveFile(const std::string& path) = 0;
   // The clock the journal's once-a-second sync goes by.
@@ -141,7 +185,7 @@ class HostJournal final : public JournalHost {
                                          const std::string& suffix) override;
   std::unique_ptr<AppendFile> CreateAppendFile(const std::string& path, int& error) override;
   OpenedJournal OpenJournalFile(const std::string& path) override;
-  LockAttempt LockUserFile(std::uint64_t device, std::uint64_t inode) override;
+  OpenedLockFile OpenLockFile(const std::string& path, const std::string& user_file) override;
   int RemoveFile(const std::string& path) override;
 };
 JournalHost& SystemJournalHost();

@@ -9,6 +9,7 @@
 #include "platform/failure.hpp"
 #include "platform/journal_host.hpp"
 #include "reports/error_trap.hpp"
+#include "rewrite/user_file_lock.hpp"
 #include "testhook/record_hold.hpp"
 
 namespace veltra {
@@ -303,6 +304,7 @@ UndoCounts UndoChanges(Program& program, journal::JournalReader& journal,
   program.machine.SetBreakPolicy(platform::BreakPolicy::kDefer);
   const platform::OpenFileFacts checked = program.outcome.user_file;
   OpenUserFile(program);
+  FollowUserFile(program);
   // The file opened must be the one the journal was checked against before.
   const platform::OpenFileFacts& opened = program.outcome.user_file;
   if (opened.device != checked.device || opened.inode != checked.inode) {

@@ -17,6 +17,7 @@
 #include "journal/pass_journal.hpp"
 #include "platform/failure.hpp"
 #include "reports/error_trap.hpp"
+#include "rewrite/user_file_lock.hpp"
 #include "runtime/text_services.hpp"
 #include "runtime/video.hpp"
 #include "testhook/record_hold.hpp"
@@ -376,6 +377,7 @@ void RunUpdatePass(Program& program) {
   // From here on a stop request waits until the record in hand is written.
   program.machine.SetBreakPolicy(platform::BreakPolicy::kDefer);
   OpenUserFile(program);
+  FollowUserFile(program);
   StartPassJournal(program);
   program.outcome.pass_started = true;
   const std::int64_t records_at_open =

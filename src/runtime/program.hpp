@@ -157,6 +157,9 @@ struct RunOutcome {
   // The user file as its open handle told it, each time it was opened; an empty path when
   // the host could not tell.
   platform::OpenFileFacts user_file;
+  // Where the lock against a second VELTRA is when it is not beside the user file, and what
+  // it does not keep off; empty when it is beside it.
+  std::string lock_notice;
   std::optional<int> file_error_code;  // the code an "ECode error" report showed
 };
 

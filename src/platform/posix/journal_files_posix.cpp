@@ -1,14 +1,16 @@
 // Reading journals and the lock that keeps a second VELTRA off a user file, over POSIX.
 // A journal is opened without blocking, so a FIFO or a device put in its place cannot hold the
-// program, and is refused unless it is a regular file. The lock is an flock on a file in /tmp,
-// where every user's VELTRA looks; the file holds the holder's process id, so that a second
-// VELTRA can say which process to wait for.
+// program, and is refused unless it is a regular file. The lock is an flock on VELTRA's own
+// empty lock file; beside it the holder keeps a record lock of reading on the same file, which
+// is what lets a second VELTRA ask (F_GETLK) which process holds it. Nothing is written into
+// the file: a lock file made by anyone but a VELTRA is never used, only named.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <string>
 
 #include "platform/journal_host.hpp"
@@ -41,47 +43,115 @@ class DescriptorSource : public JournalSource {
   std::int64_t size_;
 };
 
-class FlockLock : public InstanceLock {
+// The process a second VELTRA is to wait for: the one holding the record lock beside the
+// flock, when the host tells it (not when it is this process, nor on a host whose flock and
+// record locks are one lock).
+std::string HolderOf(int fd) {
+  struct flock asked {};
+  asked.l_type = F_WRLCK;
+  asked.l_whence = SEEK_SET;
+  if (::fcntl(fd, F_GETLK, &asked) != 0 || asked.l_type == F_UNLCK || asked.l_pid <= 0) return {};
+  return std::to_string(asked.l_pid);
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+class PosixLockFile : public LockFile {
  public:
-  explicit FlockLock(OwnedDescriptor fd) : fd_(std::move(fd)) {}
-  // Closing the descriptor lets the lock go; the file stays for the next VELTRA.
+  PosixLockFile(OwnedDescriptor fd, std::string path)
+      : fd_(std::move(fd)), path_(std::move(path)) {}
+
+  Try TryLock() override {
+    Try tried;
+    if (::flock(fd_.get(), LOCK_EX | LOCK_NB) != 0) {
+      if (errno != EWOULDBLOCK) {
+        tried.error = errno;
+      } else {
+        tried.held_by_another = true;
+        tried.holder = HolderOf(fd_.get());
+      }
+      return tried;
+    }
+    // Only a name for the holder: the flock is the lock, so a host that refuses this changes
+    // nothing but the name a second VELTRA can give.
+    struct flock tag {};
+    tag.l_type = F_RDLCK;
+    tag.l_whence = SEEK_SET;
+    ::fcntl(fd_.get(), F_SETLK, &tag);
+    return tried;
+  }
+
+  int StillNamed(bool& named) override {
+    named = false;
+    struct stat opened {};
+    struct stat at_path {};
+    if (::fstat(fd_.get(), &opened) != 0) return errno;
+    if (::lstat(path_.c_str(), &at_path) != 0) return errno == ENOENT ? 0 : errno;
+    named = SameFile(opened, at_path);
+    return 0;
+  }
+
+  int RemoveName() override {
+    bool named = false;
+    if (int error = StillNamed(named)) return error;
+    if (named && ::unlink(path_.c_str()) != 0) return errno;
+    return 0;
+  }
 
  private:
   OwnedDescriptor fd_;
+  std::string path_;
 };
 
-// The process id a lock file holds, as text; empty when it holds none.
-std::string HolderOf(int fd) {
-  char text[24] = {};
-  ssize_t n = ::pread(fd, text, sizeof text - 1, 0);
-  std::string holder;
-  for (ssize_t i = 0; i < n && text[i] >= '0' && text[i] <= '9'; ++i) holder += text[i];
-  return holder;
+// Why a file found at the lock's path is not one a VELTRA made, or empty when it is one.
+std::string Unfit(const struct stat& found, uid_t user_file_owner) {
+  if (S_ISDIR(found.st_mode)) return "a folder";
+  if (S_ISFIFO(found.st_mode)) return "a FIFO";
+  if (!S_ISREG(found.st_mode)) return "not a regular file";
+  if (found.st_nlink != 1) {
+    return "a file with " + std::to_string(found.st_nlink) + " names (a hard link)";
+  }
+  uid_t owner = found.st_uid;
+  if (owner != ::geteuid() && owner != 0 && owner != user_file_owner) {
+    return "a file of another user (user id " + std::to_string(owner) + ")";
+  }
+  if ((found.st_mode & 077) != 0) {
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(found.st_mode & 07777));
+    return std::string("a file other users can open (mode ") + mode + ")";
+  }
+  return {};
 }
 
-// The lock file, made if missing, writable by every user (the lock is for all of them); never
-// followed through a link, which another user could have put in /tmp in its place.
-OwnedDescriptor OpenLockFile(const std::string& path, int& error) {
-  constexpr int kFlags = O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
-  OwnedDescriptor fd(::open(path.c_str(), O_RDWR | kFlags));
-  if (!fd && errno == EACCES) fd = OwnedDescriptor(::open(path.c_str(), O_RDONLY | kFlags));
-  if (!fd && errno == ENOENT) {
-    fd = OwnedDescriptor(
-        ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-    if (fd) ::fchmod(fd.get(), 0666);
-    // Another VELTRA made it at this moment: open the one it made.
-    if (!fd && errno == EEXIST) return OpenLockFile(path, error);
-  }
+bool FolderRefuses(int error) {
+  return error == EACCES || error == EPERM || error == EROFS || error == ENOSPC || error == EDQUOT;
+}
+
+// The lock file that is there, opened without following a link or waiting on a FIFO, and
+// checked; refused with the reason when a VELTRA did not make it.
+OpenedLockFile OpenExistingLockFile(const std::string& path, const std::string& user_file) {
+  OpenedLockFile opened;
+  OwnedDescriptor fd(
+      ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (!fd) {
-    error = errno;
-    return fd;
+    opened.error = errno;
+    opened.vanished = errno == ENOENT;
+    // A BSD tells a link refused by O_NOFOLLOW by EMLINK.
+    if (errno == ELOOP || errno == EMLINK) opened.refused = "a symbolic link";
+    return opened;
   }
-  struct stat status {};
-  if (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
-    error = EINVAL;
-    return OwnedDescriptor();
+  struct stat found {};
+  if (::fstat(fd.get(), &found) != 0) {
+    opened.error = errno;
+    return opened;
   }
-  return fd;
+  struct stat user {};
+  uid_t user_file_owner = ::stat(user_file.c_str(), &user) == 0 ? user.st_uid : ::geteuid();
+  opened.refused = Unfit(found, user_file_owner);
+  if (opened.refused.empty()) opened.file = std::make_unique<PosixLockFile>(std::move(fd), path);
+  return opened;
 }
 
 }  // namespace
@@ -107,29 +177,21 @@ OpenedJournal HostJournal::OpenJournalFile(const std::string& path) {
   return opened;
 }
 
-LockAttempt HostJournal::LockUserFile(std::uint64_t device, std::uint64_t inode) {
-  LockAttempt attempt;
-  attempt.lock_file =
-      "/tmp/veltra-" + std::to_string(device) + "-" + std::to_string(inode) + ".lock";
-  OwnedDescriptor fd = OpenLockFile(attempt.lock_file, attempt.error);
-  if (!fd) return attempt;
-  if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
-    if (errno != EWOULDBLOCK) {
-      attempt.error = errno;
-      return attempt;
-    }
-    attempt.holder = HolderOf(fd.get());
-    if (attempt.holder.empty()) attempt.holder = "unknown";
-    return attempt;
+OpenedLockFile HostJournal::OpenLockFile(const std::string& path, const std::string& user_file) {
+  OwnedDescriptor fd(
+      ::open(path.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (fd) {
+    // Whatever the folder's default rights would add: nobody else may open it.
+    ::fchmod(fd.get(), 0600);
+    OpenedLockFile made;
+    made.file = std::make_unique<PosixLockFile>(std::move(fd), path);
+    return made;
   }
-  // The id padded to one width, so that it replaces the last holder's without a moment of an
-  // empty file. A lock file another user made may not take it; the lock holds all the same.
-  std::string pid = std::to_string(::getpid());
-  pid.resize(20, ' ');
-  pid += '\n';
-  [[maybe_unused]] ssize_t written = ::pwrite(fd.get(), pid.data(), pid.size(), 0);
-  attempt.lock = std::make_unique<FlockLock>(std::move(fd));
-  return attempt;
+  if (errno == EEXIST) return OpenExistingLockFile(path, user_file);
+  OpenedLockFile opened;
+  opened.error = errno;
+  opened.folder_refuses = FolderRefuses(errno);
+  return opened;
 }
 
 }  // namespace veltra::platform

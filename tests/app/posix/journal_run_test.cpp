@@ -469,11 +469,12 @@ TEST(JournaledRun, JournalsOfTheFirstVersionAreInTheStack) {
 }
 
 // One VELTRA at a time: while a pass is held at a record, a second run and an undo on the same
-// user file refuse at once, naming the process that holds it, and write nothing; the first
-// then ends as it would have, and the file is free again.
-TEST(JournaledRun, ASecondVeltraOnTheSameFileRefusesNamingTheFirst) {
+// user file refuse at once and write nothing; the first then ends as it would have, and the
+// file is free again. The second is in the same process here, where the host's lock cannot
+// tell the holder's process id (the whole-run suites see it named from another process).
+TEST(JournaledRun, ASecondVeltraOnTheSameFileRefuses) {
   JournaledRun journaled;
-  const std::string pid = std::to_string(::getpid());
+  const std::string pid = "unknown";
   int second_status = -1;
   UndoResult second_undo{};
   std::filesystem::path folder = journaled.run.folder();

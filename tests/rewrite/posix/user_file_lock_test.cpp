@@ -1,0 +1,228 @@
+// The lock that keeps a second VELTRA off a user file, in scripted runs: its file beside the
+// user file while a run may write it and gone after, what is found at its path used only when
+// a VELTRA made it, and the lock taken again when the name leads to another file by the time
+// the pass opens it.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/run_summary.hpp"
+#include "file_bytes.hpp"
+#include "mixed_board.hpp"
+#include "platform/journal_host.hpp"
+
+namespace veltra::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path LockBeside(const fs::path& user_file) {
+  return user_file.string() + ".veltra-lock";
+}
+
+// Every lock file under a folder.
+std::vector<fs::path> LockFilesIn(const fs::path& folder) {
+  std::vector<fs::path> found;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name.ends_with(".veltra-lock") || name.ends_with(".lock")) found.push_back(entry.path());
+  }
+  return found;
+}
+
+// What a path names, told without following it or opening a FIFO: kind, inode, names, owner,
+// mode, and the link's target or the file's bytes.
+std::string Fingerprint(const fs::path& path) {
+  struct stat found {};
+  if (::lstat(path.c_str(), &found) != 0) return "nothing";
+  std::string print = std::to_string(found.st_mode) + " " + std::to_string(found.st_ino) + " " +
+                      std::to_string(found.st_nlink) + " " + std::to_string(found.st_uid) + " ";
+  if (S_ISLNK(found.st_mode)) return print + fs::read_symlink(path).string();
+  if (S_ISREG(found.st_mode)) return print + ReadFileBytes(path);
+  return print;
+}
+
+struct Planted {
+  const char* what;
+  // Puts something at the lock's path; `other` is a file of the board's folder that is not
+  // the board's.
+  std::function<void(const fs::path& lock, const fs::path& user_file, const fs::path& other)> plant;
+  const char* reason;
+  bool needs_root = false;  // to give a file to another user
+};
+
+const Planted kPlanted[] = {
+    {"a hard link to the user file",
+     [](const fs::path& lock, const fs::path& user_file, const fs::path&) {
+       fs::create_hard_link(user_file, lock);
+     },
+     "a file with 2 names (a hard link)"},
+    {"a hard link to another file",
+     [](const fs::path& lock, const fs::path&, const fs::path& other) {
+       fs::create_hard_link(other, lock);
+     },
+     "a file with 2 names (a hard link)"},
+    {"a symbolic link to the user file",
+     [](const fs::path& lock, const fs::path& user_file, const fs::path&) {
+       fs::create_symlink(user_file, lock);
+     },
+     "a symbolic link"},
+    {"a symbolic link to another file",
+     [](const fs::path& lock, const fs::path&, const fs::path& other) {
+       fs::create_symlink(other, lock);
+     },
+     "a symbolic link"},
+    {"a symbolic link to where a file would be made",
+     [](const fs::path& lock, const fs::path&, const fs::path& other) {
+       fs::create_symlink(other.string() + ".made", lock);
+     },
+     "a symbolic link"},
+    {"a FIFO",
+     [](const fs::path& lock, const fs::path&, const fs::path&) {
+       ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0);
+     },
+     "a FIFO"},
+    {"a folder",
+     [](const fs::path& lock, const fs::path&, const fs::path&) { fs::create_directory(lock); },
+     "a folder"},
+    {"a file other users can open",
+     [](const fs::path& lock, const fs::path&, const fs::path&) {
+       WriteFileBytes(lock, "");
+       ::chmod(lock.c_str(), 0666);
+     },
+     "a file other users can open (mode 0666)"},
+    {"a file of another user",
+     [](const fs::path& lock, const fs::path& user_file, const fs::path&) {
+       WriteFileBytes(lock, "");
+       ::chmod(lock.c_str(), 0600);
+       ASSERT_EQ(::chown(lock.c_str(), 65534, 65534), 0);
+       // The user file's owner may leave a lock file too: this one is another's.
+       ASSERT_EQ(::chown(user_file.c_str(), 0, 0), 0);
+     },
+     "a file of another user (user id 65534)", true},
+};
+
+class PlantedAtTheLockPath : public ::testing::TestWithParam<Planted> {};
+
+// What another put at the lock's path is left as it was, and what it leads to too; the run
+// refuses before the lists, naming it, and writes nothing.
+TEST_P(PlantedAtTheLockPath, IsLeftUntouchedAndTheRunRefuses) {
+  if (GetParam().needs_root && ::geteuid() != 0) GTEST_SKIP() << "only the superuser can plant it";
+  BoardRun run;
+  run.Write(MixedBoard());
+  const fs::path user_file = run.File("ALLUSERS.DAT");
+  const fs::path lock = LockBeside(user_file);
+  const fs::path other = run.File("OTHER.TXT");
+  WriteFileBytes(other, "another file's bytes");
+  GetParam().plant(lock, user_file, other);
+  const std::string planted = Fingerprint(lock);
+  const std::string others = Fingerprint(other) + Fingerprint(other.string() + ".made");
+  TypeMixedSelection(run);
+  const std::size_t keys = run.scripted.host.keys_left();
+
+  int status = run.Run();
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(run.scripted.host.keys_left(), keys);  // no list was shown
+  EXPECT_EQ(Trimmed(run.scripted.Row(20)), "Unable to lock ALLUSERS.DAT against a second VELTRA");
+  std::string summary = RunSummary(run.program(), status);
+  EXPECT_NE(summary.find("the lock file " + lock.string() + " is " + GetParam().reason +
+                         ", not VELTRA's own file; it was left untouched"),
+            std::string::npos)
+      << summary;
+  EXPECT_EQ(run.faulty.Calls(Operation::kWrite), 0);
+  EXPECT_TRUE(run.After() == run.before);
+  EXPECT_EQ(Fingerprint(lock), planted);
+  EXPECT_EQ(Fingerprint(other) + Fingerprint(other.string() + ".made"), others);
+}
+
+INSTANTIATE_TEST_SUITE_P(Attacks, PlantedAtTheLockPath, ::testing::ValuesIn(kPlanted),
+                         [](const auto& info) {
+                           std::string name;
+                           for (const char* c = info.param.what; *c != '\0'; ++c) {
+                             if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+                           }
+                           return name;
+                         });
+
+// While the pass runs its lock file is beside the user file: empty, and for its owner only.
+// Once the run has ended it is gone, as is one a killed VELTRA left, which the run takes over.
+TEST(UserFileLock, ItsFileIsBesideTheUserFileWhileTheRunMayWriteAndGoneAfter) {
+  for (bool left_by_a_killed_veltra : {false, true}) {
+    SCOPED_TRACE(left_by_a_killed_veltra ? "a lock file was left" : "no lock file was there");
+    BoardRun run;
+    run.Write(MixedBoard());
+    const fs::path lock = LockBeside(run.File("ALLUSERS.DAT"));
+    if (left_by_a_killed_veltra) {
+      WriteFileBytes(lock, "");
+      ::chmod(lock.c_str(), 0600);
+    }
+    struct stat held {};
+    int looked = -1;
+    run.scripted.host.HoldAt(HoldPhase::kPass, 5, [&] { looked = ::lstat(lock.c_str(), &held); });
+    TypeMixedSelection(run);
+    EXPECT_EQ(run.Run(), 0);
+    ASSERT_EQ(looked, 0);
+    EXPECT_TRUE(S_ISREG(held.st_mode));
+    EXPECT_EQ(held.st_size, 0);
+    EXPECT_EQ(held.st_mode & 07777, 0600u);
+    EXPECT_TRUE(LockFilesIn(run.folder()).empty());
+    EXPECT_FALSE(run.After() == run.before);
+  }
+}
+
+// When the name leads to another file by the time the pass opens it, the pass holds that
+// file's lock instead, and lets the first go; where another VELTRA holds it, the pass writes
+// nothing.
+TEST(UserFileLock, ThePassTakesTheLockOfTheFileItOpened) {
+  for (bool held_by_another : {false, true}) {
+    SCOPED_TRACE(held_by_another ? "another holds the new file's lock" : "the lock is free");
+    BoardRun run;
+    run.Write(MixedBoard());
+    const fs::path name = run.File("ALLUSERS.DAT");
+    fs::create_directories(run.folder() / "one");
+    fs::create_directories(run.folder() / "two");
+    const fs::path one = run.folder() / "one" / "USERS.DAT";
+    const fs::path two = run.folder() / "two" / "USERS.DAT";
+    fs::rename(name, one);
+    fs::copy_file(one, two);
+    fs::create_symlink(one, name);
+    std::unique_ptr<platform::LockFile> other;
+    run.faulty.BeforeNth(Operation::kOpen, kPassOpen, [&] {
+      fs::remove(name);
+      fs::create_symlink(two, name);
+      if (!held_by_another) return;
+      other = platform::SystemJournalHost().OpenLockFile(LockBeside(two), two).file;
+      ASSERT_TRUE(other);
+      ASSERT_EQ(other->TryLock().error, 0);
+    });
+    std::vector<fs::path> locks_held;
+    run.scripted.host.HoldAt(HoldPhase::kPass, 5, [&] { locks_held = LockFilesIn(run.folder()); });
+    const std::string before = ReadFileBytes(two);
+    TypeMixedSelection(run);
+    int status = run.Run();
+    if (held_by_another) {
+      EXPECT_EQ(status, 1);
+      EXPECT_EQ(Trimmed(run.scripted.Row(20)),
+                "Another VELTRA (process unknown) is working on ALLUSERS.DAT");
+      EXPECT_EQ(run.faulty.Calls(Operation::kWrite), 0);
+      EXPECT_TRUE(ReadFileBytes(two) == before);
+      EXPECT_EQ(LockFilesIn(run.folder()), std::vector<fs::path>{LockBeside(two)});
+    } else {
+      EXPECT_EQ(status, 0);
+      EXPECT_EQ(locks_held, std::vector<fs::path>{LockBeside(two)});
+      EXPECT_FALSE(ReadFileBytes(two) == before);
+      EXPECT_TRUE(LockFilesIn(run.folder()).empty());
+    }
+    EXPECT_TRUE(ReadFileBytes(one) == run.before);
+  }
+}
+
+}  // namespace
+}  // namespace veltra::testing
