@@ -47,7 +47,9 @@ void RequireUserFile(Program& program) {
   CountFiles(program.dos, program.run.user_file_path, count);
   if (count == 0) {
     program.run.context_message = UnableToLocate(program.run.user_file_path);
-    ErrorTrap(program);
+    Failure failure = FailureOf(program, FailureKind::kUserFileNotFound);
+    failure.dos_name = program.run.user_file_path;
+    ErrorTrap(program, std::move(failure));
   }
   CheckUserFile(program);
   HoldUserFile(program);

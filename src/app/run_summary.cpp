@@ -1,8 +1,6 @@
 #include "app/run_summary.hpp"
 
-#include "app/main_sequence.hpp"
 #include "app/options.hpp"
-#include "dosfile/device_error_guard.hpp"
 #include "dosfile/search_path.hpp"
 #include "platform/ascii.hpp"
 #include "platform/dos.hpp"
@@ -63,71 +61,108 @@ std::string SearchedFolders(Program& program) {
   return searched;
 }
 
-// What the operator can do about the error, where there is something; empty otherwise.
-std::string NextStep(const Program& program) {
-  const RunOutcome& outcome = program.outcome;
-  const std::string& message = program.run.context_message;
-  if (message == "Unable to locate MAKEWILD.DAT" || message == "Unable to locate SECLEVEL.DAT") {
-    return "start veltra in the board's folder, or name that folder with --board DIR";
-  }
-  if (!program.run.user_file_path.empty() && message.starts_with("Unable to locate")) {
-    return "MAKEWILD.DAT names that folder for the user file: is the board's drive there?";
-  }
-  constexpr platform::DosError kSharingViolation = 32;  // DOS with SHARE, and Windows
-  int code = outcome.file_error_code.value_or(0);
-  if (code == RefusedResult(platform::dos_error::kAccessDenied)) {
-    return outcome.file_operation == "open {} for writing"
-               ? "the user file must be writable by whoever runs veltra: check its owner and "
-                 "permissions (--dry-run only reads it)"
-               : "check the file's owner and permissions";
-  }
-  if (code == RefusedResult(kSharingViolation)) {
-    return "another program holds the file open: run again once it is closed";
-  }
-  if (outcome.file_operation.starts_with("write {}") ||
-      outcome.file_operation == "flush {} to disk") {
-    return "make room on that disk (or make it writable), then run again";
+struct Advice {
+  FailureKind kind;
+  const char* next_step;  // what the operator can do about it; empty where nothing helps
+};
+
+// What the operator can do about each kind of failure.
+constexpr Advice kAdvice[] = {
+    {FailureKind::kBoardFileNotFound,
+     "start veltra in the board's folder, or name that folder with --board DIR"},
+    {FailureKind::kUserFileNotFound,
+     "MAKEWILD.DAT names that folder for the user file: is the board's drive there?"},
+    {FailureKind::kBoardFileUnusable, ""},
+    {FailureKind::kAccessRefused, "check the file's owner and permissions"},
+    {FailureKind::kWriteAccessRefused,
+     "the user file must be writable by whoever runs veltra: check its owner and permissions "
+     "(--dry-run only reads it)"},
+    {FailureKind::kFileInUse, "another program holds the file open: run again once it is closed"},
+    {FailureKind::kCannotOpen, ""},
+    {FailureKind::kLength, ""},
+    {FailureKind::kRead, ""},
+    {FailureKind::kWrite, "make room on that disk (or make it writable), then run again"},
+    {FailureKind::kFlush, "make room on that disk (or make it writable), then run again"},
+    {FailureKind::kClose, ""},
+    {FailureKind::kFileReplaced,
+     "another program moved or replaced the user file while veltra wrote it: see which file the "
+     "board uses now, then run again"},
+    {FailureKind::kFileCut,
+     "another program cut the user file short while veltra wrote it: the records past the cut "
+     "were not written; run again once that program has finished"},
+    {FailureKind::kJournal, ""},
+    {FailureKind::kLock, ""},
+    {FailureKind::kPlatform, ""},
+};
+
+std::string NextStep(FailureKind kind) {
+  for (const Advice& advice : kAdvice) {
+    if (advice.kind == kind) return advice.next_step;
   }
   return {};
 }
 
-std::string ErrorLine(Program& program) {
-  const RunOutcome& outcome = program.outcome;
-  const RunState& run = program.run;
-  // The screen cuts a long path from the left; here it is whole.
-  std::string message =
-      !run.user_file_path.empty() && run.context_message == UnableToLocate(run.user_file_path)
-          ? "Unable to locate " + run.user_file_path
-          : run.context_message;
-  std::string file = outcome.open_file_name;
+// What was asked of a file, with its name.
+std::string OperationText(FileOperation operation, const std::string& name) {
+  switch (operation) {
+    case FileOperation::kOpenForReading:
+      return "open " + name + " for reading";
+    case FileOperation::kOpenForWriting:
+      return "open " + name + " for writing";
+    case FileOperation::kFindLength:
+      return "find the length of " + name;
+    case FileOperation::kRead:
+    case FileOperation::kNone:
+      return "read " + name;
+    case FileOperation::kWrite:
+      return "write " + name;
+    case FileOperation::kWriteWithoutRoom:
+      return "write " + name + " (the system had no room on the disk for the page)";
+    case FileOperation::kFlush:
+      return "flush " + name + " to disk";
+    case FileOperation::kClose:
+      return "close " + name;
+  }
+  return name;
+}
+
+bool NotFound(FailureKind kind) {
+  return kind == FailureKind::kBoardFileNotFound || kind == FailureKind::kUserFileNotFound;
+}
+
+// What failed, in words: the file request, or the report's own message, the whole path of a
+// user file not found (the screen cuts a long one from the left).
+std::string WhatFailed(const Failure& failure) {
   // The screen keeps the DOS program's words; a failed file request says here what it was.
-  std::string line = "error: ";
-  if (outcome.file_error_code && !outcome.file_operation.empty() && !file.empty()) {
-    std::string operation = outcome.file_operation;
-    std::size_t at = operation.find("{}");
-    if (at != std::string::npos) operation.replace(at, 2, Printable(BareName(file)));
-    line += "cannot " + operation;
-  } else {
-    line += Printable(message);
+  if (failure.result_code != 0 && failure.operation != FileOperation::kNone &&
+      !failure.dos_name.empty()) {
+    return "cannot " + OperationText(failure.operation, Printable(BareName(failure.dos_name)));
   }
-  // The journal's own trouble names the journal and its reason.
-  if (!outcome.journal_problem.empty())
-    return line + "\nveltra: " + Printable(outcome.journal_problem);
-  if (program.run.context_message.starts_with("Unable to locate")) file.clear();
-  if (!file.empty()) {
-    line += " - " + DescribedHostPath(program, file,
-                                      file == run.user_file_path ? outcome.user_file.path : "");
+  if (failure.kind == FailureKind::kUserFileNotFound) {
+    return Printable("Unable to locate " + failure.dos_name);
   }
-  if (int error = program.dos.LastHostError()) line += ": " + platform::HostErrorText(error);
-  if (outcome.file_error_code) {
-    line += " (shown as ECode error " + std::to_string(*outcome.file_error_code) + ")";
-  } else if (program.failure.failure_code != 0) {
-    line += " (shown as TRACEBACK " + std::to_string(program.failure.failure_code) + ")";
+  return Printable(failure.message);
+}
+
+std::string ErrorLine(Program& program, const Failure& failure) {
+  std::string line = "error: " + WhatFailed(failure);
+  // The journal's or the lock's own trouble names its file and its reason.
+  const std::string& account =
+      !failure.account.empty() ? failure.account : program.outcome.journal_problem;
+  if (!account.empty()) return line + "\nveltra: " + Printable(account);
+  if (!NotFound(failure.kind) && !failure.dos_name.empty()) {
+    line += " - " + DescribedHostPath(program, failure.dos_name, failure.host_path);
   }
-  if (message == "Unable to locate MAKEWILD.DAT" || message == "Unable to locate SECLEVEL.DAT") {
+  if (failure.host_error != 0) line += ": " + platform::HostErrorText(failure.host_error);
+  if (failure.result_code != 0) {
+    line += " (shown as ECode error " + std::to_string(failure.result_code) + ")";
+  } else if (failure.failure_number != 0) {
+    line += " (shown as TRACEBACK " + std::to_string(failure.failure_number) + ")";
+  }
+  if (failure.kind == FailureKind::kBoardFileNotFound) {
     line += " (" + SearchedFolders(program) + ")";
   }
-  std::string next = NextStep(program);
+  std::string next = NextStep(failure.kind);
   if (!next.empty()) line += "\nveltra: " + next;
   return line;
 }
@@ -139,8 +174,10 @@ std::string JournalLine(const Program& program) {
     return "no journal kept (--no-journal): this run cannot be undone";
   // The journal is made with the first byte that changes.
   if (outcome.journal_path.empty()) {
-    return outcome.journal_problem.empty() ? "no journal: no byte of the user file was changed"
-                                           : std::string();
+    const bool journal_failed = outcome.failure && outcome.failure->kind == FailureKind::kJournal;
+    return outcome.journal_problem.empty() && !journal_failed
+               ? "no journal: no byte of the user file was changed"
+               : std::string();
   }
   // An undo cut short is finished by the next bare undo; taking it back would put back what it
   // restored.
@@ -161,7 +198,8 @@ void AddHowItEnded(Program& program, int exit_status, std::vector<std::string>& 
                    ", " + Count(outcome.records_changed, "record was", "records were") + " changed"
              : "; nothing was changed"));
   } else if (outcome.settled_status == 1) {
-    lines.push_back(ErrorLine(program));
+    lines.push_back(outcome.failure ? ErrorLine(program, *outcome.failure)
+                                    : "error: " + Printable(program.run.context_message));
     if (!outcome.pass_started || program.options.dry_run || outcome.records_changed == 0) {
       lines.push_back("nothing was changed");
     } else {
@@ -205,7 +243,8 @@ std::string RunSummary(Program& program, int exit_status) {
   const RunOutcome& outcome = program.outcome;
   const RunState& run = program.run;
   // An error after the start screen always says what it was, the board files unfound too.
-  if (run.user_file_path.empty() && outcome.open_file_name.empty() && outcome.settled_status != 1) {
+  if (run.user_file_path.empty() && program.access.file_name.empty() &&
+      outcome.settled_status != 1) {
     return {};
   }
   std::vector<std::string> lines;

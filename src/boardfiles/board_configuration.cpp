@@ -94,7 +94,7 @@ void ReadBoardConfiguration(Program& program) {
     }
   }
   CloseBoardFile(program);
-  if (!usable) ErrorTrap(program);
+  if (!usable) ErrorTrap(program, FailureKind::kBoardFileUnusable);
 }
 
 }  // namespace veltra

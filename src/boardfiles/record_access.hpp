@@ -28,5 +28,8 @@ void PositionRecord(Program& program, std::int64_t n);
 void ReadRecord(Program& program, std::int64_t n);
 // Closes access.file_handle if a file is open.
 void CloseBoardFile(Program& program);
+// What failed in the file request that just gave access.result_code: a refused request is told
+// by why it was refused, any other by what was asked of the file (access.operation).
+FailureKind FileRequestKind(const RecordAccess& access);
 
 }  // namespace veltra

@@ -34,7 +34,7 @@ void TransferUserBytes(Program& program, DeviceErrorGuard* guard, int function_c
                        std::int64_t offset, std::span<char> bytes) {
   RecordAccess& access = program.access;
   access.transfer_count = bytes.size();
-  program.outcome.file_operation = function_code == kTransferWrite ? "write {}" : "read {}";
+  access.operation = function_code == kTransferWrite ? FileOperation::kWrite : FileOperation::kRead;
   if (guard != nullptr) {
     TransferBlock(*guard, program.dos, access.file_handle, function_code, offset, bytes,
                   access.transfer_count, access.result_code);
@@ -50,10 +50,10 @@ void RefuseSpecialFile(Program& program) {
   RecordAccess& access = program.access;
   bool disk_file = false;
   QueryDiskFile(program.dos, access.file_handle, disk_file, access.result_code);
-  if (access.result_code != 0) ReportFileError(program);
+  if (access.result_code != 0) ReportFileError(program, FileRequestKind(program.access));
   if (!disk_file) {
     program.run.context_message = "ALLUSERS.DAT is not a regular file";
-    ErrorTrap(program);
+    ErrorTrap(program, FailureKind::kBoardFileUnusable);
   }
 }
 
@@ -95,7 +95,7 @@ void OpenUserFile(Program& program) {
   if (length < kShortestUserRecord) {
     program.run.context_message =
         "ALLUSERS.DAT record length " + PlainNumberText(stored) + " is too short";
-    ErrorTrap(program);
+    ErrorTrap(program, FailureKind::kBoardFileUnusable);
   }
   BlankRecordBuffer(access, static_cast<int>(length));
 }
@@ -130,7 +130,7 @@ bool UserFileStillNamed(Program& program) {
   bool same = false;
   QueryNamesOpenFile(program.dos, program.run.user_file_path, access.file_handle, same,
                      access.result_code);
-  if (access.result_code != 0) ReportFileError(program);
+  if (access.result_code != 0) ReportFileError(program, FileRequestKind(program.access));
   return same;
 }
 
@@ -155,10 +155,10 @@ void WriteProtocolByte(Program& program, const ByteWrite& change, DeviceErrorGua
   // rest of the record since it was read.
   char byte = static_cast<char>(change.new_byte);
   TransferUserBytes(program, guard, kTransferWrite, change.offset, std::span<char>(&byte, 1));
-  if (access.result_code > 0) ReportFileError(program);
+  if (access.result_code > 0) ReportFileError(program, FileRequestKind(program.access));
   if (access.transfer_count != 1) {
     access.result_code = RefusedResult(platform::dos_error::kWriteFault);
-    ReportFileError(program);
+    ReportFileError(program, FileRequestKind(program.access));
   }
 }
 

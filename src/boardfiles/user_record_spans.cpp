@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "boardfiles/record_access.hpp"
 #include "reports/error_trap.hpp"
 
 namespace veltra {
@@ -25,12 +26,12 @@ void UserRecordWindows::Close() {
 void UserRecordWindows::EndIfFailed(int result) {
   if (result == 0) return;
   program_.access.result_code = result;
-  ReportFileError(program_);
+  ReportFileError(program_, FileRequestKind(program_.access));
 }
 
 int UserRecordWindows::OpenRecords(std::int64_t first, std::int64_t count) {
   Close();
-  program_.outcome.file_operation = "read {}";
+  program_.access.operation = FileOperation::kRead;
   guard_.ClearRecorded();
   return guard_.ResultOf(program_.dos.OpenWindow(
       program_.access.file_handle, first * static_cast<std::int64_t>(length_),
@@ -39,7 +40,7 @@ int UserRecordWindows::OpenRecords(std::int64_t first, std::int64_t count) {
 
 std::int64_t UserRecordWindows::SizeNow() {
   std::int64_t size = 0;
-  program_.outcome.file_operation = "find the length of {}";
+  program_.access.operation = FileOperation::kFindLength;
   guard_.ClearRecorded();
   EndIfFailed(guard_.ResultOf(program_.dos.FileSize(program_.access.file_handle, size)));
   return size;
@@ -118,7 +119,7 @@ RewriteOutcome UserRecordWindows::Swap(std::int64_t n, std::uint8_t decided_on,
     program_.change_log->BeforeWrite(program_, {n, offset, decided_on, protocol_code, user_hash});
   }
   platform::SwapOutcome outcome = platform::SwapOutcome::kFaulted;
-  program_.outcome.file_operation = "write {}";
+  program_.access.operation = FileOperation::kWrite;
   guard_.ClearRecorded();
   EndIfFailed(
       guard_.ResultOf(program_.dos.SwapByte(window_, offset, decided_on, protocol_code, outcome)));
@@ -133,7 +134,7 @@ RewriteOutcome UserRecordWindows::Swap(std::int64_t n, std::uint8_t decided_on,
   // The page of the byte went: cut off with the end of the file, or the system had no room
   // for the write while the record is still there.
   if (SizeNow() < (n + 1) * static_cast<std::int64_t>(length_)) return RewriteOutcome::kRecordGone;
-  program_.outcome.file_operation = "write {} (the system had no room on the disk for the page)";
+  program_.access.operation = FileOperation::kWriteWithoutRoom;
   EndIfFailed(RefusedResult(platform::dos_error::kWriteFault));
   return RewriteOutcome::kRecordGone;  // not reached: the report ends the run
 }

@@ -19,6 +19,13 @@ bool BeginsWithDriveRoot(std::string_view directory) {
          (directory[2] == '\\' || directory[2] == '/');
 }
 
+// Neither the board's folder nor any folder of PATH holds the file.
+[[noreturn]] void NotFound(Program& program, std::string_view bare_name) {
+  Failure failure = FailureOf(program, FailureKind::kBoardFileNotFound);
+  failure.dos_name = std::string(bare_name);
+  ErrorTrap(program, std::move(failure));
+}
+
 }  // namespace
 
 std::string DataFileCandidate(std::string_view directory, int drive, std::string_view bare_name) {
@@ -44,12 +51,12 @@ std::string LocateDataFile(Program& program, std::string_view bare_name) {
   DirectoryOp(dos, kGetDirectory, drive, current_directory, result);
   std::string found_in(kDirectoryRoom, ' ');
   FindOnPath(dos, bare_name, kOrdinaryFiles, found_in, result);
-  if (result != 0) ErrorTrap(program);
+  if (result != 0) NotFound(program, bare_name);
 
   std::string candidate = DataFileCandidate(found_in, drive, bare_name);
   CountFiles(dos, candidate, count);
   if (count > 0) return candidate;
-  ErrorTrap(program);
+  NotFound(program, bare_name);
 }
 
 }  // namespace veltra

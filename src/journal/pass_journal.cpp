@@ -56,11 +56,10 @@ std::string JournalPathOfRun(Program& program, std::string& problem,
 }
 
 [[noreturn]] void JournalFailed(Program& program, std::string problem, bool before_any_change) {
-  program.outcome.journal_problem = std::move(problem);
   program.run.context_message = before_any_change
                                     ? "Unable to write the journal - nothing was changed"
                                     : "Unable to write the journal - the run stopped";
-  ErrorTrap(program);
+  ErrorTrap(program, FailureKind::kJournal, std::move(problem));
 }
 
 // The journal as the pass sees it. Its file is made just before the first byte changes, so

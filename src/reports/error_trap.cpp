@@ -1,6 +1,7 @@
 #include "reports/error_trap.hpp"
 
 #include <string>
+#include <utility>
 
 #include "console/keyboard.hpp"
 #include "console/painting.hpp"
@@ -39,20 +40,49 @@ constexpr int kWaitSeconds = 15;
 
 }  // namespace
 
+Failure FailureOf(const Program& program, FailureKind kind) {
+  Failure failure;
+  failure.kind = kind;
+  failure.dos_name = program.access.file_name;
+  failure.operation = program.access.operation;
+  failure.element_index = program.failure.element_index;
+  // Only the user file is asked what it is once it is open.
+  if (!failure.dos_name.empty() && failure.dos_name == program.run.user_file_path) {
+    failure.host_path = program.outcome.user_file.path;
+  }
+  failure.host_error = program.dos.LastHostError();
+  failure.message = program.run.context_message;
+  return failure;
+}
+
+void ErrorTrap(Program& program, FailureKind kind, std::string account) {
+  Failure failure = FailureOf(program, kind);
+  failure.account = std::move(account);
+  ErrorTrap(program, std::move(failure));
+}
+
 void ErrorTrap(Program& program, int failure_number) {
+  Failure failure = FailureOf(program, FailureKind::kPlatform);
+  failure.failure_number = failure_number;
+  ErrorTrap(program, std::move(failure));
+}
+
+void ErrorTrap(Program& program, Failure failure) {
   Console& console = program.console;
   // Nothing is written any more: a stop may end the wait below, and the run ends in status 1
   // whatever stops it.
   program.outcome.settled_status = 1;
+  const Failure& kept = program.outcome.failure.emplace(std::move(failure));
+  const int failure_number = kept.failure_number;
   program.machine.AllowStops();
   ClearRows(program, 20, 23);
   console.Locate(20, std::nullopt);
   PlayTone(program, 660);
   PlayTone(program, 550);
   program.failure.failure_code = failure_number;
-  if (!program.run.context_message.empty()) {
+  if (!kept.message.empty()) {
     console.Locate(20, std::nullopt);
-    PrintCentred(program, program.run.context_message);
+    PrintCentred(program, kept.message);
   }
   // The disk errors are numbered from 70 up; those the operator can act on have a line of their
   // own.
@@ -69,13 +99,15 @@ void ErrorTrap(Program& program, int failure_number) {
   ShutDown(program, 1);
 }
 
-void ReportFileError(Program& program) {
+void ReportFileError(Program& program, FailureKind kind) {
   program.outcome.settled_status = 1;
-  program.outcome.file_error_code = program.access.result_code;
+  Failure failure = FailureOf(program, kind);
+  failure.result_code = program.access.result_code;
+  const Failure& kept = program.outcome.failure.emplace(std::move(failure));
   ClearRows(program, 21, 23);
   program.console.Locate(22, std::nullopt);
-  PrintCentred(program, "ECode error:" + NumberText(program.access.result_code) +
-                            ", Element:" + NumberText(program.failure.element_index));
+  PrintCentred(program, "ECode error:" + NumberText(kept.result_code) +
+                            ", Element:" + NumberText(kept.element_index));
   ShutDown(program, 1);
 }
 

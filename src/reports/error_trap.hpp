@@ -1,17 +1,32 @@
 // The end of every run: the error trap, the file-error report and the orderly shutdown.
-// None of them comes back; each ends by throwing ProgramEnd.
+// None of them comes back; each ends by throwing ProgramEnd. A run that fails keeps the record
+// of its failure in outcome.failure, from which both the report and the summary are drawn.
 #pragma once
 
+#include <string>
+
+#include "runtime/failure_record.hpp"
 #include "runtime/program.hpp"
 #include "runtime/program_end.hpp"
 
 namespace veltra {
 
-// Shows context_message and the failure on rows 20-23, sounds two tones, waits up to 15
-// seconds and shuts down. failure_number 0: entered by the program itself, not by a fault.
-[[noreturn]] void ErrorTrap(Program& program, int failure_number = 0);
-// Shows access.result_code and failure.element_index on row 22 and shuts down at once.
-[[noreturn]] void ReportFileError(Program& program);
+// The failure of the given kind as the run stands: the board file last opened and what was
+// last asked of it, the file as its handle named it, the system's reason, context_message.
+Failure FailureOf(const Program& program, FailureKind kind);
+
+// Keeps the record, shows its message and failure number on rows 20-23, sounds two tones,
+// waits up to 15 seconds and shuts down.
+[[noreturn]] void ErrorTrap(Program& program, Failure failure);
+// The program's own check failed: the record of the kind as the run stands, with the host's
+// whole account of it when there is one.
+[[noreturn]] void ErrorTrap(Program& program, FailureKind kind, std::string account = {});
+// A run-time failure of the platform by its number (0: none).
+[[noreturn]] void ErrorTrap(Program& program, int failure_number);
+// Keeps the record of the file request that failed, of the kind given (access.result_code,
+// the board file and the operation), shows the code and failure.element_index on row 22 and
+// shuts down at once.
+[[noreturn]] void ReportFileError(Program& program, FailureKind kind);
 // Closes the board file still open, restores normal colours, leaves the cursor on row 24,
 // column 1 and ends the program with the given exit status.
 [[noreturn]] void ShutDown(Program& program, int exit_status = 0);

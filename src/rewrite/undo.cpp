@@ -63,12 +63,11 @@ void RefuseForeignJournal(Program& program, journal::JournalReader& journal,
       problem);
   if (read && found) return;
   program.run.context_message = "The journal does not fit this ALLUSERS.DAT - nothing was changed";
-  program.outcome.journal_problem =
-      read ? "no record the journal " + journal_path +
-                 " names holds the user it was written for: it belongs to another file, or "
-                 "the records have moved since"
-           : "the journal " + journal_path + " is " + problem;
-  ErrorTrap(program);
+  ErrorTrap(program, FailureKind::kJournal,
+            read ? "no record the journal " + journal_path +
+                       " names holds the user it was written for: it belongs to another file, "
+                       "or the records have moved since"
+                 : "the journal " + journal_path + " is " + problem);
 }
 
 struct UndoProgress {
@@ -84,7 +83,7 @@ void ConfirmUserFileNamed(Program& program, UndoProgress& progress) {
     program.run.context_message = "ALLUSERS.DAT was moved or replaced: up to " +
                                   std::to_string(progress.since_name_checked) +
                                   " restored in the old file";
-    ErrorTrap(program);
+    ErrorTrap(program, FailureKind::kFileReplaced);
   }
   progress.since_name_checked = 0;
 }
@@ -209,8 +208,7 @@ void RestoreAll(Program& program, journal::JournalReader& journal, UndoProgress&
   if (!read) {
     SyncPassJournal(program);
     program.run.context_message = "The journal could not be read to its end";
-    program.outcome.journal_problem = problem;
-    ErrorTrap(program);
+    ErrorTrap(program, FailureKind::kJournal, problem);
   }
 }
 
@@ -309,13 +307,13 @@ UndoCounts UndoChanges(Program& program, journal::JournalReader& journal,
   const platform::OpenFileFacts& opened = program.outcome.user_file;
   if (opened.device != checked.device || opened.inode != checked.inode) {
     program.run.context_message = "ALLUSERS.DAT was replaced before the undo could start";
-    ErrorTrap(program);
+    ErrorTrap(program, FailureKind::kFileReplaced);
   }
   if (program.access.record_length != journal.header().record_length) {
     program.run.context_message =
         "ALLUSERS.DAT records are " + std::to_string(program.access.record_length) +
         " bytes now, not " + std::to_string(journal.header().record_length) + " as journaled";
-    ErrorTrap(program);
+    ErrorTrap(program, FailureKind::kJournal);
   }
   RefuseForeignJournal(program, journal, journal_path);
   StartJournal(program, UndoHeader(program, journal, journal_path),
@@ -331,9 +329,9 @@ UndoCounts UndoChanges(Program& program, journal::JournalReader& journal,
     throw;
   }
   SyncPassJournal(program);
-  program.outcome.file_operation = "flush {} to disk";
+  program.access.operation = FileOperation::kFlush;
   CommitFile(program.dos, program.access.file_handle, program.access.result_code);
-  if (program.access.result_code != 0) ReportFileError(program);
+  if (program.access.result_code != 0) ReportFileError(program, FileRequestKind(program.access));
   ConfirmUserFileNamed(program, progress);
   CompletePassJournal(program);
   program.outcome.pass_completed = true;

@@ -150,16 +150,17 @@ struct PassCounts {
 // Flushes what the pass wrote to the disk, at its end and before it reports a fault.
 void CommitUserFile(Program& program) {
   SyncPassJournal(program);
-  program.outcome.file_operation = "flush {} to disk";
+  program.access.operation = FileOperation::kFlush;
   CommitFile(program.dos, program.access.file_handle, program.access.result_code);
-  if (program.access.result_code != 0) ReportFileError(program);
+  if (program.access.result_code != 0) ReportFileError(program, FileRequestKind(program.access));
 }
 
-[[noreturn]] void EndPassWithReport(Program& program, PassCounts& counts, std::string message) {
+[[noreturn]] void EndPassWithReport(Program& program, PassCounts& counts, FailureKind kind,
+                                    std::string message) {
   counts.shown.Show(program.machine);
   CommitUserFile(program);
   program.run.context_message = std::move(message);
-  ErrorTrap(program);
+  ErrorTrap(program, kind);
 }
 
 // "1 record", "2 records".
@@ -170,7 +171,7 @@ std::string Counted(std::int64_t n, const char* one, const char* many) {
 // Another node cut the user file: the records past the cut are gone, and writing one would
 // grow the file again with zero-filled records.
 [[noreturn]] void EndShrunkPass(Program& program, PassCounts& counts) {
-  EndPassWithReport(program, counts,
+  EndPassWithReport(program, counts, FailureKind::kFileCut,
                     "ALLUSERS.DAT shrank during the pass: " +
                         Counted(counts.updated, " record", " records") + " updated");
 }
@@ -179,7 +180,7 @@ std::string Counted(std::int64_t n, const char* one, const char* many) {
 // reads the file now under it.
 void ConfirmUserFileNamed(Program& program, PassCounts& counts) {
   if (!UserFileStillNamed(program)) {
-    EndPassWithReport(program, counts,
+    EndPassWithReport(program, counts, FailureKind::kFileReplaced,
                       "ALLUSERS.DAT was moved or replaced: up to " +
                           Counted(counts.since_name_checked, " update", " updates") +
                           " went to the old file");

@@ -1,5 +1,7 @@
 #include "rewrite/user_file_lock.hpp"
 
+#include <utility>
+
 #include "platform/journal_host.hpp"
 #include "reports/error_trap.hpp"
 
@@ -66,24 +68,23 @@ Taking TakeAt(platform::JournalHost& host, const std::string& path, const std::s
 
 [[noreturn]] void RefuseLock(Program& program, const Taking& taking) {
   const std::string& host_path = program.outcome.user_file.path;
+  std::string account;
   if (taking.held_by_another) {
     std::string holder = taking.holder.empty() ? "unknown" : taking.holder;
     program.run.context_message =
         "Another VELTRA (process " + holder + ") is working on ALLUSERS.DAT";
-    program.outcome.journal_problem = "another VELTRA, process " + holder + ", is working on " +
-                                      host_path + "; run this again when it has ended (lock file " +
-                                      taking.path + ")";
+    account = "another VELTRA, process " + holder + ", is working on " + host_path +
+              "; run this again when it has ended (lock file " + taking.path + ")";
   } else {
     program.run.context_message = "Unable to lock ALLUSERS.DAT against a second VELTRA";
-    program.outcome.journal_problem =
-        !taking.refused.empty()
-            ? "the lock file " + taking.path + " is " + taking.refused +
-                  ", not VELTRA's own file; it was left untouched: remove it, then run this "
-                  "again"
-            : "cannot use the lock file " + taking.path + ": " +
-                  platform::HostErrorText(taking.error);
+    account = !taking.refused.empty()
+                  ? "the lock file " + taking.path + " is " + taking.refused +
+                        ", not VELTRA's own file; it was left untouched: remove it, then run this "
+                        "again"
+                  : "cannot use the lock file " + taking.path + ": " +
+                        platform::HostErrorText(taking.error);
   }
-  ErrorTrap(program);
+  ErrorTrap(program, FailureKind::kLock, std::move(account));
 }
 
 // The lock of `file`, beside it or else in the state folder; ends the run when there is none.

@@ -14,6 +14,7 @@
 #include "platform/journal_host.hpp"
 #include "platform/machine.hpp"
 #include "runtime/console_services.hpp"
+#include "runtime/failure_record.hpp"
 
 namespace veltra {
 
@@ -92,6 +93,10 @@ struct RecordAccess {
   std::size_t transfer_count = 0;
   std::int64_t file_length = 0;
   int field_length = 0;
+  std::string file_name;  // the board file last opened, as DOS was given it
+  // What the program last asked of that file, for the record of a failure: the screen keeps
+  // the DOS program's words.
+  FileOperation operation = FileOperation::kNone;
 };
 
 struct FailureState {
@@ -150,17 +155,13 @@ struct RunOutcome {
   // The exit status the run has earned whatever stops it now: 0 once the completion line
   // or the cancel is shown, 1 once an error report is.
   std::optional<int> settled_status;
-  std::string open_file_name;  // the board file last opened, as DOS was given it
-  // What the program last asked of that file, {} standing for its name ("read {}", "open {}
-  // for writing", ...), for the summary of a failure: the screen keeps the DOS program's words.
-  std::string file_operation;
   // The user file as its open handle told it, each time it was opened; an empty path when
   // the host could not tell.
   platform::OpenFileFacts user_file;
   // Where the lock against a second VELTRA is when it is not beside the user file, and what
   // it does not keep off; empty when it is beside it.
   std::string lock_notice;
-  std::optional<int> file_error_code;  // the code an "ECode error" report showed
+  std::optional<Failure> failure;  // what ended the run in an error report
 };
 
 struct Program {

@@ -146,7 +146,7 @@ TEST(ReportFileError, ShowsCodeAndElementAndEndsAtOnce) {
     OpenTitleScreen(scripted.program);
     scripted.program.access.result_code = code;
     scripted.program.failure.element_index = element;
-    EXPECT_EQ(scripted.RunToEnd([](Program& p) { ReportFileError(p); }), 1);
+    EXPECT_EQ(scripted.RunToEnd([](Program& p) { ReportFileError(p, FailureKind::kRead); }), 1);
     EXPECT_EQ(ColumnOf(scripted.Row(22), line), column);
     EXPECT_TRUE(scripted.host.tones().empty());
     EXPECT_EQ(scripted.host.elapsed(), 0.0);

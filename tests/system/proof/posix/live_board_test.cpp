@@ -72,6 +72,16 @@ void PutByte(const fs::path& file, std::size_t offset, std::uint8_t value) {
   out.put(static_cast<char>(value));
 }
 
+// The summary after a run that another program's work on the user file ended says what that
+// program did, not what would help a full disk.
+void ExpectSummaryTells(BoardRun& run, const std::string& what_happened) {
+  std::string summary = RunSummary(run.program(), 1);
+  EXPECT_NE(summary.find("\nveltra: another program " + what_happened + " while veltra wrote it"),
+            std::string::npos)
+      << summary;
+  EXPECT_EQ(summary.find("make room"), std::string::npos) << summary;
+}
+
 std::string ShrankLine(int updated) {
   return "ALLUSERS.DAT shrank during the pass: " + std::to_string(updated) +
          (updated == 1 ? " record" : " records") + " updated";
@@ -123,6 +133,7 @@ void ExpectShrunkRun(BoardRun& run, const ShrinkCase& c, int status) {
   EXPECT_EQ(after.size(), c.cut);
   EXPECT_EQ(Trimmed(run.scripted.Row(20)), ShrankLine(c.updated));
   EXPECT_EQ(run.scripted.Row(12).find("Operation is complete"), std::string::npos);
+  ExpectSummaryTells(run, "cut the user file short");
   EXPECT_EQ(run.faulty.Calls(Operation::kWrite), c.updated);
   EXPECT_EQ(run.faulty.Calls(Operation::kCommit), 1);
   EXPECT_TRUE(RewrittenThrough(run.before.substr(0, c.cut), after, c.record_length,
@@ -212,6 +223,7 @@ TEST(LiveBoard, AUserFileReplacedDuringThePassIsReportedBeforeTheCompletionLine)
     EXPECT_EQ(run.Run(MixedBoard()), 1);
     EXPECT_EQ(Trimmed(run.scripted.Row(20)), ReplacedLine(6));
     EXPECT_EQ(run.scripted.Row(12).find("Operation is complete"), std::string::npos);
+    ExpectSummaryTells(run, "moved or replaced the user file");
     // The file under the name now is the other program's, as it left it.
     if (c.new_file) {
       EXPECT_EQ(run.After(), at_replacement);
