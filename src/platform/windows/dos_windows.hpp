@@ -79,15 +79,24 @@ class DosWindows : public Dos {
   DosError Fail(unsigned long win32_error);
 
   // The open file a path was last found to lead to, and what that file is (which an open
-  // handle never stops being), so that the pass's checks, again and again, do not ask the
-  // open file's volume again (under Wine each volume query is a call to another process).
+  // handle never stops being), so that the pass's checks, again and again, ask only what the
+  // name leads to now. The file is known by its number on its volume and the path the system
+  // keeps for it (the volume spelt in it), both asked of a handle without a query of the
+  // volume: under Wine each volume query is a call to another process, about 0.5 ms. Where the
+  // system cannot tell one of them, by the volume's serial number and the file's index.
   struct NameCheck {
     std::uint16_t handle = 0;
     std::wstring path;
+    bool by_number = false;
+    std::uint64_t number = 0;
+    std::wstring final_path;
     unsigned long volume = 0;
     unsigned long index_high = 0;
     unsigned long index_low = 0;
   };
+  // What the file open on `file` is, for checks of `path` against it; a DOS error when it
+  // cannot tell.
+  DosError KnowOpenFile(std::uint16_t handle, void* file, std::wstring path, NameCheck& known);
   // Whether `path` leads to the file the check knows; a DOS error when it cannot tell.
   DosError SameAsKnown(const std::wstring& path, const NameCheck& known, bool& same);
 

@@ -240,5 +240,36 @@ TEST_F(DosWindowsTest, ANameLeadsToTheOpenFileOnlyWhileItsPathDoes) {
   EXPECT_EQ(dos.NamesOpenFile("ALLUSERS.DAT", handle, same), platform::dos_error::kInvalidHandle);
 }
 
+// The user file is open without sharing deletion: no Windows program can move it away, delete
+// it or move another over it while the pass holds it. Its folder is another matter (under Wine
+// a folder holding an open file may be renamed), so the name is still checked: a folder put in
+// its place holds another file under the name.
+TEST_F(DosWindowsTest, TheOpenUserFileStaysButItsFolderMayMove) {
+  WriteFile("BOARD\\ALLUSERS.DAT", "records");
+  WriteFile("BOARD\\NEW.DAT", "other records");
+  platform::HostDos dos = Dos();
+  std::uint16_t handle = 0;
+  ASSERT_EQ(dos.Open("BOARD\\ALLUSERS.DAT", kReadWrite, handle), 0);
+  const auto names_it = [&] {
+    bool same = false;
+    EXPECT_EQ(dos.NamesOpenFile("BOARD\\ALLUSERS.DAT", handle, same), 0);
+    return same;
+  };
+  ASSERT_TRUE(names_it());
+  const std::wstring user_file = Here("BOARD\\ALLUSERS.DAT").wstring();
+  EXPECT_FALSE(::MoveFileExW(Here("BOARD\\NEW.DAT").wstring().c_str(), user_file.c_str(),
+                             MOVEFILE_REPLACE_EXISTING));
+  EXPECT_FALSE(::MoveFileExW(user_file.c_str(), Here("BOARD\\AWAY.DAT").wstring().c_str(), 0));
+  EXPECT_FALSE(::DeleteFileW(user_file.c_str()));
+  EXPECT_TRUE(names_it());
+  EXPECT_EQ(testing::ReadFileBytes(Here("BOARD\\ALLUSERS.DAT")), "records");
+  if (::MoveFileExW(Here("BOARD").wstring().c_str(), Here("OLD").wstring().c_str(), 0)) {
+    EXPECT_FALSE(names_it());  // no file has the name now
+    WriteFile("BOARD\\ALLUSERS.DAT", "records");
+    EXPECT_FALSE(names_it());
+  }
+  ASSERT_EQ(dos.Close(handle), 0);
+}
+
 }  // namespace
 }  // namespace veltra
