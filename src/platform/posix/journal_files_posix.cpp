@@ -125,6 +125,11 @@ std::string Unfit(const struct stat& found, uid_t user_file_owner) {
   return {};
 }
 
+uid_t UserFileOwner(const std::string& user_file) {
+  struct stat user {};
+  return ::stat(user_file.c_str(), &user) == 0 ? user.st_uid : ::geteuid();
+}
+
 bool FolderRefuses(int error) {
   return error == EACCES || error == EPERM || error == EROFS || error == ENOSPC || error == EDQUOT;
 }
@@ -140,6 +145,11 @@ OpenedLockFile OpenExistingLockFile(const std::string& path, const std::string& 
     opened.vanished = errno == ENOENT;
     // A BSD tells a link refused by O_NOFOLLOW by EMLINK.
     if (errno == ELOOP || errno == EMLINK) opened.refused = "a symbolic link";
+    // One this user may not open may still be told for what it is.
+    struct stat found {};
+    if (errno == EACCES && ::lstat(path.c_str(), &found) == 0) {
+      opened.refused = Unfit(found, UserFileOwner(user_file));
+    }
     return opened;
   }
   struct stat found {};
@@ -147,9 +157,7 @@ OpenedLockFile OpenExistingLockFile(const std::string& path, const std::string& 
     opened.error = errno;
     return opened;
   }
-  struct stat user {};
-  uid_t user_file_owner = ::stat(user_file.c_str(), &user) == 0 ? user.st_uid : ::geteuid();
-  opened.refused = Unfit(found, user_file_owner);
+  opened.refused = Unfit(found, UserFileOwner(user_file));
   if (opened.refused.empty()) opened.file = std::make_unique<PosixLockFile>(std::move(fd), path);
   return opened;
 }
@@ -183,6 +191,12 @@ OpenedLockFile HostJournal::OpenLockFile(const std::string& path, const std::str
   if (fd) {
     // Whatever the folder's default rights would add: nobody else may open it.
     ::fchmod(fd.get(), 0600);
+    // The superuser's lock file is the user file owner's, so that one a killed VELTRA of the
+    // superuser left is the SysOp's to take over.
+    struct stat user {};
+    if (::geteuid() == 0 && ::stat(user_file.c_str(), &user) == 0 && user.st_uid != 0) {
+      [[maybe_unused]] int given = ::fchown(fd.get(), user.st_uid, static_cast<gid_t>(-1));
+    }
     OpenedLockFile made;
     made.file = std::make_unique<PosixLockFile>(std::move(fd), path);
     return made;

@@ -3,12 +3,14 @@
 // n = 1, 2, 3 ... until a run no longer reaches the n-th call. The scripted machine and the
 // journal's still clock make the calls come in the same order every time. After each run the
 // user file is as it was, or a bare --undo, run for as long as it finds something to take
-// back, gives the file back byte for byte.
+// back, gives the file back byte for byte; and no lock file is left once a run without a
+// fault has ended (one whose removal failed is taken over by that run).
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "board_run.hpp"
 #include "call_sweep.hpp"
@@ -82,6 +84,16 @@ class FaultSweep : public ::testing::Test {
         << "call " << n << " failed: the undos did not give the file back" << history;
   }
 
+  std::vector<fs::path> LockFilesLeft() const {
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::recursive_directory_iterator(scratch_.path())) {
+      if (entry.path().extension() == ".veltra-lock" || entry.path().extension() == ".lock") {
+        found.push_back(entry.path());
+      }
+    }
+    return found;
+  }
+
   TemporaryFolder scratch_;
   fs::path board_ = scratch_.path() / "board";
   fs::path state_ = scratch_.path() / "state";
@@ -109,8 +121,9 @@ TEST_F(FaultSweep, AFailureAtAnyCallLeavesTheFileAsItWasOrUndoable) {
     if (sweep.Calls() >= n && pass.status == 0 && undo.status == 0) {
       EXPECT_TRUE(ReadFileBytes(user_file_) == pristine_) << "call " << n << history;
     }
-    if (ReadFileBytes(user_file_) == pristine_) continue;
-    ExpectUndoneToTheOriginal(n, history);
+    if (ReadFileBytes(user_file_) != pristine_) ExpectUndoneToTheOriginal(n, history);
+    if (!LockFilesLeft().empty()) Run(BareUndo(), nullptr);
+    EXPECT_TRUE(LockFilesLeft().empty()) << "call " << n << history;
     if (HasFailure()) break;
   }
   // The sweep went through the pass and into the undo.
