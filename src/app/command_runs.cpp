@@ -136,10 +136,6 @@ std::string PickFromStack(Program& program, Output& out) {
   }
   if (pick.resumes >= 0) {
     const journal::StackEntry& partial = at(pick.resumes);
-    if (pick.target < 0) {
-      throw UndoRefused{"the incomplete undo " + partial.path + " takes back " +
-                        partial.header.undoes + ", which is not in " + folder.path};
-    }
     out.Print("veltra: finishing the incomplete undo " + Printable(partial.path) + "\n");
   }
   if (pick.target < 0) {

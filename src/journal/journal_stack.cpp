@@ -35,22 +35,20 @@ void SortNewestFirst(std::vector<StackEntry>& stack) {
   }
 }
 
-// How many changes the journal holds: its end item says, else every item is read.
+// How many changes the journal holds, every item read and checked: damage anywhere (a block's
+// checksum, a cut) is told, never passed over.
 void CountChanges(JournalReader& reader, StackEntry& entry) {
-  if (std::optional<std::int64_t> ended = reader.EndCount()) {
-    entry.changes = *ended;
-    entry.complete = true;
-    return;
-  }
-  if (!reader.Check(entry.problem)) {
+  JournalCondition condition = reader.Assess();
+  if (condition.ending == JournalEnding::kDamaged) {
     entry.changes = -1;
+    entry.problem = condition.damage;
     entry.state = JournalState::kDamaged;
     return;
   }
-  entry.changes = reader.check().entries;
+  entry.changes = condition.entries;
   // A journal of the first version has no end item: the program that wrote it finished no undo
   // later, so an undo of that version counts as one that ran to its end.
-  entry.complete = reader.check().complete || reader.header().version < 2;
+  entry.complete = condition.ending == JournalEnding::kComplete || reader.header().version < 2;
 }
 
 bool AllDigits(std::string_view text) {
@@ -71,12 +69,20 @@ bool OfTheFile(const JournalHeader& header, const platform::OpenFileFacts* file)
   return !file || BelongsTo(header, *file) || OfSamePath(header, *file);
 }
 
+std::string FileName(const std::string& path) {
+  return path.substr(path.find_last_of("/\\") + 1);
+}
+
 int TargetOf(const std::vector<StackEntry>& stack, const StackEntry& undo) {
   for (std::size_t i = 0; i < stack.size(); ++i) {
     const StackEntry& other = stack[i];
     if (&other == &undo || !other.header_read) continue;
+    // By sequence and file name where the undo has a sequence, so that the stack is the same
+    // after its folder moves, and a journal that took the sequence of one whose header no
+    // longer reads is not taken for it.
     bool same = undo.header.undoes_sequence != 0
-                    ? other.header.sequence == undo.header.undoes_sequence
+                    ? other.header.sequence == undo.header.undoes_sequence &&
+                          FileName(other.path) == FileName(undo.header.undoes)
                     : platform::AbsoluteHostPath(other.path) == undo.header.undoes;
     if (same) return static_cast<int>(i);
   }
@@ -109,7 +115,9 @@ void WorkOutTakenBack(std::vector<StackEntry>& stack) {
     if (taken_back[i]) {
       entry.state = JournalState::kTakenBack;
     } else if (!entry.complete) {
-      entry.state = entry.is_undo() ? JournalState::kIncomplete : JournalState::kStopped;
+      entry.state = !entry.is_undo()   ? JournalState::kStopped
+                    : entry.target < 0 ? JournalState::kOrphaned
+                                       : JournalState::kIncomplete;
     } else {
       entry.state = JournalState::kActive;
       if (entry.is_undo() && entry.target >= 0) {
@@ -129,7 +137,7 @@ bool ComesFirst(const std::vector<StackEntry>& stack, std::size_t newer, std::si
   if (entry.state != JournalState::kIncomplete || entry.changes <= 0) return false;
   const int target = entry.target;
   if (target == static_cast<int>(run)) return false;
-  return target < 0 || static_cast<std::size_t>(target) > run ||
+  return static_cast<std::size_t>(target) > run ||
          stack[static_cast<std::size_t>(target)].in_force();
 }
 
@@ -156,9 +164,10 @@ void WorkOutFromFile(platform::JournalHost& host, std::vector<StackEntry>& stack
 void WorkOutPending(platform::JournalHost& host, std::vector<StackEntry>& stack,
                     const FileHolds& holds) {
   for (StackEntry& entry : stack) {
-    if (entry.state != JournalState::kIncomplete || entry.changes <= 0 || entry.target < 0) {
-      continue;
-    }
+    if (entry.state != JournalState::kIncomplete) continue;
+    // Stopped before it put anything back: nothing of it is left to finish.
+    if (entry.changes <= 0) entry.state = JournalState::kSuperseded;
+    if (entry.changes <= 0) continue;
     const StackEntry& target = stack[static_cast<std::size_t>(entry.target)];
     bool pending = target.in_force() &&
                    (!holds || !target.is_undo() || FileHoldsAny(host, target.path, holds));
@@ -198,7 +207,7 @@ bool OfSamePath(const JournalHeader& header, const platform::OpenFileFacts& file
 }
 
 NameFacts FactsOfName(const std::string& path) {
-  std::string name = path.substr(path.find_last_of("/\\") + 1);
+  std::string name = FileName(path);
   const std::string suffix = kJournalSuffix;
   if (!name.ends_with(suffix)) return {};
   name.resize(name.size() - suffix.size());
@@ -267,7 +276,7 @@ UndoPick PickUndo(const std::vector<StackEntry>& stack) {
   for (std::size_t i = 0; i < stack.size() && picked < 0; ++i) {
     if (stack[i].state == JournalState::kIncomplete) {
       pick = {stack[i].target, static_cast<int>(i)};
-      picked = pick.resumes;
+      picked = pick.target;
     }
   }
   for (std::size_t i = 0; i < stack.size() && picked < 0; ++i) {
@@ -300,6 +309,8 @@ std::string StateName(JournalState state) {
       return "incomplete";
     case JournalState::kSuperseded:
       return "incomplete, finished later";
+    case JournalState::kOrphaned:
+      return "incomplete, its journal not here";
     case JournalState::kDamaged:
       return "damaged";
     case JournalState::kEmpty:

@@ -9,7 +9,8 @@
 //   the file, so an undo whose own journal was lost (a full disk, --no-journal) leaves no run
 //   pending for good.
 // - An undo that did not run to its end is pending while it holds entries, is in force, and
-//   the journal it takes back is in force with some entry still held by the file.
+//   the journal it takes back is in force with some entry still held by the file (an undo of a
+//   journal not in the folder, or whose header no longer reads, is not).
 // - A bare --undo finishes the newest pending undo, else takes back the newest run in force
 //   (never an undo journal), else there is nothing to undo.
 //
@@ -36,6 +37,7 @@ enum class JournalState {
   kGoneFromFile,  // a run none of whose changes the user file holds any more
   kIncomplete,    // an undo that did not run to its end, still pending
   kSuperseded,    // an undo that did not run to its end, whose work is done since
+  kOrphaned,      // an undo that did not run to its end, of a journal not in the folder
   kDamaged,       // it cannot be read, or it is damaged
   kEmpty,         // a file of no bytes: made, and nothing written yet (no change was made)
 };
@@ -95,7 +97,7 @@ struct UndoPick {
 UndoPick PickUndo(const std::vector<StackEntry>& stack);
 
 // "active", "stopped", "taken back", "gone from the file", "incomplete",
-// "incomplete, finished later", "damaged", "empty".
+// "incomplete, finished later", "incomplete, its journal not here", "damaged", "empty".
 std::string StateName(JournalState state);
 
 // Whether the header identifies `file` by its device and inode.
