@@ -7,6 +7,7 @@
 #include "journal/journal_stack.hpp"
 #include "journal/pass_journal.hpp"
 #include "platform/failure.hpp"
+#include "platform/host_system.hpp"
 #include "platform/journal_host.hpp"
 #include "reports/error_trap.hpp"
 #include "rewrite/user_file_lock.hpp"
@@ -15,10 +16,6 @@
 namespace veltra {
 
 namespace {
-
-// How often, in records put back, the undo makes sure that the user file's name still leads
-// to the file it writes.
-constexpr std::int64_t kRestoresBetweenNameChecks = 64;
 
 enum class RecordNow { kRestorable, kAsBefore, kChangedSince, kAnotherUser, kBeyondEnd };
 
@@ -147,7 +144,7 @@ RecordNow ExamineInWindow(UserRecordWindows& windows, const journal::ByteChange&
 // just before its write, and the old byte written from what was read.
 void Restore(Program& program, UserRecordWindows& windows, const journal::ByteChange& change,
              UndoProgress& progress) {
-  if (progress.since_name_checked >= kRestoresBetweenNameChecks) {
+  if (progress.since_name_checked >= platform::host_system::kWritesBetweenNameChecks) {
     ConfirmUserFileNamed(program, progress);
   }
   const bool live = !windows.Reach(change.record_number) || windows.live();

@@ -16,6 +16,7 @@
 #include "dosfile/commit_file.hpp"
 #include "journal/pass_journal.hpp"
 #include "platform/failure.hpp"
+#include "platform/host_system.hpp"
 #include "reports/error_trap.hpp"
 #include "rewrite/user_file_lock.hpp"
 #include "runtime/text_services.hpp"
@@ -135,10 +136,6 @@ void NoteChange(Program& program, std::int64_t record_number, std::string_view r
   }
 }
 
-// How often, in records rewritten, the pass makes sure that the user file's name still leads
-// to the file it writes: at most this many updates can go to a file replaced meanwhile.
-constexpr std::int64_t kRewritesBetweenNameChecks = 64;
-
 // What the pass has done to the user file so far.
 struct PassCounts {
   std::int64_t updated = 0;
@@ -207,7 +204,7 @@ bool RewriteRecord(Program& program, UserRecordWindows& windows, Pick& pick, Pas
     pick.written = true;
     return true;
   }
-  if (counts.since_name_checked >= kRewritesBetweenNameChecks) {
+  if (counts.since_name_checked >= platform::host_system::kWritesBetweenNameChecks) {
     ConfirmUserFileNamed(program, counts);
   }
   switch (windows.Swap(pick.record_number, pick.decided_on,
