@@ -5,6 +5,7 @@
 #include "app/main_sequence.hpp"
 #include "app/output.hpp"
 #include "choosing/command_selection.hpp"
+#include "choosing/listed_name.hpp"
 #include "choosing/menu_letters.hpp"
 #include "reports/error_trap.hpp"
 #include "runtime/text_services.hpp"
@@ -12,16 +13,6 @@
 namespace veltra {
 
 namespace {
-
-std::string Name(const platform::TerminalCharset& charset, std::string_view board_text) {
-  std::string shown;
-  for (char c : platform::ShownBoardText(charset, board_text)) {
-    shown += c == '"' ? std::string("\\x22") : std::string(1, c);
-  }
-  return board_text.find(' ') == std::string_view::npos && !board_text.empty()
-             ? shown
-             : "\"" + shown + "\"";
-}
 
 std::string Line(const std::string& kind, const std::string& key, const std::string& name,
                  std::int64_t users) {
@@ -35,13 +26,13 @@ std::string BoardListing(RunState& run, const BoardCounts& counts,
   std::string listing = "kind\tkey\tname\tusers\n";
   for (int j = 0; j <= run.last_level; ++j) {
     listing += Line("level", std::to_string(run.level_numbers[static_cast<std::size_t>(j)]),
-                    Name(charset, ShownLevelName(run, j)),
+                    ListedName(charset, ShownLevelName(run, j)),
                     counts.level_users[static_cast<std::size_t>(j)]);
   }
   auto protocol_line = [&](const char* kind, int i) {
     const ProtocolEntry& entry = run.protocol_table[static_cast<std::size_t>(i)];
     return Line(kind, platform::ShownBoardText(charset, entry.letter),
-                Name(charset, StripTrailingBlanks(entry.name)),
+                ListedName(charset, StripTrailingBlanks(entry.name)),
                 counts.protocol_users[static_cast<std::size_t>(i)]);
   };
   for (int i = 0; i <= run.last_protocol; ++i) {

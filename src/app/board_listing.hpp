@@ -18,8 +18,8 @@ namespace veltra {
 //   level  20    Normal 120
 //   protocol  X  Xmodem 17
 //   menu   Z     Zmodem 4
-// A name that holds a blank is quoted; a double quote, a control code or a glyph the terminal
-// cannot show is written \xHH.
+// A name is written as ListedName writes it (choosing/listed_name.hpp), a form --levels and
+// --protocols read back as the same name.
 std::string BoardListing(RunState& run, const BoardCounts& counts,
                          const platform::TerminalCharset& charset);
 

@@ -6,6 +6,7 @@
 #include "app/main_sequence.hpp"
 #include "app/output.hpp"
 #include "app/run_summary.hpp"
+#include "app/summary_lines.hpp"
 #include "choosing/command_selection.hpp"
 #include "journal/journal_stack.hpp"
 #include "journal/pass_journal.hpp"
@@ -37,7 +38,8 @@ std::string ProtocolText(const Program& program, int entry) {
 // The summary on standard output after a run that went well, else on standard error. When
 // standard output lost anything, the summary, with the journal to undo the run, goes to
 // standard error as well, and the run ends with 1 where it went well.
-int EndWithSummary(const std::string& summary, int status, Output& out, std::FILE* err) {
+int EndWithSummary(const std::string& unfitted, int status, Output& out, std::FILE* err) {
+  std::string summary = FittedLines(unfitted);
   if (status != 0) {
     Print(err, summary);
   } else {
@@ -136,7 +138,8 @@ std::string PickFromStack(Program& program, Output& out) {
   }
   if (pick.resumes >= 0) {
     const journal::StackEntry& partial = at(pick.resumes);
-    out.Print("veltra: finishing the incomplete undo " + Printable(partial.path) + "\n");
+    out.Print(FittedLines("veltra: finishing the incomplete undo " +
+                          Unbroken(Printable(partial.path)) + "\n"));
   }
   if (pick.target < 0) {
     throw UndoRefused{"nothing to undo: no run of " + host_path + " in " + folder.path +
@@ -146,8 +149,9 @@ std::string PickFromStack(Program& program, Output& out) {
 }
 
 std::string UndoCountsText(const std::string& journal_path, const UndoCounts& counts) {
-  return "veltra: undid " + Printable(journal_path) + ": " + std::to_string(counts.restored) +
-         " restored, " + std::to_string(counts.already_as_before) + " already as before, " +
+  return "veltra: undid " + Unbroken(Printable(journal_path)) + ": " +
+         std::to_string(counts.restored) + " restored, " +
+         std::to_string(counts.already_as_before) + " already as before, " +
          std::to_string(counts.changed_since) + " changed since and left, " +
          std::to_string(counts.another_user) + " of another user now and left, " +
          std::to_string(counts.beyond_end) + " beyond the end of the file\n";
@@ -159,16 +163,16 @@ std::string IncompleteUndoText(Program& program, const std::string& journal_path
   const RunOutcome& outcome = program.outcome;
   if (!outcome.undo || outcome.pass_completed) return {};
   if (outcome.journal_path.empty() && outcome.records_changed == 0) return {};
-  std::string command = "veltra --board " +
-                        Printable(platform::AbsoluteHostPath(program.dos.DescribeName(".").path)) +
-                        " --undo";
+  std::vector<std::string> command = {
+      "veltra", "--board", platform::AbsoluteHostPath(program.dos.DescribeName(".").path),
+      "--undo"};
   platform::JournalFolder folder =
       program.journal_host.FindJournalFolder(program.dos.Environment());
   bool in_stack = !outcome.journal_path.empty() && !folder.path.empty() &&
                   platform::FolderOf(outcome.journal_path) == folder.path;
-  if (!in_stack) command += " " + Printable(journal_path);
+  if (!in_stack) command.push_back(journal_path);
   return "veltra: the undo is incomplete (" + std::to_string(outcome.records_changed) +
-         " restored so far); to finish it: " + command + "\n";
+         " restored so far); " + SuggestedCommand("to finish it", command) + "\n";
 }
 
 }  // namespace
@@ -209,7 +213,7 @@ int RunUndo(Program& program, const CommandLine& command, std::FILE* out_stream,
       ShutDown(run);
     });
   } catch (const UndoRefused& refused) {
-    Print(err, "veltra: cannot undo: " + Printable(refused.problem) + "\n");
+    Print(err, FittedLines("veltra: cannot undo: " + Printable(refused.problem) + "\n"));
     return 1;
   }
   std::string summary = SummaryWithoutConsole(program, status);

@@ -1,6 +1,7 @@
 #include "app/run_summary.hpp"
 
 #include "app/options.hpp"
+#include "app/summary_lines.hpp"
 #include "dosfile/search_path.hpp"
 #include "platform/ascii.hpp"
 #include "platform/dos.hpp"
@@ -56,7 +57,7 @@ std::string SearchedFolders(Program& program) {
   if (folders.empty()) return searched + "; PATH names no folder";
   searched += ", then along PATH in";
   for (std::size_t i = 0; i < folders.size(); ++i) {
-    searched += (i == 0 ? " " : ", ") + Printable(folders[i]);
+    searched += (i == 0 ? " " : ", ") + Unbroken(Printable(folders[i]));
   }
   return searched;
 }
@@ -181,9 +182,10 @@ std::string JournalLine(const Program& program) {
   }
   // An undo cut short is finished by the next bare undo; taking it back would put back what it
   // restored.
-  if (outcome.undo && !outcome.pass_completed) return "journal " + Printable(outcome.journal_path);
-  return "journal " + Printable(outcome.journal_path) +
-         "\nveltra: to take it back: veltra --undo " + Printable(outcome.journal_path);
+  std::string journal = "journal " + Unbroken(Printable(outcome.journal_path));
+  if (outcome.undo && !outcome.pass_completed) return journal;
+  return journal + "\nveltra: " +
+         SuggestedCommand("to take it back", {"veltra", "--undo", outcome.journal_path});
 }
 
 // How the run ended: stopped, failed, done, or done with nothing changed.
@@ -225,16 +227,17 @@ void AddHowItEnded(Program& program, int exit_status, std::vector<std::string>& 
 std::string DescribedHostPath(Program& program, const std::string& dos_name,
                               const std::string& opened_path) {
   platform::HostName host = program.dos.DescribeName(dos_name);
-  std::string text = Printable(!opened_path.empty() ? opened_path
-                               : host.path.empty()  ? dos_name
-                                                    : platform::AbsoluteHostPath(host.path));
+  std::string text =
+      Unbroken(Printable(!opened_path.empty() ? opened_path
+                         : host.path.empty()  ? dos_name
+                                              : platform::AbsoluteHostPath(host.path)));
   if (!host.drive_root.empty() && dos_name.size() >= 2 && dos_name[1] == ':') {
     text += " (drive " + ascii::ToUpper(dos_name.substr(0, 2)) + " taken as " +
-            Printable(host.drive_root) +
+            Unbroken(Printable(host.drive_root)) +
             ", the nearest folder above the current one that holds the path; VELTRA_DRIVE_" +
             ascii::ToUpper(dos_name.substr(0, 1)) + " names another)";
   } else if (!host.drive_root.empty()) {
-    text += " (the drive's root taken as " + Printable(host.drive_root) + ")";
+    text += " (the drive's root taken as " + Unbroken(Printable(host.drive_root)) + ")";
   }
   return text;
 }
@@ -266,7 +269,7 @@ std::string RunSummary(Program& program, int exit_status) {
   }
   std::string text;
   for (const std::string& line : lines) text += "veltra: " + line + "\n";
-  return text;
+  return FittedLines(text);
 }
 
 }  // namespace veltra

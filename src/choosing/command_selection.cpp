@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "choosing/listed_name.hpp"
 #include "choosing/menu_letters.hpp"
 #include "choosing/tag_lists.hpp"
 #include "platform/ascii.hpp"
@@ -32,11 +33,16 @@ class Reading {
  public:
   explicit Reading(const platform::TerminalCharset& charset) : charset_(charset) {}
 
-  // The board texts a typed word may stand for: its glyphs first, then the bytes typed.
+  // The board texts a typed word may stand for: the name a --list field gives, its glyphs,
+  // then the bytes typed.
   std::vector<std::string> Of(std::string_view typed) const {
     std::vector<std::string> readings;
+    if (std::optional<std::string> listed = ReadListedName(charset_, typed)) {
+      readings.push_back(*listed);
+    }
     if (std::optional<std::string> glyphs = charset_.read(typed)) readings.push_back(*glyphs);
-    if (charset_.typed_as_bytes && (readings.empty() || readings[0] != typed)) {
+    if (charset_.typed_as_bytes &&
+        std::find(readings.begin(), readings.end(), typed) == readings.end()) {
       readings.emplace_back(typed);
     }
     return readings;
@@ -266,13 +272,52 @@ void TagProtocols(RunState& run, const SelectionWords& words, const Reading& rea
 
 // ---- The replacement ----
 
+// The menu entries a word names by their name (entries the menu offers under a letter).
+std::vector<int> MenuEntriesNamed(const RunState& run, std::string_view typed,
+                                  const Reading& reading) {
+  std::vector<int> named;
+  for (const std::string& text : reading.Of(typed)) {
+    for (int i = 1; i <= run.last_protocol; ++i) {
+      if (MenuOffers(run, i) && HasName(Protocol(run, i), text)) AddOnce(named, i);
+    }
+  }
+  return named;
+}
+
+// The replacement a protocol's name gives: the entry, if the menu's own rule chooses it by
+// its letter (an external protocol sharing a built-in's letter is never chosen on the screen,
+// so not here either).
+int ReplacementNamed(const RunState& run, std::string_view typed, const Reading& reading) {
+  std::vector<int> named = MenuEntriesNamed(run, typed, reading);
+  if (named.empty()) return 0;
+  if (named.size() > 1) {
+    std::vector<std::string> lines = {"--to " + reading.Word(typed) +
+                                      " is ambiguous: it names these:"};
+    for (int i : named) lines.push_back(ProtocolLine(run, reading, i));
+    lines.push_back("give the one meant by its letter");
+    throw SelectionRefused{lines};
+  }
+  const ProtocolEntry& entry = Protocol(run, named[0]);
+  int chosen = MenuChoice(run, entry.letter);
+  if (chosen != named[0]) {
+    throw SelectionRefused{{"--to " + reading.Word(typed) + ": the menu chooses " +
+                            reading.Shown(StripTrailingBlanks(Protocol(run, chosen).name)) +
+                            " by the letter " + reading.Shown(entry.letter) + " it shares, so " +
+                            reading.Shown(StripTrailingBlanks(entry.name)) +
+                            " cannot be the replacement"}};
+  }
+  return chosen;
+}
+
 void ChooseReplacement(RunState& run, std::string_view typed, const Reading& reading) {
   std::string offered = OfferedLetters(run);
   std::string key = Folded(typed);
   run.replacement_index = 0;
+  // A one-character word is a letter first.
   if (key.size() == 1 && offered.find(key) != std::string::npos) {
     run.replacement_index = MenuChoice(run, key);
   }
+  if (run.replacement_index == 0) run.replacement_index = ReplacementNamed(run, typed, reading);
   if (run.replacement_index != 0) return;
   if (std::optional<std::string> hidden = HiddenExternal(run, reading, typed)) {
     throw SelectionRefused{{"--to: " + *hidden}};
@@ -284,8 +329,11 @@ void ChooseReplacement(RunState& run, std::string_view typed, const Reading& rea
       letters += std::string(letters.empty() ? "" : " ") + offered[k];
   }
   throw SelectionRefused{{"--to " + reading.Word(typed) +
-                          ": the replacement menu offers no such letter; it offers " +
-                          reading.Shown(letters)}};
+                          (key.size() == 1 ? ": the replacement menu offers no such letter"
+                                           : ": the replacement menu offers no protocol of that "
+                                             "name") +
+                          "; it offers " + reading.Shown(letters) +
+                          " (veltra --list shows their names)"}};
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "app/command_runs.hpp"
 #include "app/journal_listing.hpp"
 #include "captured_stream.hpp"
+#include "summary_text.hpp"
 
 namespace veltra::testing {
 
@@ -25,7 +26,8 @@ CommandResult RunCommand(BoardRun& run, const CommandLine& command) {
       status = RunBatch(run.program(), command, out.get(), err.get());
       break;
   }
-  return {status, out.Text(), err.Text()};
+  // One line a sentence, whatever the scratch folder's path: tests look for sentences.
+  return {status, Unwrapped(out.Text()), Unwrapped(err.Text())};
 }
 
 }  // namespace veltra::testing

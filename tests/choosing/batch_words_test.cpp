@@ -129,7 +129,32 @@ const Refusal kRefusals[] = {
      {"X"},
      "Q",
      {"veltra: --to 'Q': the replacement menu offers no such letter; it offers S X C Y G O F K Z "
-      "A ? H\n"}},
+      "A ? H (veltra --list shows their names)\n"}},
+    {"a replacement name the menu does not offer",
+     TrickyBoard,
+     {"Sysop"},
+     {"X"},
+     "Puma",
+     {"veltra: --to 'Puma': the replacement menu offers no protocol of that name; it offers S X "
+      "C Y G O F K Z A ? H (veltra --list shows their names)\n"}},
+    {"a replacement name two menu entries have",
+     [] {
+       Board board = TrickyBoard();
+       board.SetExternal(4, 'W', "Kermit");
+       return board;
+     },
+     {"Sysop"},
+     {"X"},
+     "kermit",
+     {"veltra: --to 'kermit' is ambiguous: it names these:\n", "veltra:   K Kermit\n",
+      "veltra:   W Kermit (external protocol 4)\n", "veltra: give the one meant by its letter\n"}},
+    {"a replacement named whose letter the menu gives a built-in",
+     TrickyBoard,
+     {"Sysop"},
+     {"X"},
+     "ZedZap",
+     {"veltra: --to 'ZedZap': the menu chooses Zmodem by the letter Z it shares, so ZedZap "
+      "cannot be the replacement\n"}},
     {"a replacement the board's version hides",
      OldBoard,
      {"Sysop"},
@@ -244,6 +269,23 @@ const Named kNamed[] = {
 };
 
 class BatchNames : public ::testing::TestWithParam<Named> {};
+
+// --to by name: the entry of that name, a one-character word a letter first.
+TEST(BatchReplacement, ByNameOrLetter) {
+  const struct {
+    const char* to;
+    int code;
+  } kCases[] = {{"zmodem", 9}, {" HS/Link ", 13}, {"h", 13}, {"Z", 9}, {"?", 12}, {"Query", 12}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.to);
+    BoardRun run;
+    run.Write(TrickyBoard());
+    BatchResult result = RunWords(run, {"Sysop"}, {"X"}, c.to);
+    ASSERT_EQ(result.status, 0) << result.err;
+    std::string after = run.After();
+    EXPECT_EQ(after[16 * kRecord + 411], c.code);
+  }
+}
 
 TEST_P(BatchNames, TheEntryMeant) {
   const Named& c = GetParam();

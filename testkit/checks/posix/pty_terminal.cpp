@@ -114,6 +114,15 @@ std::string VirtualScreen::Text() const {
   return text;
 }
 
+std::string VirtualScreen::LinesText() const {
+  std::string text;
+  for (int row = 1; row <= rows_; ++row) {
+    text += RowText(row);
+    if (Cell(row, columns_).glyph == " ") text += "\n";
+  }
+  return text;
+}
+
 ScreenCell VirtualScreen::Cell(int row, int column) const {
   VTermScreenCell cell{};
   vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);

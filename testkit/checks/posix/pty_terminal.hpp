@@ -48,6 +48,9 @@ class VirtualScreen {
   // Every row, one line each: what scrolls up (as the run's summary makes the last screen do)
   // is still found, in whichever row it now stands.
   std::string Text() const;
+  // The same rows as the lines that were written: a row used to its last column goes on in
+  // the next (a line longer than the screen is wide, as a long path in the summary).
+  std::string LinesText() const;
   ScreenCell Cell(int row, int column) const;
   bool cursor_visible() const { return cursor_visible_; }
   int cursor_row() const { return cursor_row_; }

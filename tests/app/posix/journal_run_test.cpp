@@ -25,6 +25,7 @@
 #include "platform/posix/owned_descriptor.hpp"
 #include "scratch_folder.hpp"
 #include "state_folder.hpp"
+#include "summary_text.hpp"
 #include "user_records.hpp"
 
 namespace veltra::testing {
@@ -457,7 +458,7 @@ TEST(JournaledRun, JournalsOfTheFirstVersionAreInTheStack) {
     CapturedStream out;
     CapturedStream err;
     int status = RunUndo(undo.program(), command, out.get(), err.get());
-    return UndoResult{status, out.Text(), err.Text()};
+    return UndoResult{status, Unwrapped(out.Text()), Unwrapped(err.Text())};
   };
   UndoResult nothing = bare_undo();
   EXPECT_EQ(nothing.status, 1);
@@ -484,7 +485,7 @@ TEST(JournaledRun, ASecondVeltraOnTheSameFileRefuses) {
     second_status = second.Run();
     EXPECT_EQ(Trimmed(second.scripted.Row(20)),
               "Another VELTRA (process " + pid + ") is working on ALLUSERS.DAT");
-    std::string summary = RunSummary(second.program(), second_status);
+    std::string summary = Unwrapped(RunSummary(second.program(), second_status));
     EXPECT_NE(summary.find("veltra: another VELTRA, process " + pid + ", is working on "),
               std::string::npos)
         << summary;
@@ -542,7 +543,7 @@ TEST_P(JournalRefused, BeforeAnyChange) {
   EXPECT_EQ(journaled.run.After(), journaled.run.before);
   EXPECT_EQ(Trimmed(journaled.run.scripted.Row(20)),
             "Unable to write the journal - nothing was changed");
-  std::string summary = RunSummary(journaled.run.program(), status);
+  std::string summary = Unwrapped(RunSummary(journaled.run.program(), status));
   EXPECT_NE(summary.find(GetParam().reason), std::string::npos) << summary;
   EXPECT_NE(
       summary.find("veltra: error: Unable to write the journal - nothing was changed\nveltra: "),
@@ -599,7 +600,7 @@ TEST(DryRun, WritesNothingAndCountsWhatTheRealRunThenChanges) {
   EXPECT_EQ(file.st_mtim.tv_sec, 1'000'000'000);
   EXPECT_EQ(file.st_mtim.tv_nsec, 0);
   EXPECT_FALSE(std::filesystem::exists(dry.journal));
-  std::string summary = RunSummary(dry.run.program(), 0);
+  std::string summary = Unwrapped(RunSummary(dry.run.program(), 0));
   EXPECT_NE(summary.find("veltra: dry run: 6 records would change; nothing was written\n"),
             std::string::npos)
       << summary;
@@ -628,7 +629,7 @@ TEST(RunSummary, SaysWhatTheRunDid) {
   JournaledRun journaled;
   ASSERT_EQ(journaled.Run(), 0);
   std::string user_file = std::filesystem::canonical(journaled.run.user_file).string();
-  EXPECT_EQ(RunSummary(journaled.run.program(), 0),
+  EXPECT_EQ(Unwrapped(RunSummary(journaled.run.program(), 0)),
             "veltra: user file " + user_file +
                 "\n"
                 "veltra: levels Normal; protocols ? UNKNOWN, X Xmodem; replacement Z Zmodem\n"
@@ -650,7 +651,7 @@ TEST(RunSummary, AFailedWriteIsAWriteAndNotAReading) {
   EXPECT_EQ(status, 1);
   EXPECT_TRUE(Trimmed(run.scripted.Row(22)).starts_with("ECode error: 261, Element:"))
       << run.scripted.Row(22);
-  std::string summary = RunSummary(run.program(), status);
+  std::string summary = Unwrapped(RunSummary(run.program(), status));
   std::string user_file = std::filesystem::canonical(run.user_file).string();
   EXPECT_NE(summary.find("veltra: error: cannot write ALLUSERS.DAT - " + user_file +
                          " (shown as ECode error 261)\nveltra: check the file's owner and "
@@ -669,7 +670,7 @@ TEST(RunSummary, NamesTheFileAndTheReasonOfAnError) {
   TypeMixedSelection(run);
   int status = run.Run();
   EXPECT_EQ(status, 1);
-  std::string summary = RunSummary(run.program(), status);
+  std::string summary = Unwrapped(RunSummary(run.program(), status));
   std::string user_file = std::filesystem::canonical(run.user_file).string();
   // The screen's "ERROR reading ALLUSERS.DAT" is the DOS program's; the summary says what
   // failed and why, and what to do.
@@ -692,7 +693,7 @@ TEST(RunSummary, GivesTheWholePathOfAUserFileNotFound) {
   EXPECT_EQ(status, 1);
   EXPECT_TRUE(Trimmed(run.scripted.Row(20)).starts_with("Unable to locate ..."))
       << run.scripted.Row(20);
-  std::string summary = RunSummary(run.program(), status);
+  std::string summary = Unwrapped(RunSummary(run.program(), status));
   EXPECT_NE(summary.find("veltra: user file " + folder + "ALLUSERS.DAT\n"), std::string::npos)
       << summary;
   EXPECT_NE(summary.find("veltra: error: Unable to locate " + folder + "ALLUSERS.DAT"),
@@ -708,11 +709,11 @@ TEST(RunSummary, AStopSaysTheLastRecordWritten) {
   TypeMixedSelection(run);
   int status = run.Run(MixedBoard());
   EXPECT_EQ(status, 128 + 15);
-  EXPECT_NE(RunSummary(run.program(), status)
+  EXPECT_NE(Unwrapped(RunSummary(run.program(), status))
                 .find("veltra: stopped by signal 15; the last record written was 3, 2 records "
                       "were changed\n"),
             std::string::npos)
-      << RunSummary(run.program(), status);
+      << Unwrapped(RunSummary(run.program(), status));
 }
 
 TEST(RunSummary, SaysWhichFolderADriveLetterWasTakenFor) {
@@ -727,7 +728,7 @@ TEST(RunSummary, SaysWhichFolderADriveLetterWasTakenFor) {
   run.before = ReadFileBytes(run.user_file);
   TypeMixedSelection(run);
   ASSERT_EQ(run.Run(), 0);
-  std::string summary = RunSummary(run.program(), 0);
+  std::string summary = Unwrapped(RunSummary(run.program(), 0));
   EXPECT_NE(summary.find("veltra: user file " + std::filesystem::canonical(run.user_file).string() +
                          " (drive C: taken as " + run.folder().string() +
                          ", the nearest folder above the current one that holds the path"),

@@ -16,6 +16,7 @@
 #include "file_bytes.hpp"
 #include "process_run.hpp"
 #include "scratch_folder.hpp"
+#include "summary_text.hpp"
 
 namespace veltra::testing {
 namespace {
@@ -238,10 +239,11 @@ TEST(CommandLineWithoutABoard, SaysWhyOnStandardError) {
                                 {"PATH=" + here, "XDG_STATE_HOME=" + here + "/state"});
     EXPECT_EQ(run.exit_code, 1) << arguments[0];
     EXPECT_EQ(run.out, "") << arguments[0];
-    EXPECT_EQ(run.err, "veltra: error: Unable to locate MAKEWILD.DAT (looked in " + here +
-                           ", then along PATH in " + here +
-                           ")\nveltra: start veltra in the board's folder, or name that folder "
-                           "with --board DIR\nveltra: nothing was changed\n")
+    EXPECT_EQ(Unwrapped(run.err),
+              "veltra: error: Unable to locate MAKEWILD.DAT (looked in " + here +
+                  ", then along PATH in " + here +
+                  ")\nveltra: start veltra in the board's folder, or name that folder "
+                  "with --board DIR\nveltra: nothing was changed\n")
         << arguments[0];
   }
 }

@@ -15,6 +15,7 @@
 #include "built_programs.hpp"
 #include "process_run.hpp"
 #include "scratch_folder.hpp"
+#include "summary_text.hpp"
 #include "whole_run_script.hpp"
 
 namespace veltra::testing {
@@ -134,7 +135,7 @@ TEST_P(Refusals, SayWhatFailedWhyAndWhatToDoWithTheirExitStatus) {
                  {"PATH=" + folder.string(), "XDG_STATE_HOME=" + folder.string(), "LANG=C.UTF-8"});
   EXPECT_EQ(run.exit_code, c.exit_code);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, InFolder(c.err, folder.string()));
+  EXPECT_EQ(Unwrapped(run.err), InFolder(c.err, folder.string()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Refusals, ::testing::ValuesIn(kRefusals),
@@ -159,8 +160,8 @@ TEST(UndoReport, NamesTheJournalByItsWholePath) {
   ProcessRun undo = RunProcess(built::kVeltra, {"--undo", "rel.vj", "--no-journal"},
                                folder.string(), environment);
   EXPECT_EQ(undo.exit_code, 0) << undo.err;
-  EXPECT_TRUE(
-      undo.out.starts_with("veltra: undid " + (folder / "rel.vj").string() + ": 1 restored"))
+  EXPECT_TRUE(Unwrapped(undo.out).starts_with("veltra: undid " + (folder / "rel.vj").string() +
+                                              ": 1 restored"))
       << undo.out;
 }
 

@@ -9,6 +9,7 @@
 #include "file_bytes.hpp"
 #include "pty_terminal.hpp"
 #include "scratch_folder.hpp"
+#include "summary_text.hpp"
 #include "whole_run_script.hpp"
 
 namespace veltra::testing {
@@ -31,7 +32,7 @@ TEST(FullRunInATerminal, FromTheTitleBoxToTheCompletionLine) {
   ASSERT_TRUE(status.has_value());
   EXPECT_EQ(status->code, 0);
   // The summary after the run scrolls the last screen up by a few rows and stands below it.
-  std::string output = terminal.screen().Text();
+  std::string output = Unwrapped(terminal.screen().Text());
   std::size_t completion = output.find("Operation is complete - 2 user records were updated.");
   ASSERT_NE(completion, std::string::npos) << output;
   std::size_t summary = output.find("veltra: user file ");

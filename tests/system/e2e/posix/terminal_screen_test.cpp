@@ -11,6 +11,7 @@
 
 #include "built_programs.hpp"
 #include "pty_terminal.hpp"
+#include "summary_text.hpp"
 
 namespace veltra::testing {
 namespace {
@@ -158,10 +159,11 @@ TEST_F(Veltra, ARunWithoutABoardSaysWhereItLookedAfterTheScreen) {
   std::stringstream text;
   text << errors.rdbuf();
   std::string folder = directory_.string();
-  EXPECT_EQ(text.str(), "veltra: error: Unable to locate MAKEWILD.DAT (looked in " + folder +
-                            ", then along PATH in " + folder +
-                            ")\nveltra: start veltra in the board's folder, or name that folder "
-                            "with --board DIR\nveltra: nothing was changed\n");
+  EXPECT_EQ(Unwrapped(text.str()),
+            "veltra: error: Unable to locate MAKEWILD.DAT (looked in " + folder +
+                ", then along PATH in " + folder +
+                ")\nveltra: start veltra in the board's folder, or name that folder "
+                "with --board DIR\nveltra: nothing was changed\n");
 }
 
 TEST_F(Veltra, ATooSmallTerminalIsRefusedWithTheSizeItNeeds) {

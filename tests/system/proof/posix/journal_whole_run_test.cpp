@@ -26,6 +26,7 @@
 #include "platform/pc_keys.hpp"
 #include "process_run.hpp"
 #include "scratch_folder.hpp"
+#include "summary_text.hpp"
 #include "terminal_session.hpp"
 #include "user_records.hpp"
 
@@ -110,17 +111,15 @@ TEST_F(JournalWholeRun, EachRunIsJournaledAndUndoneByteForByte) {
       session.StartPass();
       auto status = session.terminal().WaitForExit(20000ms);
       ASSERT_EQ(status, (testing::ExitStatus{0, 0}));
-      // The summary's long lines wrap at the screen's edge: the rows are read as one text.
-      for (int row = 1; row <= 25; ++row) {
-        std::string text = session.terminal().screen().RowText(row);
-        text.resize(80, ' ');
-        summary += text;
-      }
+      // A line the summary cannot break (a path) runs on over the screen's edge into the next
+      // row; the rows are read back as the summary's lines.
+      summary = session.terminal().screen().LinesText();
+      summary = testing::Unwrapped(summary);
     } else {
       testing::ProcessRun run = Veltra(SampleBatch(board_), state_);
       ASSERT_EQ(run.exit_code, 0) << run.err;
       EXPECT_EQ(run.err, "");
-      summary = run.out;
+      summary = testing::Unwrapped(run.out);
     }
     std::string after = testing::ReadFileBytes(user_file_);
     std::vector<journal::ByteChange> changed = ChangesBetween(pristine_, after);
@@ -141,8 +140,9 @@ TEST_F(JournalWholeRun, EachRunIsJournaledAndUndoneByteForByte) {
 
     testing::ProcessRun undo = Veltra({"--board", board_.string(), "--undo"}, state_);
     EXPECT_EQ(undo.exit_code, 0) << undo.err;
-    EXPECT_NE(undo.out.find("veltra: undid " + journals[0].string() + ": " +
-                            std::to_string(changed.size()) + " restored, 0 already as before"),
+    EXPECT_NE(testing::Unwrapped(undo.out).find("veltra: undid " + journals[0].string() + ": " +
+                                                std::to_string(changed.size()) +
+                                                " restored, 0 already as before"),
               std::string::npos)
         << undo.out;
     EXPECT_TRUE(testing::ReadFileBytes(user_file_) == pristine_);
@@ -150,7 +150,8 @@ TEST_F(JournalWholeRun, EachRunIsJournaledAndUndoneByteForByte) {
     // The run is taken back: a bare undo finds nothing more; the undo's journal re-applies it.
     testing::ProcessRun again = Veltra({"--board", board_.string(), "--undo"}, state_);
     EXPECT_EQ(again.exit_code, 1) << again.out;
-    EXPECT_NE(again.err.find("nothing to undo"), std::string::npos) << again.err;
+    EXPECT_NE(testing::Unwrapped(again.err).find("nothing to undo"), std::string::npos)
+        << again.err;
     std::vector<fs::path> now = Journals(state_);
     ASSERT_EQ(now.size(), 2u);
     fs::path undo_journal = now[0] == journals[0] ? now[1] : now[0];
@@ -228,7 +229,8 @@ TEST(JournalSelections, InteractiveAndBatchChangeTheSameBytes) {
     ASSERT_EQ(batch.exit_code, 0) << batch.err;
     EXPECT_FALSE(interactive.After() == interactive.before);
     EXPECT_TRUE(testing::ReadFileBytes(batch_file) == interactive.After());
-    EXPECT_NE(batch.out.find("veltra: no journal kept (--no-journal)"), std::string::npos)
+    EXPECT_NE(testing::Unwrapped(batch.out).find("veltra: no journal kept (--no-journal)"),
+              std::string::npos)
         << batch.out;
   }
 }
@@ -286,11 +288,13 @@ TEST_F(JournalWholeRun, AStateFolderThatCannotTakeTheJournalRefusesTheRun) {
     ASSERT_EQ(::stat(user_file_.c_str(), &before), 0);
     testing::ProcessRun run = Veltra(SampleBatch(board_), *state);
     EXPECT_EQ(run.exit_code, 1);
-    EXPECT_NE(run.err.find("veltra: error: Unable to write the journal - nothing was changed\n"),
+    EXPECT_NE(testing::Unwrapped(run.err).find(
+                  "veltra: error: Unable to write the journal - nothing was changed\n"),
               std::string::npos)
         << run.err;
-    EXPECT_NE(run.err.find(place.reason), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("veltra: nothing was changed\n"), std::string::npos) << run.err;
+    EXPECT_NE(testing::Unwrapped(run.err).find(place.reason), std::string::npos) << run.err;
+    EXPECT_NE(testing::Unwrapped(run.err).find("veltra: nothing was changed\n"), std::string::npos)
+        << run.err;
     EXPECT_TRUE(testing::ReadFileBytes(user_file_) == pristine_);
     struct stat after {};
     ASSERT_EQ(::stat(user_file_.c_str(), &after), 0);
@@ -313,7 +317,8 @@ TEST_F(JournalWholeRun, ACopiedSampleBoardStandsAlone) {
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_TRUE(testing::ReadFileBytes(user_file_) == pristine_);
   EXPECT_FALSE(testing::ReadFileBytes(copy / "ALLUSERS.DAT") == pristine_);
-  EXPECT_NE(run.out.find("veltra: user file " + fs::canonical(copy / "ALLUSERS.DAT").string()),
+  EXPECT_NE(testing::Unwrapped(run.out).find("veltra: user file " +
+                                             fs::canonical(copy / "ALLUSERS.DAT").string()),
             std::string::npos)
       << run.out;
 }
@@ -335,9 +340,9 @@ TEST_F(JournalWholeRun, ADryRunCountsWhatTheRunThenChanges) {
   testing::ProcessRun real = Veltra(SampleBatch(board_), state_);
   ASSERT_EQ(real.exit_code, 0) << real.err;
   std::size_t changed = ChangesBetween(pristine_, testing::ReadFileBytes(user_file_)).size();
-  EXPECT_NE(
-      looked.out.find("veltra: dry run: " + std::to_string(changed) + " records would change"),
-      std::string::npos)
+  EXPECT_NE(testing::Unwrapped(looked.out)
+                .find("veltra: dry run: " + std::to_string(changed) + " records would change"),
+            std::string::npos)
       << looked.out;
 }
 
@@ -404,9 +409,10 @@ TEST_F(LargeBatchBoard, UndoGivesBackTheFileAfterAKillAtAnyRecord) {
         Veltra({"--board", board.string(), "--undo", journal.string(), "--no-journal"}, state);
     if (changed > 0) {
       ASSERT_EQ(undo.exit_code, 0) << undo.err;
-      EXPECT_NE(undo.out.find(": " + std::to_string(changed) +
-                              " restored, 0 already as before, 0 changed since"),
-                std::string::npos)
+      EXPECT_NE(
+          testing::Unwrapped(undo.out).find(": " + std::to_string(changed) +
+                                            " restored, 0 already as before, 0 changed since"),
+          std::string::npos)
           << undo.out;
     }
     ASSERT_TRUE(testing::ReadFileBytes(user_file) == pristine)
@@ -442,7 +448,7 @@ TEST_F(LargeBatchBoard, SigtermEndsThePassAtARecordBoundaryAndSaysWhere) {
     const std::int64_t last = LastPickedBefore(picked, record + 1);
     EXPECT_EQ(testing::LastRewritten(pristine, after, kRecord), last);
     EXPECT_TRUE(testing::RewrittenThrough(pristine, after, kRecord, SampleSelection(), record));
-    std::string summary = testing::ReadFileBytes(errors);
+    std::string summary = testing::Unwrapped(testing::ReadFileBytes(errors));
     EXPECT_NE(summary.find("veltra: stopped by signal 15; the last record written was " +
                            std::to_string(last) + ", "),
               std::string::npos)
@@ -519,7 +525,8 @@ TEST_F(LargeBatchBoard, AnUndoKilledOrStoppedAtAnyRecordIsFinishedByABareUndo) {
     EXPECT_TRUE(testing::ReadFileBytes(user_file) == pristine) << finish.out << finish.err;
     testing::ProcessRun again = Veltra(bare_undo, state);
     EXPECT_EQ(again.exit_code, 1) << again.out;
-    EXPECT_NE(again.err.find("nothing to undo"), std::string::npos) << again.err;
+    EXPECT_NE(testing::Unwrapped(again.err).find("nothing to undo"), std::string::npos)
+        << again.err;
     EXPECT_TRUE(testing::ReadFileBytes(user_file) == pristine);
     if (HasFailure()) return;
   }
@@ -537,10 +544,10 @@ TEST_F(LargeBatchBoard, ASecondVeltraRefusesWhileTheFirstWorksOnTheFile) {
   const std::string named = "another VELTRA, process " + std::to_string(first.pid());
   testing::ProcessRun second = Veltra(SampleBatch(board), state);
   EXPECT_EQ(second.exit_code, 1);
-  EXPECT_NE(second.err.find(named), std::string::npos) << second.err;
+  EXPECT_NE(testing::Unwrapped(second.err).find(named), std::string::npos) << second.err;
   testing::ProcessRun undo = Veltra({"--board", board.string(), "--undo", journal.string()}, state);
   EXPECT_EQ(undo.exit_code, 1);
-  EXPECT_NE(undo.err.find(named), std::string::npos) << undo.err;
+  EXPECT_NE(testing::Unwrapped(undo.err).find(named), std::string::npos) << undo.err;
   EXPECT_TRUE(testing::ReadFileBytes(user_file) == held);
   first.Release();
   EXPECT_EQ(first.Wait(), 0);

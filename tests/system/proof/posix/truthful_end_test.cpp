@@ -14,6 +14,7 @@
 #include "process_run.hpp"
 #include "scratch_folder.hpp"
 #include "state_folder.hpp"
+#include "summary_text.hpp"
 #include "terminal_session.hpp"
 #include "testhook/record_hold.hpp"
 
@@ -54,14 +55,17 @@ class LostOutput : public ::testing::TestWithParam<OutputPlace> {
   // the command that takes the run back.
   void ExpectSummaryOnStandardError(const testing::ProcessRun& run) {
     EXPECT_EQ(run.exit_code, 1) << run.err;
-    EXPECT_NE(run.err.find(std::string("veltra: standard output could not be written (") +
-                           GetParam().reason + ")"),
+    EXPECT_NE(testing::Unwrapped(run.err).find(
+                  std::string("veltra: standard output could not be written (") +
+                  GetParam().reason + ")"),
               std::string::npos)
         << run.err;
-    EXPECT_NE(run.err.find("veltra: journal " + testing::JournalFolderIn(state_).string() + "/"),
+    EXPECT_NE(testing::Unwrapped(run.err).find("veltra: journal " +
+                                               testing::JournalFolderIn(state_).string() + "/"),
               std::string::npos)
         << run.err;
-    EXPECT_NE(run.err.find("veltra: to take it back: veltra --undo "), std::string::npos)
+    EXPECT_NE(testing::Unwrapped(run.err).find("veltra: to take it back: veltra --undo "),
+              std::string::npos)
         << run.err;
   }
 
@@ -76,7 +80,7 @@ TEST_P(LostOutput, ABatchRunStillNamesItsJournal) {
   testing::ProcessRun run =
       Veltra({"--levels", "New User,Normal", "--protocols", "S", "--to", "Z"});
   ExpectSummaryOnStandardError(run);
-  EXPECT_NE(run.err.find(" records changed\n"), std::string::npos) << run.err;
+  EXPECT_NE(testing::Unwrapped(run.err).find(" records changed\n"), std::string::npos) << run.err;
   EXPECT_FALSE(testing::ReadFileBytes(user_file_) == pristine_);
 }
 
@@ -87,7 +91,7 @@ TEST_P(LostOutput, AnUndoStillNamesItsJournal) {
   ASSERT_EQ(batch.exit_code, 0) << batch.err;
   testing::ProcessRun undo = Veltra({"--undo"});
   ExpectSummaryOnStandardError(undo);
-  EXPECT_NE(undo.err.find("veltra: undid "), std::string::npos) << undo.err;
+  EXPECT_NE(testing::Unwrapped(undo.err).find("veltra: undid "), std::string::npos) << undo.err;
   EXPECT_TRUE(testing::ReadFileBytes(user_file_) == pristine_);
 }
 
@@ -98,8 +102,9 @@ TEST_P(LostOutput, AListingOfJournalsSaysItWasNotWritten) {
   ASSERT_EQ(batch.exit_code, 0) << batch.err;
   testing::ProcessRun listing = Veltra({"--journals"});
   EXPECT_EQ(listing.exit_code, 1) << listing.err;
-  EXPECT_NE(listing.err.find("veltra: cannot write the listing to standard output"),
-            std::string::npos)
+  EXPECT_NE(
+      testing::Unwrapped(listing.err).find("veltra: cannot write the listing to standard output"),
+      std::string::npos)
       << listing.err;
 }
 

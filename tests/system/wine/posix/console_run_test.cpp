@@ -14,6 +14,7 @@
 #include "process_run.hpp"
 #include "pty_terminal.hpp"
 #include "scratch_folder.hpp"
+#include "summary_text.hpp"
 #include "whole_run_script.hpp"
 
 namespace veltra::testing {
@@ -269,10 +270,9 @@ TEST_F(WineConsoleRun, TheDefaultJournalIsInTheStateFolderAndTheUndoFindsIt) {
   auto run = [&](std::vector<std::string> arguments) {
     PtyTerminal program = StartWith(std::move(arguments));
     EXPECT_EQ(program.WaitForExit(30000ms), (ExitStatus{0, 0})) << program.screen().Text();
-    std::string text = program.screen().Text();
-    // Long lines wrap at the edge of the terminal: the rows joined again.
-    std::erase(text, '\n');
-    return text;
+    // A path longer than a row runs on into the next: the rows read as the lines written,
+    // each summary line whole.
+    return Unwrapped(program.screen().LinesText());
   };
   std::string said = run({"--levels", "Normal", "--protocols", "X", "--to", "Z"});
   std::size_t from = said.find("veltra: journal ");
@@ -380,8 +380,9 @@ TEST_F(WineConsoleRun, RefusalsAndErrorsSayWhatFailedWhyAndWhatToDo) {
     // Wide enough that no message wraps: Wine's console may drop the rest of a wrapped line.
     PtyTerminal program = StartWith(c.arguments, {.columns = 250});
     EXPECT_EQ(program.WaitForExit(30000ms), c.status) << c.what;
-    // The rows read as one text, every run of blanks and line ends as one blank.
-    std::string text = Blanked(program.screen().Text());
+    // The rows read as one text, every run of blanks and line ends as one blank, each summary
+    // line whole.
+    std::string text = Blanked(Unwrapped(program.screen().Text()));
     for (const std::string& part : c.said) {
       EXPECT_NE(text.find(Blanked(part)), std::string::npos) << c.what << ": " << part << "\n"
                                                              << program.screen().Text();
