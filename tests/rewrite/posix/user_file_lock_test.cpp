@@ -17,6 +17,7 @@
 #include "file_bytes.hpp"
 #include "mixed_board.hpp"
 #include "platform/journal_host.hpp"
+#include "summary_text.hpp"
 
 namespace veltra::testing {
 namespace {
@@ -131,7 +132,7 @@ TEST_P(PlantedAtTheLockPath, IsLeftUntouchedAndTheRunRefuses) {
   EXPECT_EQ(status, 1);
   EXPECT_EQ(run.scripted.host.keys_left(), keys);  // no list was shown
   EXPECT_EQ(Trimmed(run.scripted.Row(20)), "Unable to lock ALLUSERS.DAT against a second VELTRA");
-  std::string summary = RunSummary(run.program(), status);
+  std::string summary = Unwrapped(RunSummary(run.program(), status));
   EXPECT_NE(summary.find("the lock file " + lock.string() + " is " + GetParam().reason +
                          ", not VELTRA's own file; it was left untouched"),
             std::string::npos)
