@@ -19,6 +19,7 @@
 #include "held_build.hpp"
 #include "process_run.hpp"
 #include "scratch_folder.hpp"
+#include "summary_text.hpp"
 #include "terminal_session.hpp"
 
 namespace veltra::proof {
@@ -225,7 +226,7 @@ TEST_P(LockAttackTable, LeavesEveryFileButTheProtocolBytesAndTheJournalAsItWas) 
   const std::string other = Fingerprint(other_);
 
   testing::ProcessRun run = Batch(kSysop);
-  const std::string said = run.out + run.err;
+  const std::string said = testing::Unwrapped(run.out + run.err);
   if (attack.reason != nullptr) {
     EXPECT_EQ(run.exit_code, 1) << said;
     EXPECT_NE(said.find("the lock file " + at.lock.string() + " is " + attack.reason +
@@ -303,7 +304,8 @@ TEST_F(LockAttacks, AKilledVeltrasLockFileIsTakenOverAndRemovedByTheNext) {
       ASSERT_TRUE(first.AwaitHeld());
       testing::ProcessRun second = Batch(kSysop);
       EXPECT_EQ(second.exit_code, 1);
-      EXPECT_NE(second.err.find("another VELTRA, process " + std::to_string(first.pid())),
+      EXPECT_NE(testing::Unwrapped(second.err)
+                    .find("another VELTRA, process " + std::to_string(first.pid())),
                 std::string::npos)
           << second.err;
       EXPECT_EQ(first.End(SIGKILL), -1);
