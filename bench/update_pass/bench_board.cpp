@@ -106,6 +106,30 @@ void WriteBenchBoard(const std::filesystem::path& folder, std::int64_t records, 
   if (!out) throw std::runtime_error("cannot write the benchmark's user file");
 }
 
+std::vector<std::string> BatchWords(const std::filesystem::path& folder) {
+  platform::ScriptedHost host;
+  platform::Machine machine(host);
+  platform::HostDos dos({}, folder.string());
+  Program program(machine, dos);
+  PrepareRun(program);
+  const RunState& run = program.run;
+  const auto name = [&](int k) {
+    std::string text = run.protocol_table[static_cast<std::size_t>(k)].name;
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+  };
+  std::vector<std::string> words;
+  for (int e : kTaggedLevels) {
+    words.insert(words.end(),
+                 {"--levels", std::to_string(run.level_numbers[static_cast<std::size_t>(e)])});
+  }
+  for (int k : kTaggedProtocols) {
+    words.insert(words.end(), {"--protocols", name(k)});
+  }
+  words.insert(words.end(),
+               {"--to", run.protocol_table[static_cast<std::size_t>(kReplacement)].letter});
+  return words;
+}
+
 void PrepareRun(Program& program) {
   StartUp(program);
   program.run.dos3_or_later = true;

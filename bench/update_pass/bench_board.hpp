@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "runtime/program.hpp"
 
@@ -43,6 +44,10 @@ void WriteBenchBoard(const std::filesystem::path& folder, std::int64_t records, 
 // Reads the board in the program's current folder and tags what the benchmark changes:
 // three levels and four protocols (UNKNOWN among them), Zmodem the replacement.
 void PrepareRun(Program& program);
+
+// The same selection as the batch words of a command line: three --levels by number, four
+// --protocols by name and --to by the menu's letter, for the board in `folder`.
+std::vector<std::string> BatchWords(const std::filesystem::path& folder);
 
 // Copies a file, replacing the target, and flushes the copy to the disk.
 void CopyBoardFile(const std::filesystem::path& from, const std::filesystem::path& to);

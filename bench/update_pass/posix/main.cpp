@@ -1,5 +1,5 @@
 // bench_update_pass [--dir FOLDER] [--no-journal | --paired] [--rounds N] [--picked P,...]
-// [RECORDS...]:
+// [--process] [--sparse] [RECORDS...]:
 // the program's update pass over user files of 10 000, 100 000 and 1 000 000 records of
 // 1 024 bytes (or the counts given), of which 10 and 98 in a hundred (or the shares given) are
 // rewritten, side by side with a bare loop of the same reads and one-byte writes over a copy
@@ -30,6 +30,7 @@
 #include "bench_board.hpp"
 #include "end_to_end.hpp"
 #include "measured_loops.hpp"
+#include "whole_process.hpp"
 
 namespace {
 
@@ -49,6 +50,7 @@ struct Settings {
   std::vector<std::int64_t> sizes = {10'000, 100'000, 1'000'000};
   bool end_to_end = true;
   bool paired = false;
+  bool process = false;  // the built program as whole processes: the batch run and its undo
   bool sparse =
       false;  // the records not picked left as holes: a file of 10 GB and a fraction of it
 };
@@ -216,6 +218,72 @@ void Measure(const Settings& settings, const fs::path& base, std::int64_t record
   fs::remove_all(base);
 }
 
+// One round of the whole-process table: cat and the mapped loop on a fresh copy, then the
+// built program's batch run on a fresh user file (its journal in a state folder beside the
+// board) and the undo of that journal; the batch run must leave what the mapped loop left and
+// the undo what was there before.
+struct ProcessRound {
+  ChildResult cat, mapped;
+  veltra::bench::ProcessResult batch, undo;
+  std::uintmax_t journal_bytes = 0;
+};
+
+ProcessRound MeasureProcessRound(const fs::path& base, const fs::path& board,
+                                 const fs::path& master, const std::vector<std::string>& words) {
+  const fs::path copy = base / "loop.dat";
+  const fs::path user_file = board / "ALLUSERS.DAT";
+  const fs::path state = base / "state";
+  auto fresh = [&](const fs::path& file) {
+    veltra::bench::CopyBoardFile(master, file);
+    veltra::bench::RunSequentialRead(file);
+  };
+  ProcessRound round;
+  fresh(copy);
+  round.cat = RunChild("cat", board, copy, false);
+  round.mapped = RunChild("mapped", board, copy, false);
+  fresh(user_file);
+  fs::remove_all(state);
+  std::vector<std::string> batch{"--board", board.string()};
+  batch.insert(batch.end(), words.begin(), words.end());
+  round.batch = veltra::bench::RunProgramProcess(batch, state);
+  if (!SameBytes(copy, user_file)) throw std::runtime_error("the batch run and the loop differ");
+  const fs::path journal = veltra::bench::NewestJournal(state);
+  round.journal_bytes = fs::file_size(journal);
+  round.undo = veltra::bench::RunProgramProcess(
+      {"--board", board.string(), "--undo", journal.string()}, state);
+  if (!SameBytes(master, user_file)) throw std::runtime_error("the undo left another file");
+  return round;
+}
+
+void MeasureProcess(const Settings& settings, const fs::path& base, std::int64_t records,
+                    int picked_percent) {
+  const auto [board, master] = WriteMaster(base, records, picked_percent, settings.sparse);
+  const std::vector<std::string> words = veltra::bench::BatchWords(board);
+  std::vector<double> batch_s, undo_s, mapped_s, cat_s, to_mapped, to_cat, journal_per_change;
+  long batch_rss = 0, undo_rss = 0;
+  std::int64_t updated = 0;
+  for (int r = 0; r < settings.rounds; ++r) {
+    ProcessRound round = MeasureProcessRound(base, board, master, words);
+    updated = round.mapped.loop.records_updated;
+    batch_s.push_back(round.batch.seconds);
+    undo_s.push_back(round.undo.seconds);
+    mapped_s.push_back(round.mapped.loop.seconds);
+    cat_s.push_back(round.cat.loop.seconds);
+    to_mapped.push_back(round.batch.seconds / round.mapped.loop.seconds);
+    to_cat.push_back(round.batch.seconds / round.cat.loop.seconds);
+    journal_per_change.push_back(static_cast<double>(round.journal_bytes) /
+                                 static_cast<double>(std::max<std::int64_t>(1, updated)));
+    batch_rss = std::max(batch_rss, round.batch.max_rss_kb);
+    undo_rss = std::max(undo_rss, round.undo.max_rss_kb);
+  }
+  std::printf("%9lld %3d%% %8lld %7.3f %7.3f %7.3f %7.3f %6.2f %6.2f %6.1f %6.1f %7.2f\n",
+              static_cast<long long>(records), picked_percent, static_cast<long long>(updated),
+              Median(batch_s), Median(mapped_s), Median(cat_s), Median(undo_s), Median(to_mapped),
+              Median(to_cat), batch_rss / 1024.0, undo_rss / 1024.0, Median(journal_per_change));
+  std::fflush(stdout);
+  fs::remove_all(base);
+}
+
 // The journal's cost within the pass: in every round the pass runs once with the journal and
 // once without, on fresh copies of the same file, the order swapped from round to round so
 // that neither side always comes first on a loaded machine; the bare loop runs in the same
@@ -348,6 +416,8 @@ Settings ParseSettings(int argc, char** argv) {
       settings.picked_percents = Percents(argv[++i]);
     } else if (argument == "--paired") {
       settings.paired = true;
+    } else if (argument == "--process") {
+      settings.process = true;
     } else if (argument == "--sparse") {
       settings.sparse = true;
     } else if (argument == "--no-end-to-end") {
@@ -385,6 +455,21 @@ int main(int argc, char** argv) {
       for (std::int64_t records : settings.sizes) {
         for (int picked_percent : settings.picked_percents) {
           MeasurePaired(settings, base, records, picked_percent);
+        }
+      }
+      return 0;
+    }
+    if (settings.process) {
+      std::printf(
+          "user files of 1024-byte records in %s%s; the built program as whole processes, "
+          "journals in a state folder beside the board; medians of %d rounds\n",
+          settings.where.c_str(), settings.sparse ? " (sparse)" : "", settings.rounds);
+      std::printf(
+          "  records pick  updated batch s  mapped   cat s  undo s  b/map  b/cat   b MB   u MB "
+          "journal B/change\n");
+      for (std::int64_t records : settings.sizes) {
+        for (int picked_percent : settings.picked_percents) {
+          MeasureProcess(settings, base, records, picked_percent);
         }
       }
       return 0;
