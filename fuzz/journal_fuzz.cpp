@@ -23,6 +23,7 @@
 #include "fuzz_folder.hpp"
 #include "journal/journal_reader.hpp"
 #include "journal/journal_writer.hpp"
+#include "memory_journal_file.hpp"
 #include "pass_board.hpp"
 #include "platform/journal_host.hpp"
 
@@ -34,9 +35,36 @@ namespace journal = veltra::journal;
 constexpr std::int64_t kUsers = 8;
 constexpr std::uint16_t kLength = 512;
 
+// How the reader says the journal ends agrees with what it takes: a complete journal holds
+// the count it records, a stopped one records none, a damaged one gives a reason.
+void CheckTheEnding(std::string_view bytes, const std::optional<journal::ReadJournal>& read) {
+  std::string problem;
+  std::optional<journal::JournalReader> reader =
+      journal::JournalReader::Open(journal::MemorySource(bytes), problem);
+  if (!reader) {
+    if (read) Fail("a journal read whose header does not open");
+    return;
+  }
+  journal::JournalCondition condition = reader->Assess();
+  if (condition.ending == journal::JournalEnding::kDamaged) {
+    if (read) Fail("a journal read that is damaged");
+    if (condition.damage.empty()) Fail("damage without a reason");
+    return;
+  }
+  if (!read || condition.entries != static_cast<std::int64_t>(read->changes.size())) {
+    Fail("a journal's ending counts other entries than it reads");
+  }
+  bool complete = condition.ending == journal::JournalEnding::kComplete;
+  if (complete != read->complete) Fail("complete, and not");
+  if (complete && read->header.version >= 3 && reader->EndCount() != condition.entries) {
+    Fail("a complete journal whose count is not its entries");
+  }
+}
+
 void CheckWhatTheReaderTakes(std::string_view bytes) {
   std::string problem;
   std::optional<journal::ReadJournal> read = journal::ParseJournal(bytes, problem);
+  CheckTheEnding(bytes, read);
   if (!read) {
     if (problem.empty()) Fail("a journal refused without a reason");
     return;
@@ -61,10 +89,13 @@ const veltra::fuzz::ProcessFolder& BoardFolder() {
   return folder;
 }
 
-std::uint32_t UserOf(std::string_view file, std::int64_t record) {
+// The key of the journals the target writes.
+constexpr journal::UserKey kKey = {3, 1, 4, 1, 5, 9, 2, 6, 5, 3, 5, 8, 9, 7, 9, 3};
+
+std::uint64_t UserOf(std::string_view file, std::int64_t record) {
   auto at = static_cast<std::size_t>(record) * kLength;
   if (at + kLength > file.size()) return 0;
-  return veltra::UserNameHash(veltra::DecodeUserRecord(file.substr(at, kLength)).user_name);
+  return journal::SipHash24(kKey, veltra::DecodeUserRecord(file.substr(at, kLength)).user_name);
 }
 
 // The changes the input names: four bytes each.
@@ -80,7 +111,8 @@ std::vector<journal::ByteChange> ChangesOf(std::string_view input, std::string_v
       new_byte = static_cast<std::uint8_t>(file[static_cast<std::size_t>(offset)]);
     }
     changes.push_back({record, offset, static_cast<std::uint8_t>(input[i + 1]), new_byte,
-                       user < 200 ? UserOf(file, record) : user * 2654435761u});
+                       user < 200 ? UserOf(file, record) : user * 0x9E3779B97F4A7C15ull,
+                       std::nullopt});
   }
   return changes;
 }
@@ -96,24 +128,15 @@ std::string JournalOf(const std::vector<journal::ByteChange>& changes,
   header.device = identity->device;
   header.inode = identity->inode;
   header.size = identity->size;
+  header.user_key = kKey;
   std::string bytes;
-  class Collect : public veltra::platform::AppendFile {
-   public:
-    explicit Collect(std::string& bytes) : bytes_(bytes) {}
-    int Append(std::span<const char> more) override {
-      bytes_.append(more.data(), more.size());
-      return 0;
-    }
-    int Sync() override { return 0; }
-    int Finish() override { return 0; }
-
-   private:
-    std::string& bytes_;
-  };
   std::string problem;
-  journal::JournalWriter writer(std::make_unique<Collect>(bytes), "fuzz.vjournal", header, problem);
-  for (const journal::ByteChange& change : changes) writer.Note(change);
-  writer.Complete();
+  {
+    journal::JournalWriter writer(std::make_unique<veltra::testing::MemoryJournalFile>(bytes),
+                                  "fuzz.vjournal", header, problem);
+    for (const journal::ByteChange& change : changes) writer.Note(change);
+    writer.Complete();
+  }
   return bytes;
 }
 

@@ -16,6 +16,18 @@ class FaultyAppendFile : public platform::AppendFile {
     int error = host_.Enter(JournalCall::kAppend);
     return error != 0 ? error : inner_->Append(bytes);
   }
+  // Room is asked once per stretch the file grows by: a full disk shows there.
+  int Room(std::size_t at_least, std::span<char>& room) override {
+    if (int error = host_.Enter(JournalCall::kAppend)) return error;
+    int error = inner_->Room(at_least, room);
+    if (error == 0 && host_.only_room_asked()) room = room.first(at_least);
+    return error;
+  }
+  void Keep(std::size_t bytes) override { inner_->Keep(bytes); }
+  int WriteAt(std::int64_t offset, std::span<const char> bytes) override {
+    int error = host_.Enter(JournalCall::kAppend);
+    return error != 0 ? error : inner_->WriteAt(offset, bytes);
+  }
   int Sync() override {
     int error = host_.Enter(JournalCall::kSync);
     return error != 0 ? error : inner_->Sync();
@@ -149,6 +161,13 @@ platform::OpenedLockFile FaultyJournalHost::OpenLockFile(const std::string& path
 int FaultyJournalHost::RemoveFile(const std::string& path) {
   if (int error = Enter(JournalCall::kRemove)) return error;
   return inner_.RemoveFile(path);
+}
+
+int FaultyJournalHost::FillRandom(std::span<std::uint8_t> into) {
+  if (int error = Enter(JournalCall::kRandom)) return error;
+  if (fixed_random_.empty()) return inner_.FillRandom(into);
+  for (std::size_t i = 0; i < into.size(); ++i) into[i] = fixed_random_[i % fixed_random_.size()];
+  return 0;
 }
 
 }  // namespace veltra::testing

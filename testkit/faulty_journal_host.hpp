@@ -29,12 +29,13 @@ enum class JournalCall {
   kCreate,
   kRead,  // the open of a journal to read it, and each of its reads
   kRemove,
-  kAppend,  // on a journal file
+  kAppend,  // on a journal file: an append, a room asked for, a positioned write
   kSync,
   kFinish,
   kLock,  // the open of a lock file, and each call on it
+  kRandom,  // the draw of a new journal's key
 };
-inline constexpr std::size_t kJournalCallCount = 10;
+inline constexpr std::size_t kJournalCallCount = 11;
 
 class FaultyJournalHost : public platform::JournalHost {
  public:
@@ -50,6 +51,13 @@ class FaultyJournalHost : public platform::JournalHost {
     sweep_error_ = error;
     return *this;
   }
+  // Every later draw from the random source gives these bytes over and over, so that a
+  // journal's key is known to the test.
+  void FixRandom(std::vector<std::uint8_t> bytes) { fixed_random_ = std::move(bytes); }
+  // Every room a journal file gives from now on holds just what was asked for, so that a
+  // journal asks for more at nearly every change, and a disk made full shows at a change.
+  void GiveOnlyRoomAsked() { only_room_asked_ = true; }
+  bool only_room_asked() const { return only_room_asked_; }
   // Moves the clock the journal's syncs go by.
   void AdvanceClock(std::chrono::steady_clock::duration by) { now_ += by; }
 
@@ -65,6 +73,7 @@ class FaultyJournalHost : public platform::JournalHost {
   platform::OpenedLockFile OpenLockFile(const std::string& path,
                                         const std::string& user_file) override;
   int RemoveFile(const std::string& path) override;
+  int FillRandom(std::span<std::uint8_t> into) override;
   std::chrono::steady_clock::time_point SteadyNow() override { return now_; }
 
   // The error the call fails with, 0 when it goes on to the host; counts it.
@@ -83,6 +92,8 @@ class FaultyJournalHost : public platform::JournalHost {
   std::vector<Rule> rules_;
   CallSweep* sweep_ = nullptr;
   int sweep_error_ = 0;
+  std::vector<std::uint8_t> fixed_random_;
+  bool only_room_asked_ = false;
   std::chrono::steady_clock::time_point now_{};
 };
 

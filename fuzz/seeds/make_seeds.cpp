@@ -4,9 +4,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "board_builder.hpp"
+#include "journal/journal_writer.hpp"
+#include "memory_journal_file.hpp"
 #include "pass_board.hpp"
 
 namespace {
@@ -58,10 +61,37 @@ void UserFileSeeds(const fs::path& folder) {
   WriteSeed(folder, "length-411", small.UserFileBytes());
 }
 
+// A journal of `changes` changes of records far apart and near, as a run that ran to its end
+// leaves it or as a killed one does.
+std::string WrittenJournal(int changes, bool complete) {
+  namespace journal = veltra::journal;
+  journal::JournalHeader header;
+  header.sequence = 2;
+  header.user_file = "/srv/bbs/ALLUSERS.DAT";
+  header.record_length = 512;
+  header.user_key = {7, 7, 7, 7, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+  std::string bytes;
+  std::string problem;
+  journal::JournalWriter writer(std::make_unique<veltra::testing::MemoryJournalFile>(bytes),
+                                "seed.vjournal", header, problem);
+  std::int64_t record = 1;
+  for (int i = 0; i < changes; ++i) {
+    record += i % 97 == 5 ? 40000 : 1 + i % 3;
+    writer.Note({record, record * 512 + 411, 2, 9, 0x1234u * record, std::nullopt});
+  }
+  if (complete) writer.Complete();
+  if (!complete) return bytes;
+  writer.Finish();
+  return bytes;
+}
+
 // The journal target's first byte: even, a whole journal; odd, changes written as one.
 void JournalSeeds(const fs::path& folder) {
   std::string raw(1, '\0');
   WriteSeed(folder, "no-journal", raw + "VELTRA JOURNAL 2\nkind run\n");
+  WriteSeed(folder, "complete", raw + WrittenJournal(300, true));
+  WriteSeed(folder, "stopped", raw + WrittenJournal(300, false));
+  WriteSeed(folder, "empty-complete", raw + WrittenJournal(0, true));
   // Changes of records 1-4 (old byte 2, the byte each holds as the new, the record's own user),
   // sound and damaged.
   std::string changes(1, '\1');

@@ -8,7 +8,6 @@
 #include "platform/dos.hpp"
 #include "platform/failure.hpp"
 #include "reports/error_trap.hpp"
-#include "runtime/fnv_hash.hpp"
 #include "runtime/text_services.hpp"
 
 namespace veltra {
@@ -135,7 +134,7 @@ bool UserFileStillNamed(Program& program) {
 }
 
 void WriteProtocolCode(Program& program, std::int64_t n, std::uint8_t protocol_code,
-                       std::uint32_t user_hash, DeviceErrorGuard* guard) {
+                       std::uint64_t user_check, DeviceErrorGuard* guard) {
   RecordAccess& access = program.access;
   if (access.record_buffer.size() <= std::size_t{kProtocolCodeOffset}) {
     throw platform::PlatformFailure{platform::kSubscriptOutOfRange};
@@ -143,7 +142,7 @@ void WriteProtocolCode(Program& program, std::int64_t n, std::uint8_t protocol_c
   PositionRecord(program, n);
   char& stored = access.record_buffer[kProtocolCodeOffset];
   ByteWrite change{n, access.record_position + kProtocolCodeOffset,
-                   static_cast<std::uint8_t>(stored), protocol_code, user_hash};
+                   static_cast<std::uint8_t>(stored), protocol_code, user_check};
   stored = static_cast<char>(protocol_code);
   WriteProtocolByte(program, change, guard);
 }
@@ -162,8 +161,8 @@ void WriteProtocolByte(Program& program, const ByteWrite& change, DeviceErrorGua
   }
 }
 
-std::uint32_t UserNameHash(std::string_view user_name) {
-  return FnvHash(user_name);
+std::uint64_t UserCheckOf(const Program& program, std::string_view user_name) {
+  return program.change_log ? program.change_log->UserCheck(user_name) : 0;
 }
 
 }  // namespace veltra

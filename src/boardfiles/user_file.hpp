@@ -62,15 +62,15 @@ bool UserFileStillNamed(Program& program);
 // at its place in the file, and nothing else of the record is written. A write that moves
 // fewer bytes than asked ends the run in ReportFileError with DOS's write-fault code.
 void WriteProtocolCode(Program& program, std::int64_t n, std::uint8_t protocol_code,
-                       std::uint32_t user_hash, DeviceErrorGuard* guard = nullptr);
+                       std::uint64_t user_check, DeviceErrorGuard* guard = nullptr);
 // The one way a byte of the open user file is changed, by the pass and by an undo alike: the
 // change is handed to the run's journal first, then change.new_byte is written at
 // change.offset (a protocol byte). A write that moves fewer bytes than asked ends the run in
 // ReportFileError with DOS's write-fault code.
 void WriteProtocolByte(Program& program, const ByteWrite& change,
                        DeviceErrorGuard* guard = nullptr);
-// The hash by which a journal entry names the user of a record: FNV-1a, 32 bits, of the
-// name's bytes as decoded (user_name).
-std::uint32_t UserNameHash(std::string_view user_name);
+// The check by which the run's journal names the user of a record (ChangeLog::UserCheck of
+// the name as decoded); 0 when the run keeps no journal.
+std::uint64_t UserCheckOf(const Program& program, std::string_view user_name);
 
 }  // namespace veltra

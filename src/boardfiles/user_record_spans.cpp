@@ -106,7 +106,7 @@ std::int64_t UserRecordWindows::WholeNow(std::int64_t whole) {
 }
 
 RewriteOutcome UserRecordWindows::Swap(std::int64_t n, std::uint8_t decided_on,
-                                       std::uint8_t protocol_code, std::uint32_t user_hash) {
+                                       std::uint8_t protocol_code, std::uint64_t user_check) {
   const std::int64_t offset = n * static_cast<std::int64_t>(length_) + kProtocolCodeOffset;
   const auto* byte =
       reinterpret_cast<const volatile unsigned char*>(window_.bytes + (offset - window_.offset));
@@ -116,7 +116,7 @@ RewriteOutcome UserRecordWindows::Swap(std::int64_t n, std::uint8_t decided_on,
   }
   program_.access.record_position = n * static_cast<std::int64_t>(length_);
   if (program_.change_log) {
-    program_.change_log->BeforeWrite(program_, {n, offset, decided_on, protocol_code, user_hash});
+    program_.change_log->BeforeWrite(program_, {n, offset, decided_on, protocol_code, user_check});
   }
   platform::SwapOutcome outcome = platform::SwapOutcome::kFaulted;
   program_.access.operation = FileOperation::kWrite;

@@ -62,9 +62,9 @@ class UserRecordWindows {
   // its protocol byte still holds `decided_on`, journalled first. A byte that went under the
   // window (a cut after the size check) is kRecordGone; a write the system could not keep
   // while the record is still there ends the run in ReportFileError with a write fault.
-  // `user_hash` names the record's user to the journal (UserNameHash of its name).
+  // `user_check` names the record's user to the journal (UserCheckOf its name).
   RewriteOutcome Swap(std::int64_t n, std::uint8_t decided_on, std::uint8_t protocol_code,
-                      std::uint32_t user_hash);
+                      std::uint64_t user_check);
   void Close();
 
  private:

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <charconv>
+#include <limits>
 #include <map>
 
+#include "journal/crc32c.hpp"
 #include "runtime/fnv_hash.hpp"
 
 namespace veltra::journal {
@@ -12,6 +14,9 @@ namespace {
 
 constexpr std::string_view kFirstLineStart = "VELTRA JOURNAL ";
 constexpr std::string_view kChecksumKey = "checksum ";
+constexpr std::string_view kCountKey = "count ";
+constexpr std::string_view kUserKeyKey = "user-key";
+constexpr std::size_t kCountDigits = 16;
 
 std::string HexWord(std::uint32_t value) {
   char text[9];
@@ -22,6 +27,62 @@ std::string HexWord(std::uint32_t value) {
   }
   text[8] = '\0';
   return text;
+}
+
+std::string HexBytes(const UserKey& key) {
+  constexpr char kHex[] = "0123456789abcdef";
+  std::string text;
+  for (std::uint8_t byte : key) {
+    text += kHex[byte >> 4];
+    text += kHex[byte & 0xF];
+  }
+  return text;
+}
+
+bool ParseKey(std::string_view text, UserKey& key) {
+  if (text.size() != 2 * key.size()) return false;
+  for (std::size_t i = 0; i < key.size(); ++i) {
+    unsigned value = 0;
+    auto [end, error] = std::from_chars(text.data() + 2 * i, text.data() + 2 * i + 2, value, 16);
+    if (error != std::errc() || end != text.data() + 2 * i + 2) return false;
+    key[i] = static_cast<std::uint8_t>(value);
+  }
+  return true;
+}
+
+// The count's own check, bound to the journal by its header's seed.
+std::uint32_t CountCheck(std::uint64_t entries, std::uint32_t seed) {
+  unsigned char bytes[12];
+  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<unsigned char>(seed >> (8 * i));
+  for (int i = 0; i < 8; ++i) bytes[4 + i] = static_cast<unsigned char>(entries >> (8 * i));
+  return Crc32c(bytes, sizeof bytes);
+}
+
+std::string HexNumber(std::uint64_t value, std::size_t digits) {
+  constexpr char kHex[] = "0123456789abcdef";
+  std::string text(digits, '0');
+  for (std::size_t i = digits; i-- > 0; value >>= 4) text[i] = kHex[value & 0xF];
+  return text;
+}
+
+// The count a count line gives, when it reads whole and its check holds.
+std::optional<std::int64_t> ReadCountLine(std::string_view line, std::uint32_t seed) {
+  std::uint64_t entries = 0;
+  std::uint32_t check = 0;
+  if (line.size() != kCountLineBytes || !line.starts_with(kCountKey) || line.back() != '\n') {
+    return std::nullopt;
+  }
+  std::string_view digits = line.substr(kCountKey.size(), kCountDigits);
+  std::string_view stored = line.substr(kCountKey.size() + kCountDigits + 1, 8);
+  auto number = std::from_chars(digits.data(), digits.data() + digits.size(), entries, 16);
+  auto sum = std::from_chars(stored.data(), stored.data() + stored.size(), check, 16);
+  if (number.ec != std::errc() || number.ptr != digits.data() + digits.size() ||
+      sum.ec != std::errc() || sum.ptr != stored.data() + stored.size() ||
+      line[kCountKey.size() + kCountDigits] != ' ' || check != CountCheck(entries, seed) ||
+      entries > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+    return std::nullopt;
+  }
+  return static_cast<std::int64_t>(entries);
 }
 
 void Put(EncodedItem& item, std::size_t at, std::uint64_t value, int bytes) {
@@ -105,6 +166,8 @@ bool FillHeader(HeaderValues& values, JournalHeader& header) {
       numbers = numbers && ParseNumber(values["undoes-sequence"], header.undoes_sequence);
     }
   }
+  if (header.version >= 3)
+    numbers = numbers && ParseKey(values[std::string(kUserKeyKey)], header.user_key);
   return numbers && !header.user_file.empty() && (header.kind == "run" || header.kind == "undo");
 }
 
@@ -112,6 +175,24 @@ bool FillHeader(HeaderValues& values, JournalHeader& header) {
 
 std::uint32_t Checksum(std::string_view bytes, std::uint32_t seed) {
   return FnvHash(bytes, seed);
+}
+
+std::optional<std::uint64_t> UserCheck(const JournalHeader& header, std::string_view user_name) {
+  if (header.version >= 3) return SipHash24(header.user_key, user_name);
+  if (header.version == 2) return FnvHash(user_name);
+  return std::nullopt;
+}
+
+bool NamesUser(const ByteChange& change, std::string_view user_name) {
+  if (!change.user) return true;
+  if (change.user_key) return SipHash24(*change.user_key, user_name) == *change.user;
+  return FnvHash(user_name) == *change.user;
+}
+
+std::string CountLine(std::int64_t entries, std::uint32_t seed) {
+  auto count = static_cast<std::uint64_t>(entries);
+  return std::string(kCountKey) + HexNumber(count, kCountDigits) + " " +
+         HexNumber(CountCheck(count, seed), 8) + "\n";
 }
 
 std::string EscapeValue(std::string_view value) {
@@ -171,9 +252,15 @@ EncodedHeader EncodeHeader(const JournalHeader& header) {
     line("undoes", EscapeValue(header.undoes));
     if (current) line("undoes-sequence", std::to_string(header.undoes_sequence));
   }
+  if (header.version >= 3) line(kUserKeyKey, HexBytes(header.user_key));
   std::uint32_t seed = Checksum(text);
   text += std::string(kChecksumKey) + HexWord(seed) + "\n";
-  return {text, seed};
+  std::size_t count_at = 0;
+  if (header.version >= 3) {
+    count_at = text.size();
+    text += std::string(kCountKey) + std::string(kCountDigits, '-') + " --------\n";
+  }
+  return {text, seed, count_at};
 }
 
 void EncodeEntry(EncodedItem& item, const ByteChange& change, std::uint32_t sequence,
@@ -277,6 +364,15 @@ std::optional<DecodedHeader> DecodeHeader(std::string_view bytes, std::string& p
     return std::nullopt;
   }
   decoded.items_start = header_end + 1;
+  if (decoded.header.version >= 3) {
+    if (bytes.size() < decoded.items_start + kCountLineBytes ||
+        !bytes.substr(decoded.items_start).starts_with(kCountKey)) {
+      problem = "a journal whose header is cut short";
+      return std::nullopt;
+    }
+    decoded.count = ReadCountLine(bytes.substr(decoded.items_start, kCountLineBytes), decoded.seed);
+    decoded.items_start += kCountLineBytes;
+  }
   return decoded;
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "boardfiles/user_file.hpp"
+#include "journal/journal_reader_parts.hpp"
 
 namespace veltra::journal {
 
@@ -16,10 +17,8 @@ constexpr std::int64_t kLongestRecord = 32767;
 constexpr std::size_t kBufferBytes = 2048 * kEntryBytes;
 constexpr auto kItemBytes = static_cast<std::int64_t>(kEntryBytes);
 
-// Thrown inside the reader, caught at its public calls: why the journal is refused.
-struct Refused {
-  std::string problem;
-};
+using reading::Refused;
+using reading::RefuseImplausible;
 
 std::uint64_t Get(const EncodedItem& item, std::size_t at, int bytes) {
   std::uint64_t value = 0;
@@ -57,25 +56,6 @@ ByteChange DecodeEntry(const EncodedItem& item, int version) {
     change.user = static_cast<std::uint32_t>(Get(item, 24, 4));
   }
   return change;
-}
-
-// A sound entry may still name a byte no run writes: the header, a record beyond any user
-// file, or a byte other than a record's protocol byte.
-void RefuseImplausible(const ByteChange& change, std::int64_t record_length,
-                       std::int64_t sequence) {
-  std::string entry = "entry " + std::to_string(sequence);
-  if (change.record_number < 1) {
-    throw Refused{"a journal whose " + entry + " names record 0 (the header) or below"};
-  }
-  if (change.record_number > kPlausibleFileEnd / record_length) {
-    throw Refused{"a journal whose " + entry + " names record " +
-                  std::to_string(change.record_number) + ", beyond the end of any user file"};
-  }
-  if (change.offset != ProtocolByteOffset(change.record_number, record_length)) {
-    throw Refused{"a journal whose " + entry +
-                  " names a byte other than the protocol byte of record " +
-                  std::to_string(change.record_number)};
-  }
 }
 
 // Reads a source from an offset on, an item at a time, through the one buffer.
@@ -205,9 +185,7 @@ class TailCheck {
   }
 
  private:
-  [[noreturn]] static void Damaged(std::int64_t at) {
-    throw Refused{"a journal damaged at byte " + std::to_string(at) + ", before its end"};
-  }
+  [[noreturn]] static void Damaged(std::int64_t at) { reading::DamagedAt(at); }
 
   const JournalHeader& header_;
   std::uint32_t seed_;
@@ -219,7 +197,8 @@ JournalReader::JournalReader(std::unique_ptr<platform::JournalSource> source, De
     : source_(std::move(source)),
       header_(std::move(decoded.header)),
       items_start_(static_cast<std::int64_t>(decoded.items_start)),
-      seed_(decoded.seed) {}
+      seed_(decoded.seed),
+      count_(decoded.count) {}
 
 std::optional<JournalReader> JournalReader::Open(std::unique_ptr<platform::JournalSource> source,
                                                  std::string& problem) {
@@ -242,27 +221,12 @@ std::optional<JournalReader> JournalReader::Open(std::unique_ptr<platform::Journ
 
 bool JournalReader::Check(std::string& problem) {
   try {
-    ForwardCursor cursor(*source_, items_start_);
-    ItemWalk walk(header_, seed_);
-    TailCheck tail(header_, seed_);
-    EncodedItem item{};
     check_ = {};
-    for (std::size_t n; (n = cursor.Next(item)) > 0;) {
-      bool taken = n == kEntryBytes && walk.Take(item);
-      if (walk.ended()) {
-        // Nothing but zeros may follow the end: space reserved that a trim did not give back.
-        EncodedItem rest{};
-        std::size_t left = cursor.Next(rest);
-        tail.TornBytes(cursor, rest, left, cursor.position());
-        break;
-      }
-      if (!taken) {
-        check_.torn_bytes = tail.TornBytes(cursor, item, n, cursor.position() + kItemBytes);
-        break;
-      }
+    if (header_.version >= 3) {
+      CheckPacked();
+    } else {
+      CheckItems();
     }
-    check_.entries = walk.entries();
-    check_.complete = walk.ended();
   } catch (const Refused& refused) {
     problem = refused.problem;
     return false;
@@ -271,7 +235,31 @@ bool JournalReader::Check(std::string& problem) {
   return true;
 }
 
+void JournalReader::CheckItems() {
+  ForwardCursor cursor(*source_, items_start_);
+  ItemWalk walk(header_, seed_);
+  TailCheck tail(header_, seed_);
+  EncodedItem item{};
+  for (std::size_t n; (n = cursor.Next(item)) > 0;) {
+    bool taken = n == kEntryBytes && walk.Take(item);
+    if (walk.ended()) {
+      // Nothing but zeros may follow the end: space reserved that a trim did not give back.
+      EncodedItem rest{};
+      std::size_t left = cursor.Next(rest);
+      tail.TornBytes(cursor, rest, left, cursor.position());
+      break;
+    }
+    if (!taken) {
+      check_.torn_bytes = tail.TornBytes(cursor, item, n, cursor.position() + kItemBytes);
+      break;
+    }
+  }
+  check_.entries = walk.entries();
+  check_.complete = walk.ended();
+}
+
 std::optional<std::int64_t> JournalReader::EndCount() {
+  if (header_.version >= 3) return count_;
   std::int64_t size = source_->Size();
   if (header_.version < 2 || size < items_start_ + kItemBytes) return std::nullopt;
   EncodedItem item{};
@@ -306,6 +294,11 @@ std::int64_t JournalReader::EntryPosition(std::int64_t index) const {
 
 bool JournalReader::ForEach(bool newest_first, const Visit& visit, std::string& problem) {
   if (!checked_ && !Check(problem)) return false;
+  return header_.version >= 3 ? ForEachPacked(newest_first, visit, problem)
+                              : ForEachItem(newest_first, visit, problem);
+}
+
+bool JournalReader::ForEachItem(bool newest_first, const Visit& visit, std::string& problem) {
   std::vector<char> buffer(kBufferBytes);
   std::int64_t buffer_at = 0;
   std::size_t buffered = 0;
@@ -398,6 +391,27 @@ std::optional<ReadJournal> ParseJournal(std::string_view bytes, std::string& pro
       problem);
   if (!sound) return std::nullopt;
   return read;
+}
+
+void reading::RefuseImplausible(const ByteChange& change, std::int64_t record_length,
+                                std::int64_t sequence) {
+  std::string entry = "entry " + std::to_string(sequence);
+  if (change.record_number < 1) {
+    throw Refused{"a journal whose " + entry + " names record 0 (the header) or below"};
+  }
+  if (change.record_number > kPlausibleFileEnd / record_length) {
+    throw Refused{"a journal whose " + entry + " names record " +
+                  std::to_string(change.record_number) + ", beyond the end of any user file"};
+  }
+  if (change.offset != ProtocolByteOffset(change.record_number, record_length)) {
+    throw Refused{"a journal whose " + entry +
+                  " names a byte other than the protocol byte of record " +
+                  std::to_string(change.record_number)};
+  }
+}
+
+void reading::DamagedAt(std::int64_t at) {
+  throw Refused{"a journal damaged at byte " + std::to_string(at) + ", before its end"};
 }
 
 }  // namespace veltra::journal

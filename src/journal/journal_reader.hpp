@@ -57,8 +57,9 @@ class JournalReader {
   bool Check(std::string& problem);
   const JournalCheck& check() const { return check_; }
 
-  // Whether the journal ends in a sound end item, and if so its count of entries, from its
-  // last item alone (a listing needs no more).
+  // The count of entries a journal that ran to its end records, from its end item (version
+  // 2) or its count line (version 3) alone, without reading the entries (a listing needs no
+  // more); nullopt when it records none. Assess tells whether the entries are all there.
   std::optional<std::int64_t> EndCount();
 
   // Reads and checks every item (as Check does) and says how the journal ends. A journal of
@@ -73,6 +74,13 @@ class JournalReader {
  private:
   JournalReader(std::unique_ptr<platform::JournalSource> source, DecodedHeader decoded);
   std::int64_t EntryPosition(std::int64_t index) const;
+  // Check's and ForEach's work, by version; the checks throw reading::Refused.
+  void CheckItems();
+  void CheckPacked();
+  std::size_t TornTail(std::int64_t from, std::size_t torn_room);
+  bool ForEachItem(bool newest_first, const Visit& visit, std::string& problem);
+  bool ForEachPacked(bool newest_first, const Visit& visit, std::string& problem);
+  ByteChange ChangeOf(const struct PackedEntry& entry) const;
 
   std::unique_ptr<platform::JournalSource> source_;
   JournalHeader header_;
@@ -80,6 +88,9 @@ class JournalReader {
   std::uint32_t seed_ = 0;
   JournalCheck check_;
   bool checked_ = false;
+  std::optional<std::int64_t> count_;  // version 3: what its count line records
+  std::int64_t packed_blocks_ = 0;     // version 3: the blocks that hold items
+  std::int64_t last_block_entries_ = 0;
 };
 
 // A journal opened from `path` through the host's files and its header read; nullopt with

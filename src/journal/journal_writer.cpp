@@ -1,5 +1,7 @@
 #include "journal/journal_writer.hpp"
 
+#include <cerrno>
+
 namespace veltra::journal {
 
 JournalWriter::JournalWriter(std::unique_ptr<platform::AppendFile> file, std::string path,
@@ -8,9 +10,12 @@ JournalWriter::JournalWriter(std::unique_ptr<platform::AppendFile> file, std::st
       path_(std::move(path)),
       clock_(std::move(clock)),
       last_sync_(clock_()) {
-  EncodedHeader encoded = EncodeHeader(header);
+  JournalHeader current = header;
+  current.version = kCurrentVersion;
+  EncodedHeader encoded = EncodeHeader(current);
   seed_ = encoded.seed;
-  block_hash_ = seed_;
+  count_at_ = encoded.count_at;
+  encoder_ = PackedEncoder(seed_);
   int error = file_->Append(encoded.text);
   if (error == 0) error = file_->Sync();
   if (error != 0) {
@@ -24,35 +29,40 @@ JournalWriter::~JournalWriter() {
   Finish();
 }
 
-int JournalWriter::Note(const ByteChange& change) {
-  if (!file_) return EBADF;
-  std::uint32_t sequence = static_cast<std::uint32_t>(entries_ + 1);
-  EncodeEntry(item_, change, sequence, seed_);
-  if (int error = file_->Append(item_)) return error;
-  ++entries_;
-  unsynced_ = true;
-  block_hash_ = FoldIntoBlock(block_hash_, ItemChecksum(item_));
-  if (++in_block_ == kEntriesPerBlock) {
-    if (int error = SealBlock()) return error;
-  }
-  return SyncIfDue();
+void JournalWriter::KeepStored() {
+  if (room_begin_ != nullptr) file_->Keep(static_cast<std::size_t>(cursor_ - room_begin_));
 }
 
-int JournalWriter::SealBlock() {
-  if (in_block_ == 0) return 0;
-  EncodedItem seal = EncodeSeal(block_, static_cast<std::uint32_t>(entries_) - in_block_ + 1,
-                                in_block_, block_hash_);
-  if (int error = file_->Append(seal)) return error;
-  ++block_;
-  in_block_ = 0;
-  block_hash_ = seed_;
+int JournalWriter::MoreRoom() {
+  if (!file_) return EBADF;
+  KeepStored();
+  std::span<char> room;
+  if (int error = file_->Room(kLongestChange, room)) {
+    room_begin_ = cursor_ = room_end_ = nullptr;
+    return error;
+  }
+  room_begin_ = cursor_ = room.data();
+  room_end_ = room.data() + room.size();
   return 0;
+}
+
+int JournalWriter::NoteDue() {
+  until_clock_ = kChangesBetweenClocks;
+  unsynced_ = true;
+  return SyncIfDue();
 }
 
 int JournalWriter::Complete() {
   if (!file_) return EBADF;
-  if (int error = SealBlock()) return error;
-  if (int error = file_->Append(EncodeEnd(static_cast<std::uint64_t>(entries_), seed_))) {
+  if (room_end_ - cursor_ < static_cast<std::ptrdiff_t>(kSealBytes)) {
+    if (int error = MoreRoom()) return error;
+  }
+  cursor_ = encoder_.SealLast(cursor_);
+  // Every entry is on the disk before the count that vouches for them.
+  unsynced_ = true;
+  if (int error = Sync()) return error;
+  if (int error = file_->WriteAt(static_cast<std::int64_t>(count_at_),
+                                 CountLine(encoder_.entries(), seed_))) {
     return error;
   }
   unsynced_ = true;
@@ -69,11 +79,13 @@ int JournalWriter::Sync() {
   last_sync_ = clock_();
   if (!unsynced_) return 0;
   unsynced_ = false;
+  KeepStored();
   return file_->Sync();
 }
 
 int JournalWriter::Finish() {
   if (!file_) return 0;
+  KeepStored();
   int error = file_->Finish();
   file_.reset();
   return error;

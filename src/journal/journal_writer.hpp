@@ -1,9 +1,9 @@
-// Writes a journal: the header when it is created, then an entry for each change, each
-// handed to the system before the caller changes the byte, and put on the disk at least once
-// a second and whenever the caller asks (before the user file's commit). Entries go in blocks,
-// each sealed with its checksum once full; a run that ran to its end seals the last one and
-// ends the journal with its end item. Noting a change allocates nothing and checksums only
-// the entry: the pass notes one for every record it changes.
+// Writes a journal: the header when it is created, then an entry for each change, stored
+// straight into the journal file's mapping before the caller changes the byte (in the system's
+// cache at once, so a killed run leaves it), and put on the disk at least once a second and
+// whenever the caller asks (before the user file's commit). Noting a change makes no call to
+// the host but when the room runs out (once per window of the file): a few stores and one
+// CRC of 12 bytes. A run that ran to its end seals the last block and writes its count.
 #pragma once
 
 #include <chrono>
@@ -12,6 +12,7 @@
 #include <string>
 
 #include "journal/journal_format.hpp"
+#include "journal/packed_entries.hpp"
 #include "platform/journal_host.hpp"
 
 namespace veltra::journal {
@@ -21,8 +22,9 @@ class JournalWriter {
   using Clock = std::chrono::steady_clock;
   using ClockReading = std::function<Clock::time_point()>;
 
-  // Writes the header into `file` and puts it on the disk; `problem` tells why when that
-  // fails (the writer is then of no use). `clock` tells the time for the once-a-second sync.
+  // Writes the header (of the current version, with the header's user key) into `file` and
+  // puts it on the disk; `problem` tells why when that fails (the writer is then of no use).
+  // `clock` tells the time for the once-a-second sync.
   JournalWriter(std::unique_ptr<platform::AppendFile> file, std::string path,
                 const JournalHeader& header, std::string& problem, ClockReading clock = Clock::now);
   ~JournalWriter();
@@ -30,9 +32,21 @@ class JournalWriter {
   JournalWriter& operator=(const JournalWriter&) = delete;
 
   // 0, or the host error number: the change is then not in the journal and must not be made.
-  int Note(const ByteChange& change);
+  // The entry's byte is the protocol byte of its record; `change.user` is its user check.
+  int Note(const ByteChange& change) {
+    if (room_end_ - cursor_ < static_cast<std::ptrdiff_t>(kLongestChange)) {
+      if (int error = MoreRoom()) return error;
+    }
+    cursor_ = encoder_.Store(cursor_, change.record_number, change.old_byte, change.new_byte,
+                             change.user.value_or(0));
+    // The clock is looked at for the first change after a sync and then every so many: the
+    // caller also asks at intervals of its own (SyncIfDue).
+    if (!unsynced_ || --until_clock_ == 0) return NoteDue();
+    return 0;
+  }
   int Sync();
-  // The run or undo ran to its end: seals the last block, writes the end item and syncs.
+  // The run or undo ran to its end: seals the last block, puts every entry on the disk, then
+  // writes the count in its line and syncs again.
   int Complete();
   // Syncs when changes noted a second ago or more are not on the disk yet, so that a stretch
   // without changes does not keep the last ones from it; 0 or the host error number.
@@ -41,23 +55,27 @@ class JournalWriter {
   int Finish();
 
   const std::string& path() const { return path_; }
-  std::int64_t entries() const { return entries_; }
+  std::int64_t entries() const { return encoder_.entries(); }
 
  private:
   static constexpr Clock::duration kSyncInterval = std::chrono::seconds(1);
-  int SealBlock();
+  static constexpr int kChangesBetweenClocks = 256;
+  int MoreRoom();
+  int NoteDue();
+  void KeepStored();
 
   std::unique_ptr<platform::AppendFile> file_;
   std::string path_;
   ClockReading clock_;
   std::uint32_t seed_ = 0;
-  std::int64_t entries_ = 0;
-  journal::EncodedItem item_{};  // the entry being encoded
-  std::uint32_t block_ = 0;
-  std::uint32_t in_block_ = 0;
-  std::uint32_t block_hash_ = 0;
+  std::size_t count_at_ = 0;
+  PackedEncoder encoder_{0};
+  char* room_begin_ = nullptr;
+  char* cursor_ = nullptr;
+  char* room_end_ = nullptr;
   Clock::time_point last_sync_;
   bool unsynced_ = false;
+  int until_clock_ = kChangesBetweenClocks;
 };
 
 // Creates a new journal file at `path` with the host's files; nullptr with `problem` set when

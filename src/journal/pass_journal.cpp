@@ -76,12 +76,15 @@ class PassJournal : public ChangeLog {
     if (change.old_byte == change.new_byte) return;
     if (!writer_) writer_ = Create(program);
     if (int error = writer_->Note({change.record_number, change.offset, change.old_byte,
-                                   change.new_byte, change.user_hash})) {
+                                   change.new_byte, change.user_check, std::nullopt})) {
       JournalFailed(
           program,
           "cannot write the journal " + writer_->path() + ": " + platform::HostErrorText(error),
           writer_->entries() == 0);
     }
+  }
+  std::uint64_t UserCheck(std::string_view user_name) const override {
+    return journal::SipHash24(header_.user_key, user_name);
   }
   int Sync() override { return writer_ ? writer_->Sync() : 0; }
   int SyncIfDue() override { return writer_ ? writer_->SyncIfDue() : 0; }
@@ -167,7 +170,15 @@ void StartPassJournal(Program& program) {
 void StartJournal(Program& program, const journal::JournalHeader& header,
                   const std::string& folder) {
   if (program.options.dry_run || !program.options.keep_journal) return;
-  program.change_log = std::make_shared<PassJournal>(program, header, folder);
+  // Every journal names its users under a key of its own, drawn before the first entry.
+  journal::JournalHeader keyed = header;
+  if (int error = program.journal_host.FillRandom(keyed.user_key)) {
+    JournalFailed(program,
+                  "cannot draw the journal's key from the system's random source: " +
+                      platform::HostErrorText(error),
+                  true);
+  }
+  program.change_log = std::make_shared<PassJournal>(program, keyed, folder);
 }
 
 void CheckJournalCanBeMade(Program& program) {

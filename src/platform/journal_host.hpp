@@ -59,15 +59,26 @@ std::string FolderOf(const std::string& host_path);
 // The system's words for a host error number.
 std::string HostErrorText(int error_number);
 
-// A file written only at its end. Append hands the bytes to the system before it returns, so
-// they survive the process however it ends; Sync puts what was handed over on the disk.
+// A file written at its end, by Append or by storing straight into room the file gives.
+// Appended and stored bytes are in the file (the system's cache) at once, so they survive the
+// process however it ends; Sync puts them on the disk.
 class AppendFile {
  public:
   virtual ~AppendFile() = default;
   // 0, or the host error number; a failed append leaves the file as it was before it.
   virtual int Append(std::span<const char> bytes) = 0;
+  // Room to store into with no call per store: at least `at_least` bytes from the end of what
+  // the file keeps, each stored byte in the file at once. The room lasts until the next Room,
+  // Append or Finish; the file keeps what Keep says. 0 or the host error number (the room
+  // given before is then gone).
+  virtual int Room(std::size_t at_least, std::span<char>& room) = 0;
+  // The file keeps the first `bytes` of the room last given as its own, after what it kept
+  // before that room.
+  virtual void Keep(std::size_t bytes) = 0;
+  // Writes `bytes` at `offset`, over bytes the file keeps, in one positioned write.
+  virtual int WriteAt(std::int64_t offset, std::span<const char> bytes) = 0;
   virtual int Sync() = 0;
-  // Syncs, trims whatever the file holds beyond the bytes appended, closes.
+  // Syncs, trims whatever the file holds beyond the bytes it keeps, closes.
   virtual int Finish() = 0;
 };
 
@@ -169,6 +180,9 @@ class JournalHost {
   virtual OpenedLockFile OpenLockFile(const std::string& path, const std::string& user_file) = 0;
   // Removes a file; 0 or the host error number.
   virtual int RemoveFile(const std::string& path) = 0;
+  // Fills `into` from the system's random source: the key a new journal names its users
+  // with. 0 or the host error number.
+  virtual int FillRandom(std::span<std::uint8_t> into) = 0;
   // The clock the journal's once-a-second sync goes by.
   virtual std::chrono::steady_clock::time_point SteadyNow() {
     return std::chrono::steady_clock::now();
@@ -187,6 +201,8 @@ class HostJournal final : public JournalHost {
   OpenedJournal OpenJournalFile(const std::string& path) override;
   OpenedLockFile OpenLockFile(const std::string& path, const std::string& user_file) override;
   int RemoveFile(const std::string& path) override;
+  // The host's random_source file: getrandom or getentropy, BCryptGenRandom on Windows.
+  int FillRandom(std::span<std::uint8_t> into) override;
 };
 JournalHost& SystemJournalHost();
 

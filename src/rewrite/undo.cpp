@@ -26,9 +26,8 @@ RecordNow Examine(Program& program, const journal::ByteChange& change) {
   if (access.transfer_count < static_cast<std::size_t>(access.record_length)) {
     return RecordNow::kBeyondEnd;
   }
-  if (change.user &&
-      UserNameHash(DecodeUserRecord(std::string_view(access.record_buffer)).user_name) !=
-          *change.user) {
+  if (!journal::NamesUser(change,
+                          DecodeUserRecord(std::string_view(access.record_buffer)).user_name)) {
     return RecordNow::kAnotherUser;
   }
   auto byte = static_cast<std::uint8_t>(access.record_buffer[kProtocolCodeOffset]);
@@ -129,7 +128,7 @@ void CountRewrite(Program& program, RewriteOutcome outcome, const journal::ByteC
 RecordNow ExamineInWindow(UserRecordWindows& windows, const journal::ByteChange& change) {
   if (!windows.Reach(change.record_number)) return RecordNow::kBeyondEnd;
   std::string_view record = windows.Record(change.record_number);
-  if (change.user && UserNameHash(DecodeUserRecord(record).user_name) != *change.user) {
+  if (!journal::NamesUser(change, DecodeUserRecord(record).user_name)) {
     return RecordNow::kAnotherUser;
   }
   auto byte = static_cast<std::uint8_t>(record[kProtocolCodeOffset]);
@@ -155,7 +154,7 @@ void Restore(Program& program, UserRecordWindows& windows, const journal::ByteCh
   }
   const std::string_view record =
       live ? windows.Record(change.record_number) : std::string_view(program.access.record_buffer);
-  const std::uint32_t user = change.user.value_or(UserNameHash(DecodeUserRecord(record).user_name));
+  const std::uint64_t user = UserCheckOf(program, DecodeUserRecord(record).user_name);
   if (!live) {
     WriteProtocolCode(program, change.record_number, change.old_byte, user);
     CountRewrite(program, RewriteOutcome::kWritten, change, progress);

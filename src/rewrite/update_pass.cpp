@@ -192,7 +192,7 @@ struct Pick {
   std::int64_t record_number;
   std::uint8_t decided_on;
   int protocol;
-  std::uint32_t user_hash;
+  std::uint64_t user_check;
   bool written = false;
 };
 
@@ -208,7 +208,7 @@ bool RewriteRecord(Program& program, UserRecordWindows& windows, Pick& pick, Pas
     ConfirmUserFileNamed(program, counts);
   }
   switch (windows.Swap(pick.record_number, pick.decided_on,
-                       static_cast<std::uint8_t>(program.run.replacement_index), pick.user_hash)) {
+                       static_cast<std::uint8_t>(program.run.replacement_index), pick.user_check)) {
     case RewriteOutcome::kWritten:
       pick.written = true;
       ++counts.since_name_checked;
@@ -237,7 +237,7 @@ void DecideWindow(Program& program, const UserRecordWindows& windows, PassCounts
     examined_protocol = protocol;
     if (run.protocol_table[static_cast<std::size_t>(protocol)].tagged &&
         LevelTagged(run, user.level_name)) {
-      picks.push_back({n, user.protocol_code, protocol, UserNameHash(user.user_name)});
+      picks.push_back({n, user.protocol_code, protocol, UserCheckOf(program, user.user_name)});
     }
   }
   if (examined != 0) {

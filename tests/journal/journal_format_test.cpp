@@ -1,6 +1,7 @@
-// The journal file read back as it was written, the ends a killed run or a power cut can
-// leave it with, and what the reader refuses: damage before the last block, entries that name
-// no protocol byte of a user record, journals of the first version read as before.
+// Journals of the versions before the current one, as earlier runs of the program left them:
+// read back as they were written, the ends a killed run or a power cut can leave them with, and
+// what the reader refuses: damage before the last block, entries that name no protocol byte of
+// a user record, journals of the first version read as before.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,7 +12,6 @@
 #include <vector>
 
 #include "journal/journal_reader.hpp"
-#include "journal/journal_writer.hpp"
 
 namespace veltra::journal {
 namespace {
@@ -45,31 +45,34 @@ std::vector<ByteChange> Changes(int count) {
   return changes;
 }
 
-class MemoryFile : public platform::AppendFile {
- public:
-  explicit MemoryFile(std::string& bytes) : bytes_(bytes) {}
-  int Append(std::span<const char> bytes) override {
-    bytes_.append(bytes.data(), bytes.size());
-    return 0;
-  }
-  int Sync() override { return 0; }
-  int Finish() override { return 0; }
-
- private:
-  std::string& bytes_;
-};
-
-// A journal as the writer leaves it: ended when the run ran to its end, else as a killed run
-// leaves it.
+// A journal of the second version, as the program wrote them before: ended when the run ran
+// to its end, else as a killed run left it.
 std::string Written(const std::vector<ByteChange>& changes, bool complete = true,
                     JournalHeader header = SampleHeader()) {
-  std::string bytes;
-  std::string problem;
-  JournalWriter writer(std::make_unique<MemoryFile>(bytes), "j.vjournal", header, problem);
-  EXPECT_TRUE(problem.empty()) << problem;
-  for (const ByteChange& change : changes) EXPECT_EQ(writer.Note(change), 0);
+  header.version = 2;
+  EncodedHeader encoded = EncodeHeader(header);
+  std::string bytes = encoded.text;
+  std::uint32_t block = 0;
+  std::uint32_t in_block = 0;
+  std::uint32_t block_hash = encoded.seed;
+  std::uint32_t sequence = 0;
+  auto seal = [&] {
+    EncodedItem item = EncodeSeal(block++, sequence - in_block + 1, in_block, block_hash);
+    bytes.append(item.data(), item.size());
+    in_block = 0;
+    block_hash = encoded.seed;
+  };
+  for (const ByteChange& change : changes) {
+    EncodedItem item{};
+    EncodeEntry(item, change, ++sequence, encoded.seed, 2);
+    bytes.append(item.data(), item.size());
+    block_hash = FoldIntoBlock(block_hash, ItemChecksum(item));
+    if (++in_block == kEntriesPerBlock) seal();
+  }
   if (complete) {
-    EXPECT_EQ(writer.Complete(), 0);
+    if (in_block > 0) seal();
+    EncodedItem end = EncodeEnd(sequence, encoded.seed);
+    bytes.append(end.data(), end.size());
   }
   return bytes;
 }
@@ -129,7 +132,9 @@ TEST(JournalFormat, ReadsBackTheHeaderAndEveryChangeAcrossBlocks) {
 
 // The header is one line a field: no byte of a path or a name can start another line.
 TEST(JournalFormat, TheHeaderIsPlainLines) {
-  std::string text = EncodeHeader(SampleHeader()).text;
+  JournalHeader header = SampleHeader();
+  header.version = 2;
+  std::string text = EncodeHeader(header).text;
   for (char c : text) {
     auto code = static_cast<unsigned char>(c);
     EXPECT_TRUE(c == '\n' || (code >= 0x20 && code < 0x7F)) << static_cast<int>(code);
@@ -150,7 +155,9 @@ TEST(JournalFormat, JournalsOfTheFirstVersionStillRead) {
 
 // Where item `item` (entries and seals counted alike) of a journal of the sample header starts.
 std::size_t HeaderBytes() {
-  return EncodeHeader(SampleHeader()).text.size();
+  JournalHeader header = SampleHeader();
+  header.version = 2;
+  return EncodeHeader(header).text.size();
 }
 std::size_t ItemAt(std::size_t item) {
   return HeaderBytes() + item * kEntryBytes;
@@ -256,9 +263,11 @@ INSTANTIATE_TEST_SUITE_P(Anywhere, JournalDamage, ::testing::ValuesIn(kDamages),
 TEST(JournalFormat, EntriesOfAnotherJournalAreDamage) {
   JournalHeader other = SampleHeader();
   other.inode += 1;
+  other.version = 2;
+  JournalHeader header = SampleHeader();
+  header.version = 2;
   std::string theirs = Written(Changes(3), true, other);
-  std::string mine =
-      EncodeHeader(SampleHeader()).text + theirs.substr(EncodeHeader(other).text.size());
+  std::string mine = EncodeHeader(header).text + theirs.substr(EncodeHeader(other).text.size());
   std::string problem;
   EXPECT_FALSE(ParseJournal(mine, problem));
   EXPECT_NE(problem.find("damaged"), std::string::npos) << problem;
@@ -296,7 +305,7 @@ TEST(JournalFormat, RefusesWhatIsNoSoundJournal) {
       {"", "not a VELTRA journal"},
       {"ALLUSERS.DAT", "not a VELTRA journal"},
       {"VELTRA JOURNAL x\n", "not a VELTRA journal"},
-      {"VELTRA JOURNAL 3\nkind run\n", "a journal of a later version"},
+      {"VELTRA JOURNAL 4\nkind run\n", "a journal of a later version"},
       {sound.substr(0, 40), "cut short"},
       {damaged_header, "damaged"},
       {Written({}, true, short_records), "records of 411 bytes"},

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "journal/journal_writer.hpp"
+#include "memory_journal_file.hpp"
 
 namespace veltra::journal {
 namespace {
@@ -16,23 +17,6 @@ using namespace std::chrono_literals;
 struct FileLog {
   std::string bytes;
   int syncs = 0;
-};
-
-class LoggedFile : public platform::AppendFile {
- public:
-  explicit LoggedFile(FileLog& log) : log_(log) {}
-  int Append(std::span<const char> bytes) override {
-    log_.bytes.append(bytes.data(), bytes.size());
-    return 0;
-  }
-  int Sync() override {
-    ++log_.syncs;
-    return 0;
-  }
-  int Finish() override { return 0; }
-
- private:
-  FileLog& log_;
 };
 
 struct SyncStep {
@@ -46,8 +30,8 @@ TEST(JournalWriter, ChangesReachTheDiskWithinASecondEvenWhenNoMoreCome) {
   FileLog log;
   JournalWriter::Clock::time_point now{};
   std::string problem;
-  JournalWriter writer(std::make_unique<LoggedFile>(log), "test.vjournal", JournalHeader{}, problem,
-                       [&now] { return now; });
+  JournalWriter writer(std::make_unique<testing::MemoryJournalFile>(log.bytes, &log.syncs),
+                       "test.vjournal", JournalHeader{}, problem, [&now] { return now; });
   ASSERT_TRUE(problem.empty()) << problem;
   ASSERT_EQ(log.syncs, 1);
 

@@ -3,6 +3,7 @@
 // longer by, and a finished file ends with the last byte appended.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -39,6 +40,41 @@ TEST(HostAppendFile, AppendedBytesAreInTheFileAtOnceAndAFinishedFileEndsWithThem
   ASSERT_EQ(file->Finish(), 0);
   file.reset();
   EXPECT_TRUE(testing::ReadFileBytes(path) == appended);
+}
+
+// Bytes stored into the room the file gives are in the file before any other call, across
+// rooms that fall over the stretches the file grows by; what it keeps is what Keep said, and a
+// positioned write lands over bytes kept before.
+TEST(HostAppendFile, StoredBytesAreInTheFileAtOnceAndItKeepsWhatItIsTold) {
+  testing::TemporaryFolder folder;
+  const std::string path = platform::PathInFolder(folder.path().string(), "room.vjournal");
+  int error = -1;
+  std::unique_ptr<platform::AppendFile> file =
+      platform::SystemJournalHost().CreateAppendFile(path, error);
+  ASSERT_NE(file, nullptr);
+  std::string kept = "header\n";
+  ASSERT_EQ(file->Append(kept), 0);
+  for (std::size_t piece = 3; kept.size() < 1'200'000; piece = piece * 5 % 70'001 + 11) {
+    std::span<char> room;
+    ASSERT_EQ(file->Room(piece, room), 0);
+    ASSERT_GE(room.size(), piece);
+    std::string bytes(piece, '\0');
+    for (std::size_t i = 0; i < piece; ++i)
+      bytes[i] = static_cast<char>('A' + (kept.size() + i) % 26);
+    std::memcpy(room.data(), bytes.data(), piece);
+    // Stored, kept or not: a run killed now leaves them.
+    const std::string now = testing::ReadFileBytes(path);
+    ASSERT_GE(now.size(), kept.size() + piece);
+    ASSERT_TRUE(now.compare(kept.size(), piece, bytes) == 0) << kept.size();
+    file->Keep(piece);
+    kept += bytes;
+  }
+  ASSERT_EQ(file->WriteAt(2, std::string("AD")), 0);
+  kept.replace(2, 2, "AD");
+  EXPECT_TRUE(testing::ReadFileBytes(path).compare(0, kept.size(), kept) == 0);
+  ASSERT_EQ(file->Finish(), 0);
+  file.reset();
+  EXPECT_TRUE(testing::ReadFileBytes(path) == kept);
 }
 
 TEST(HostAppendFile, AFileFinishedWithNothingAppendedIsEmpty) {

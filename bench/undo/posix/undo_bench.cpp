@@ -104,15 +104,18 @@ void WriteJournal(const fs::path& path, const fs::path& user_file, const fs::pat
   header.levels = {"Normal"};
   header.protocols = {"X"};
   header.replacement = "Z Zmodem";
+  for (std::size_t i = 0; i < header.user_key.size(); ++i) {
+    header.user_key[i] = static_cast<std::uint8_t>(i * 37 + 11);
+  }
   fs::remove(path);
   if (first_version) return WriteFirstVersionJournal(path, header, changes);
   std::string problem;
   auto writer = veltra::journal::CreateJournal(host, path.string(), header, problem);
   if (!writer) Fail(problem);
-  const std::uint32_t empty = veltra::UserNameHash("");
+  const std::uint64_t empty = *veltra::journal::UserCheck(header, "");
   for (std::int64_t n = 1; n <= changes; ++n) {
-    std::uint32_t user = sparse ? empty : veltra::UserNameHash(UserName(n));
-    if (writer->Note({n, veltra::ProtocolByteOffset(n, kLength), 2, 9, user}) != 0) {
+    std::uint64_t user = sparse ? empty : *veltra::journal::UserCheck(header, UserName(n));
+    if (writer->Note({n, veltra::ProtocolByteOffset(n, kLength), 2, 9, user, std::nullopt}) != 0) {
       Fail("cannot write the journal");
     }
   }

@@ -1,6 +1,6 @@
-// The journal's host services on POSIX. The journal file is appended to through a shared
-// mapping of space reserved ahead: a stored byte is in the system's page cache at once, with
-// no system call per change, and stays there if the process is killed. The space is reserved
+// The journal's host services on POSIX. The journal file is written through a shared mapping
+// of space reserved ahead: a stored byte is in the system's page cache at once, with no system
+// call per change, and stays there if the process is killed. The space is reserved
 // with posix_fallocate, so a full disk is an error of the reservation and never a fault of a
 // store into the mapping.
 #include <dirent.h>
@@ -51,15 +51,35 @@ class MappedAppendFile : public AppendFile {
   }
 
   int Append(std::span<const char> bytes) override {
+    std::span<char> room;
+    if (int error = Room(bytes.size(), room)) return error;
+    std::memcpy(room.data(), bytes.data(), bytes.size());
+    Keep(bytes.size());
+    return 0;
+  }
+
+  int Room(std::size_t at_least, std::span<char>& room) override {
+    const auto end = static_cast<std::size_t>(length_ - window_start_);
+    if (window_ == nullptr || end + at_least > window_size_) {
+      if (int error = MapFrom(length_, at_least)) return error;
+    }
+    room_start_ = length_;
+    const auto from = static_cast<std::size_t>(length_ - window_start_);
+    room = std::span<char>(window_ + from, window_size_ - from);
+    return 0;
+  }
+
+  void Keep(std::size_t bytes) override { length_ = room_start_ + static_cast<off_t>(bytes); }
+
+  int WriteAt(std::int64_t offset, std::span<const char> bytes) override {
     while (!bytes.empty()) {
-      if (window_used_ == window_size_) {
-        if (int error = NextWindow()) return error;
+      ssize_t written = ::pwrite(fd_.get(), bytes.data(), bytes.size(), static_cast<off_t>(offset));
+      if (written < 0) {
+        if (errno == EINTR) continue;
+        return errno;
       }
-      std::size_t room = std::min(bytes.size(), window_size_ - window_used_);
-      std::memcpy(window_ + window_used_, bytes.data(), room);
-      window_used_ += room;
-      length_ += static_cast<off_t>(room);
-      bytes = bytes.subspan(room);
+      bytes = bytes.subspan(static_cast<std::size_t>(written));
+      offset += written;
     }
     return 0;
   }
@@ -81,7 +101,7 @@ class MappedAppendFile : public AppendFile {
  private:
   // The stored bytes stay in the page cache when the window goes, and the next Sync's
   // fdatasync writes them with the rest of the file, so a window is not synced on its own:
-  // that would put the journal on the disk every 8 192 entries instead of once a second.
+  // that would put the journal on the disk at every window instead of once a second.
   int Unmap() {
     if (!window_) return 0;
     int error = ::munmap(window_, window_size_) == 0 ? 0 : errno;
@@ -89,26 +109,27 @@ class MappedAppendFile : public AppendFile {
     return error;
   }
 
-  // Reserves the next chunk of the file and maps it.
-  int NextWindow() {
+  // Reserves the file through `at_least` bytes after `from` and a chunk's worth more, and maps
+  // it from the page `from` lies in.
+  int MapFrom(off_t from, std::size_t at_least) {
     if (int error = Unmap()) return error;
-    off_t start = reserved_;
-    if (int error = ::posix_fallocate(fd_.get(), start, kReserveChunk)) return error;
-    void* mapped =
-        ::mmap(nullptr, kReserveChunk, PROT_READ | PROT_WRITE, MAP_SHARED, fd_.get(), start);
+    const off_t start = from - from % static_cast<off_t>(kReserveChunk);
+    const std::size_t wanted = static_cast<std::size_t>(from - start) + at_least;
+    const std::size_t size = (wanted / kReserveChunk + 1) * kReserveChunk;
+    if (int error = ::posix_fallocate(fd_.get(), start, static_cast<off_t>(size))) return error;
+    void* mapped = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd_.get(), start);
     if (mapped == MAP_FAILED) return errno;
     window_ = static_cast<char*>(mapped);
-    window_size_ = kReserveChunk;
-    window_used_ = 0;
-    reserved_ = start + static_cast<off_t>(kReserveChunk);
+    window_start_ = start;
+    window_size_ = size;
     return 0;
   }
 
   OwnedDescriptor fd_;
   char* window_ = nullptr;
+  off_t window_start_ = 0;
   std::size_t window_size_ = 0;
-  std::size_t window_used_ = 0;
-  off_t reserved_ = 0;
+  off_t room_start_ = 0;
   off_t length_ = 0;
 };
 

@@ -25,6 +25,9 @@ DWORD Low(std::uint64_t value) {
   return static_cast<DWORD>(value & 0xFFFFFFFFu);
 }
 
+// Views start at multiples of this.
+constexpr std::uint64_t kViewAlignment = 64 * 1024;
+
 class MappedAppendFile : public AppendFile {
  public:
   explicit MappedAppendFile(OwnedHandle file) : file_(std::move(file)) {}
@@ -33,17 +36,40 @@ class MappedAppendFile : public AppendFile {
   }
 
   int Append(std::span<const char> bytes) override {
-    while (!bytes.empty()) {
-      if (view_used_ == kReserveChunk || view_ == nullptr) {
-        if (int error = NextView()) return error;
-      }
-      std::size_t room = std::min<std::size_t>(bytes.size(), kReserveChunk - view_used_);
-      std::memcpy(view_ + view_used_, bytes.data(), room);
-      view_used_ += room;
-      length_ += room;
-      bytes = bytes.subspan(room);
-    }
+    std::span<char> room;
+    if (int error = Room(bytes.size(), room)) return error;
+    std::memcpy(room.data(), bytes.data(), bytes.size());
+    Keep(bytes.size());
     return 0;
+  }
+
+  int Room(std::size_t at_least, std::span<char>& room) override {
+    if (view_ == nullptr || length_ + at_least > view_start_ + view_size_) {
+      if (int error = ViewFrom(length_, at_least)) return error;
+    }
+    room_start_ = length_;
+    const std::uint64_t from = length_ - view_start_;
+    room = std::span<char>(view_ + from, static_cast<std::size_t>(view_size_ - from));
+    return 0;
+  }
+
+  void Keep(std::size_t bytes) override { length_ = room_start_ + bytes; }
+
+  // Through a view as well: a view and WriteFile are not kept coherent with each other.
+  int WriteAt(std::int64_t offset, std::span<const char> bytes) override {
+    const auto at = static_cast<std::uint64_t>(offset);
+    if (view_ != nullptr && at >= view_start_ && at + bytes.size() <= view_start_ + view_size_) {
+      std::memcpy(view_ + (at - view_start_), bytes.data(), bytes.size());
+      return 0;
+    }
+    const std::uint64_t start = at - at % kViewAlignment;
+    const auto span = static_cast<SIZE_T>(at - start + bytes.size());
+    void* view = ::MapViewOfFile(mapping_.get(), FILE_MAP_WRITE, High(start), Low(start), span);
+    if (view == nullptr) return static_cast<int>(::GetLastError());
+    std::memcpy(static_cast<char*>(view) + (at - start), bytes.data(), bytes.size());
+    int error = ::FlushViewOfFile(view, 0) ? 0 : static_cast<int>(::GetLastError());
+    if (!::UnmapViewOfFile(view) && error == 0) error = static_cast<int>(::GetLastError());
+    return error;
   }
 
   int Sync() override {
@@ -78,23 +104,27 @@ class MappedAppendFile : public AppendFile {
     return error;
   }
 
-  // Makes the file a chunk longer and views that chunk.
-  int NextView() {
+  // Makes the file long enough for `at_least` bytes after `from` and a chunk more, and views
+  // it from the last multiple of the alignment at or before `from`.
+  int ViewFrom(std::uint64_t from, std::size_t at_least) {
     if (int error = Unmap()) return error;
-    const std::uint64_t start = reserved_;
-    const std::uint64_t reserved = start + kReserveChunk;
+    const std::uint64_t start = from - from % kViewAlignment;
+    const std::uint64_t wanted = from - start + at_least;
+    const std::uint64_t size = (wanted / kReserveChunk + 1) * kReserveChunk;
+    const std::uint64_t reserved = std::max(reserved_, start + size);
     mapping_ = OwnedHandle(::CreateFileMappingW(file_.get(), nullptr, PAGE_READWRITE,
                                                 High(reserved), Low(reserved), nullptr));
     if (!mapping_) return static_cast<int>(::GetLastError());
     void* view = ::MapViewOfFile(mapping_.get(), FILE_MAP_WRITE, High(start), Low(start),
-                                 static_cast<SIZE_T>(kReserveChunk));
+                                 static_cast<SIZE_T>(size));
     if (view == nullptr) {
       int error = static_cast<int>(::GetLastError());
       mapping_.Close();
       return error;
     }
     view_ = static_cast<char*>(view);
-    view_used_ = 0;
+    view_start_ = start;
+    view_size_ = size;
     reserved_ = reserved;
     return 0;
   }
@@ -102,8 +132,10 @@ class MappedAppendFile : public AppendFile {
   OwnedHandle file_;
   OwnedHandle mapping_;
   char* view_ = nullptr;
-  std::uint64_t view_used_ = 0;
+  std::uint64_t view_start_ = 0;
+  std::uint64_t view_size_ = 0;
   std::uint64_t reserved_ = 0;
+  std::uint64_t room_start_ = 0;
   std::uint64_t length_ = 0;
 };
 

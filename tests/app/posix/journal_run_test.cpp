@@ -20,6 +20,7 @@
 #include "command_run.hpp"
 #include "file_bytes.hpp"
 #include "journal/journal_reader.hpp"
+#include "journal/packed_entries.hpp"
 #include "mixed_board.hpp"
 #include "platform/journal_host.hpp"
 #include "platform/posix/owned_descriptor.hpp"
@@ -93,7 +94,7 @@ TEST(JournaledRun, HoldsEveryChangeAndWhatIdentifiesTheRun) {
                                   .substr(static_cast<std::size_t>(n) * kMixedRecord, kMixedRecord);
     expected.push_back({n, static_cast<std::int64_t>(at),
                         static_cast<std::uint8_t>(journaled.run.before[at]), kZmodem,
-                        UserNameHash(DecodeUser(record).name)});
+                        journal::UserCheck(read.header, DecodeUser(record).name), std::nullopt});
   }
   EXPECT_EQ(read.changes, expected);
   EXPECT_EQ(read.torn_bytes, 0u);
@@ -275,6 +276,31 @@ TEST(JournaledRun, UndoLeavesRecordsThatMovedAndCountsThemByReason) {
       << undo.out;
 }
 
+// A journal's key comes from the host's random source, drawn afresh for every journal: the
+// undo's own journal does not name its users under the run's key.
+TEST(JournaledRun, EachJournalNamesItsUsersUnderAKeyOfItsOwn) {
+  JournaledRun journaled;
+  journaled.run.faulty_journal.FixRandom({0x5A, 0x01});
+  ASSERT_EQ(journaled.Run(), 0);
+  journal::JournalHeader run = journaled.Read().header;
+  for (std::size_t i = 0; i < run.user_key.size(); ++i) {
+    EXPECT_EQ(run.user_key[i], i % 2 == 0 ? 0x5A : 0x01) << i;
+  }
+  std::filesystem::path folder = journaled.run.folder();
+  UndoResult undo = Undo(folder, journaled.journal, folder / "undo.vjournal");
+  ASSERT_EQ(undo.status, 0) << undo.err;
+  std::string problem;
+  auto taken_back = journal::ParseJournal(ReadFileBytes(folder / "undo.vjournal"), problem);
+  ASSERT_TRUE(taken_back) << problem;
+  EXPECT_NE(taken_back->header.user_key, run.user_key);
+  for (const journal::ByteChange& change : taken_back->changes) {
+    std::string_view record =
+        std::string_view(journaled.run.before)
+            .substr(static_cast<std::size_t>(change.record_number) * kMixedRecord, kMixedRecord);
+    EXPECT_TRUE(journal::NamesUser(change, DecodeUser(record).name)) << change.record_number;
+  }
+}
+
 // What is no sound journal is refused before anything is written, and nothing waits on it: a
 // FIFO (which would block a reader until a writer came), a device that never ends, damage.
 TEST(JournaledRun, UndoRefusesWhatIsNoSoundJournalAtOnce) {
@@ -285,7 +311,8 @@ TEST(JournaledRun, UndoRefusesWhatIsNoSoundJournalAtOnce) {
   std::filesystem::path fifo = folder / "fifo.vjournal";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   std::string damaged = ReadFileBytes(journaled.journal);
-  damaged[damaged.size() - 4 * journal::kEntryBytes + 9] ^= 1;
+  // A byte of the last entry.
+  damaged[damaged.size() - journal::kSealBytes - journal::kPackedItemBytes + 5] ^= 1;
   WriteFileBytes(folder / "damaged.vjournal", damaged);
   const std::pair<std::filesystem::path, const char*> cases[] = {
       {fifo, "is not a regular file"},
@@ -504,8 +531,10 @@ TEST(JournaledRun, ASecondVeltraOnTheSameFileRefuses) {
   EXPECT_TRUE(journaled.run.After() == journaled.run.before);
 }
 
-// The journal's disk takes `sound_appends` appends, then is full.
+// The journal's disk takes `sound_appends` appends (the header's, then one a change: the host
+// gives only the room asked for), then is full.
 void FillDiskAfter(BoardRun& run, int sound_appends) {
+  run.faulty_journal.GiveOnlyRoomAsked();
   run.faulty_journal.FailFrom(JournalCall::kAppend, sound_appends + 1, ENOSPC);
 }
 
@@ -528,6 +557,9 @@ const Refusal kRefusals[] = {
     {"there is no state folder",
      [](JournaledRun& j) { j.run.program().options.journal_file.clear(); },
      "neither XDG_STATE_HOME nor HOME"},
+    {"the system's random source fails",
+     [](JournaledRun& j) { j.run.faulty_journal.FailNth(JournalCall::kRandom, 1, EIO); },
+     "cannot draw the journal's key from the system's random source: Input/output error"},
 };
 
 class JournalRefused : public ::testing::TestWithParam<Refusal> {};

@@ -66,16 +66,16 @@ journal::ReadJournal ReadJournalFile(const fs::path& path) {
   return read.value_or(journal::ReadJournal{});
 }
 
-// The changes a run made, as its journal must hold them.
-std::vector<journal::ByteChange> ChangesBetween(const std::string& before,
-                                                const std::string& after) {
+// The changes a run made, as its journal of this header must hold them.
+std::vector<journal::ByteChange> ChangesBetween(const std::string& before, const std::string& after,
+                                                const journal::JournalHeader& header = {}) {
   std::vector<journal::ByteChange> changes;
   for (std::size_t at = 0; at < before.size() && at < after.size(); ++at) {
     if (before[at] == after[at]) continue;
     std::string_view record = std::string_view(before).substr(at / kRecord * kRecord, kRecord);
     changes.push_back({static_cast<std::int64_t>(at / kRecord), static_cast<std::int64_t>(at),
                        static_cast<std::uint8_t>(before[at]), static_cast<std::uint8_t>(after[at]),
-                       UserNameHash(testing::DecodeUser(record).name)});
+                       journal::UserCheck(header, testing::DecodeUser(record).name), std::nullopt});
   }
   return changes;
 }
@@ -122,11 +122,11 @@ TEST_F(JournalWholeRun, EachRunIsJournaledAndUndoneByteForByte) {
       summary = testing::Unwrapped(run.out);
     }
     std::string after = testing::ReadFileBytes(user_file_);
-    std::vector<journal::ByteChange> changed = ChangesBetween(pristine_, after);
-    ASSERT_FALSE(changed.empty());
     std::vector<fs::path> journals = Journals(state_);
     ASSERT_EQ(journals.size(), 1u);
     journal::ReadJournal read = ReadJournalFile(journals[0]);
+    std::vector<journal::ByteChange> changed = ChangesBetween(pristine_, after, read.header);
+    ASSERT_FALSE(changed.empty());
     EXPECT_EQ(read.changes, changed);
     EXPECT_EQ(read.torn_bytes, 0u);
     EXPECT_NE(summary.find("veltra: user file " + fs::canonical(user_file_).string()),
@@ -453,7 +453,8 @@ TEST_F(LargeBatchBoard, SigtermEndsThePassAtARecordBoundaryAndSaysWhere) {
                            std::to_string(last) + ", "),
               std::string::npos)
         << summary;
-    EXPECT_EQ(ReadJournalFile(journal).changes, ChangesBetween(pristine, after));
+    journal::ReadJournal read = ReadJournalFile(journal);
+    EXPECT_EQ(read.changes, ChangesBetween(pristine, after, read.header));
   }
 }
 
