@@ -28,6 +28,7 @@
 #include "file_bytes.hpp"
 #include "journal/journal_reader.hpp"
 #include "journal/journal_stack.hpp"
+#include "journal/packed_entries.hpp"
 #include "mixed_board.hpp"
 #include "platform/journal_host.hpp"
 #include "scratch_folder.hpp"
@@ -486,7 +487,7 @@ class StackModel {
     std::string bytes = ReadFileBytes(journal.path);
     bool in_block = journal.complete && !journal.changes.empty() && Roll(2) == 0;
     if (in_block) {
-      bytes[bytes.size() - journal::kEntryBytes - 1] ^= 0x01;
+      bytes[bytes.size() - journal::kSealBytes + 1] ^= 0x01;
       journal.damage = Journal::kBlock;
     } else {
       bytes[3] ^= 0x20;
