@@ -60,7 +60,7 @@ int RunList(Program& program, const CommandLine& command, std::FILE* out_stream,
     OpenTitleScreen(run);
     ReadBoardFiles(run);
     counts = CountBoardUsers(run);
-    ShutDown(run);
+    return RunEnd::kDone;
   });
   if (status != 0) {
     std::fputs(SummaryWithoutConsole(program, status).c_str(), err);

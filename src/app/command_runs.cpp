@@ -1,6 +1,9 @@
 #include "app/command_runs.hpp"
 
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/entry.hpp"
 #include "app/main_sequence.hpp"
@@ -20,10 +23,15 @@ namespace veltra {
 
 namespace {
 
-// An undo that cannot start: no journal, or one of another file.
-struct UndoRefused {
+// The journal an undo takes back; an empty path when the undo cannot start, and why.
+struct JournalPick {
+  std::string path;
   std::string problem;
 };
+
+JournalPick Refused(std::string problem) {
+  return {{}, std::move(problem)};
+}
 
 void Print(std::FILE* stream, const std::string& text) {
   std::fwrite(text.data(), 1, text.size(), stream);
@@ -87,16 +95,16 @@ int RunBatch(Program& program, const CommandLine& command, std::FILE* out_stream
     };
   }
   SelectionWords words{command.levels, command.protocols, command.replacement};
-  int status = 0;
-  try {
-    status = RunProgram(program, [&](Program& run) {
-      OpenTitleScreen(run);
-      ReadBoardFiles(run);
-      ApplyCommandSelection(run, words, command.charset);
-      RunUpdatePass(run);
-    });
-  } catch (const SelectionRefused& refused) {
-    for (const std::string& line : refused.lines) Print(err, "veltra: " + line + "\n");
+  std::vector<std::string> refusal;
+  int status = RunProgram(program, [&](Program& run) {
+    OpenTitleScreen(run);
+    ReadBoardFiles(run);
+    refusal = ApplyCommandSelection(run, words, command.charset);
+    if (!refusal.empty()) return RunEnd::kRefused;
+    return RunUpdatePass(run);
+  });
+  if (!refusal.empty()) {
+    for (const std::string& line : refusal) Print(err, "veltra: " + line + "\n");
     Print(err, "veltra: nothing was changed\n");
     return kUsageErrorStatus;
   }
@@ -105,8 +113,9 @@ int RunBatch(Program& program, const CommandLine& command, std::FILE* out_stream
 
 namespace {
 
-[[noreturn]] void RefuseDamaged(const journal::StackEntry& damaged,
-                                const journal::StackEntry* target) {
+// Why a damaged journal stops a bare undo.
+std::string DamagedJournalProblem(const journal::StackEntry& damaged,
+                                  const journal::StackEntry* target) {
   std::string problem = "the journal " + damaged.path + " of this board is " + damaged.problem;
   problem += target
                  ? ", and it may be newer than " + target->path + ", which an undo would take back"
@@ -114,27 +123,28 @@ namespace {
   problem +=
       ": move it out of its folder if it is of no use, or name the journal to undo (veltra --undo "
       "JOURNAL)";
-  throw UndoRefused{problem};
+  return problem;
 }
 
-// The journal a bare --undo takes back, from the stack of the state folder; throws UndoRefused
-// when nothing is left to take back, or a damaged journal stands in the way.
-std::string PickFromStack(Program& program, Output& out) {
+// The journal a bare --undo takes back, from the stack of the state folder; the undo is
+// refused when nothing is left to take back, or a damaged journal stands in the way.
+JournalPick PickFromStack(Program& program, Output& out) {
   const platform::OpenFileFacts& file = program.outcome.user_file;
   if (file.path.empty()) {
-    throw UndoRefused{"cannot tell which host file " + program.run.user_file_path + " is"};
+    return Refused("cannot tell which host file " + program.run.user_file_path + " is");
   }
   const std::string host_path = file.path;
   platform::JournalFolder folder =
       program.journal_host.FindJournalFolder(program.dos.Environment());
-  if (folder.path.empty()) throw UndoRefused{folder.problem};
+  if (folder.path.empty()) return Refused(folder.problem);
   std::vector<journal::StackEntry> stack = ReadBoardStack(program, folder.path);
   journal::UndoPick pick = journal::PickUndo(stack);
   auto at = [&stack](int index) -> const journal::StackEntry& {
     return stack[static_cast<std::size_t>(index)];
   };
   if (pick.blocked_by >= 0) {
-    RefuseDamaged(at(pick.blocked_by), pick.target >= 0 ? &at(pick.target) : nullptr);
+    return Refused(
+        DamagedJournalProblem(at(pick.blocked_by), pick.target >= 0 ? &at(pick.target) : nullptr));
   }
   if (pick.resumes >= 0) {
     const journal::StackEntry& partial = at(pick.resumes);
@@ -142,10 +152,10 @@ std::string PickFromStack(Program& program, Output& out) {
                           Unbroken(Printable(partial.path)) + "\n"));
   }
   if (pick.target < 0) {
-    throw UndoRefused{"nothing to undo: no run of " + host_path + " in " + folder.path +
-                      " is left to take back"};
+    return Refused("nothing to undo: no run of " + host_path + " in " + folder.path +
+                   " is left to take back");
   }
-  return at(pick.target).path;
+  return {at(pick.target).path, {}};
 }
 
 std::string UndoCountsText(const std::string& journal_path, const UndoCounts& counts) {
@@ -186,34 +196,43 @@ int RunUndo(Program& program, const CommandLine& command, std::FILE* out_stream,
   if (!journal_path.empty()) journal_path = platform::AbsoluteHostPath(journal_path);
   // The undo's own journal goes beside the one it takes back.
   if (!journal_path.empty()) program.options.journal_folder = platform::FolderOf(journal_path);
-  int status = 0;
-  try {
-    status = RunProgram(program, [&](Program& run) {
-      OpenTitleScreen(run);
-      ReadBoardFiles(run);
-      if (journal_path.empty()) journal_path = PickFromStack(run, out);
-      std::string problem;
-      std::optional<journal::JournalReader> journal = LoadJournalFor(run, journal_path, problem);
-      if (!journal) throw UndoRefused{problem};
-      const journal::JournalHeader& header = journal->header();
-      if (!journal::BelongsTo(header, run.outcome.user_file)) {
-        out.Print("veltra: " + Printable(header.user_file) + " was replaced since the run (inode " +
-                  std::to_string(header.inode) + " then, " +
-                  std::to_string(run.outcome.user_file.inode) +
-                  " now): a record is put back only where it still holds the user the journal "
-                  "names\n");
+  std::optional<std::string> refusal;
+  int status = RunProgram(program, [&](Program& run) {
+    OpenTitleScreen(run);
+    ReadBoardFiles(run);
+    if (journal_path.empty()) {
+      JournalPick pick = PickFromStack(run, out);
+      if (pick.path.empty()) {
+        refusal = pick.problem;
+        return RunEnd::kRefused;
       }
-      if (journal->check().torn_bytes > 0) {
-        out.Print("veltra: " + Printable(journal_path) + ": " +
-                  std::to_string(journal->check().torn_bytes) +
-                  " bytes after the last whole entry were left out (a run cut off while "
-                  "writing it)\n");
-      }
-      counts = UndoChanges(run, *journal, journal_path);
-      ShutDown(run);
-    });
-  } catch (const UndoRefused& refused) {
-    Print(err, FittedLines("veltra: cannot undo: " + Printable(refused.problem) + "\n"));
+      journal_path = pick.path;
+    }
+    std::string problem;
+    std::optional<journal::JournalReader> journal = LoadJournalFor(run, journal_path, problem);
+    if (!journal) {
+      refusal = problem;
+      return RunEnd::kRefused;
+    }
+    const journal::JournalHeader& header = journal->header();
+    if (!journal::BelongsTo(header, run.outcome.user_file)) {
+      out.Print("veltra: " + Printable(header.user_file) + " was replaced since the run (inode " +
+                std::to_string(header.inode) + " then, " +
+                std::to_string(run.outcome.user_file.inode) +
+                " now): a record is put back only where it still holds the user the journal "
+                "names\n");
+    }
+    if (journal->check().torn_bytes > 0) {
+      out.Print("veltra: " + Printable(journal_path) + ": " +
+                std::to_string(journal->check().torn_bytes) +
+                " bytes after the last whole entry were left out (a run cut off while "
+                "writing it)\n");
+    }
+    counts = UndoChanges(run, *journal, journal_path);
+    return RunEnd::kDone;
+  });
+  if (refusal) {
+    Print(err, FittedLines("veltra: cannot undo: " + Printable(*refusal) + "\n"));
     return 1;
   }
   std::string summary = SummaryWithoutConsole(program, status);

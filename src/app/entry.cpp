@@ -21,15 +21,14 @@ void EndAbruptly(Program& program) {
   program.machine.host().Present(program.machine, true);
 }
 
-// Every fault of the run enters the error trap with its run-time error number.
-void RunTrapped(Program& program, const std::function<void(Program&)>& sequence) {
+// Every fault of the run enters the error trap with its run-time error number; every end
+// that comes back is shut down.
+RunEnd RunTrapped(Program& program, const RunSequence& sequence) {
   try {
     StartUp(program);
-    if (sequence) {
-      sequence(program);
-    } else {
-      RunMainSequence(program);
-    }
+    const RunEnd end = sequence ? sequence(program) : RunMainSequence(program);
+    ShutDown(program);
+    return end;
   } catch (const platform::PlatformFailure& failure) {
     ErrorTrap(program, failure.number);
   } catch (const std::bad_alloc&) {
@@ -41,10 +40,9 @@ void RunTrapped(Program& program, const std::function<void(Program&)>& sequence)
   }
 }
 
-int RunToEnd(Program& program, const std::function<void(Program&)>& sequence) {
+int RunToEnd(Program& program, const RunSequence& sequence) {
   try {
-    RunTrapped(program, sequence);
-    return 0;
+    return ExitStatusOf(RunTrapped(program, sequence));
   } catch (const ProgramEnd& end) {
     return end.exit_status;
   } catch (const platform::Interrupted& stop) {
@@ -64,7 +62,7 @@ int RunToEnd(Program& program, const std::function<void(Program&)>& sequence) {
 
 }  // namespace
 
-int RunProgram(Program& program, const std::function<void(Program&)>& sequence) {
+int RunProgram(Program& program, const RunSequence& sequence) {
   struct JournalCloser {
     Program& program;
     ~JournalCloser() {

@@ -71,7 +71,7 @@ int RunJournalListing(Program& program, const CommandLine& /*command*/, std::FIL
     } else {
       listing = JournalListing(ReadBoardStack(run, folder.path));
     }
-    ShutDown(run);
+    return RunEnd::kDone;
   });
   if (status == 0 && problem.empty()) {
     // A null `out` was closed when the program started.

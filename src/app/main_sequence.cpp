@@ -127,10 +127,10 @@ void OpenTitleScreen(Program& program) {
   run.dos3_or_later = run.host_dos_version > 299;
 }
 
-void RunMainSequence(Program& program) {
+RunEnd RunMainSequence(Program& program) {
   OpenTitleScreen(program);
   ReadBoardFiles(program);
-  SelectAndUpdate(program);
+  return SelectAndUpdate(program);
 }
 
 }  // namespace veltra

@@ -60,15 +60,16 @@ class Reading {
   const platform::TerminalCharset& charset_;
 };
 
-// The items of one option's value, as typed between the commas.
-std::vector<std::string_view> Items(std::string_view list, const char* option) {
+// The lines of a refusal; none when the words were taken.
+using Refusal = std::vector<std::string>;
+
+// The items of one option's value, as typed between the commas; none when one is empty.
+std::vector<std::string_view> Items(std::string_view list) {
   std::vector<std::string_view> items;
   for (;;) {
     std::size_t comma = list.find(',');
     std::string_view item = list.substr(0, comma);
-    if (TrimBlanks(item).empty()) {
-      throw SelectionRefused{{std::string(option) + " has an empty item"}};
-    }
+    if (TrimBlanks(item).empty()) return {};
     items.push_back(item);
     if (comma == std::string_view::npos) return items;
     list.remove_prefix(comma + 1);
@@ -125,15 +126,15 @@ std::string LevelLine(const RunState& run, const Reading& reading, int j) {
          reading.Shown(ShownLevelName(run, j)) + "\"";
 }
 
-[[noreturn]] void RefuseLevel(const RunState& run, const Reading& reading, std::string_view typed,
-                              const std::vector<int>& candidates) {
+Refusal RefuseLevel(const RunState& run, const Reading& reading, std::string_view typed,
+                    const std::vector<int>& candidates) {
   std::vector<std::string> lines;
   std::vector<int> listed = candidates;
   if (candidates.empty()) {
     lines.push_back("no security level " + reading.Word(typed) + " on this board");
     if (static_cast<std::size_t>(run.last_level + 1) > kMostListed) {
       lines.push_back("run veltra --list to see its levels");
-      throw SelectionRefused{lines};
+      return lines;
     }
     lines.push_back(run.last_level < 0 ? "it has none" : "it has:");
     for (int j = 0; j <= run.last_level; ++j) listed.push_back(j);
@@ -154,24 +155,31 @@ std::string LevelLine(const RunState& run, const Reading& reading, int j) {
     lines.push_back(one_number ? "give the one meant by its exact name, quoted"
                                : "give the one meant by its number or its exact name, quoted");
   }
-  throw SelectionRefused{lines};
+  return lines;
 }
 
-void TagLevels(Program& program, const SelectionWords& words, const Reading& reading) {
+Refusal EmptyItem(const char* option) {
+  return {std::string(option) + " has an empty item"};
+}
+
+Refusal TagLevels(Program& program, const SelectionWords& words, const Reading& reading) {
   RunState& run = program.run;
   for (const std::string& value : words.levels) {
-    for (std::string_view item : Items(value, "--levels")) {
+    std::vector<std::string_view> items = Items(value);
+    if (items.empty()) return EmptyItem("--levels");
+    for (std::string_view item : items) {
       std::vector<int> candidates;
       for (const std::string& text : reading.Of(item)) {
         for (int j : LevelsNamedBy(run, text)) AddOnce(candidates, j);
       }
       candidates = DistinctLevels(run, candidates);
-      if (candidates.size() != 1) RefuseLevel(run, reading, item, candidates);
+      if (candidates.size() != 1) return RefuseLevel(run, reading, item, candidates);
       if (!run.level_tagged[static_cast<std::size_t>(candidates[0])]) {
         ToggleLevel(program, candidates[0]);
       }
     }
   }
+  return {};
 }
 
 // ---- Protocols ----
@@ -234,13 +242,13 @@ std::string ProtocolHint(const RunState& run, const std::vector<int>& candidates
   return one_name ? "give the one meant by its letter" : "give the one meant by its name";
 }
 
-[[noreturn]] void RefuseProtocol(const RunState& run, const Reading& reading,
-                                 std::string_view typed, const std::vector<int>& candidates) {
+Refusal RefuseProtocol(const RunState& run, const Reading& reading, std::string_view typed,
+                       const std::vector<int>& candidates) {
   std::vector<std::string> lines;
   std::vector<int> listed = candidates;
   if (candidates.empty()) {
     if (std::optional<std::string> hidden = HiddenExternal(run, reading, typed)) {
-      throw SelectionRefused{{*hidden}};
+      return {*hidden};
     }
     lines.push_back("no protocol " + reading.Word(typed) + " in this board's list; it has:");
     for (int i = 0; i <= run.last_protocol; ++i) {
@@ -251,23 +259,26 @@ std::string ProtocolHint(const RunState& run, const std::vector<int>& candidates
   }
   for (int i : listed) lines.push_back(ProtocolLine(run, reading, i));
   if (!candidates.empty()) lines.push_back(ProtocolHint(run, candidates));
-  throw SelectionRefused{lines};
+  return lines;
 }
 
-void TagProtocols(RunState& run, const SelectionWords& words, const Reading& reading) {
+Refusal TagProtocols(RunState& run, const SelectionWords& words, const Reading& reading) {
   for (auto& entry : run.protocol_table) entry.tagged = false;
   for (const std::string& value : words.protocols) {
-    for (std::string_view item : Items(value, "--protocols")) {
+    std::vector<std::string_view> items = Items(value);
+    if (items.empty()) return EmptyItem("--protocols");
+    for (std::string_view item : items) {
       std::vector<int> candidates;
       for (const std::string& text : reading.Of(item)) {
         for (int i = 0; i <= run.last_protocol; ++i) {
           if (Names(Protocol(run, i), text)) AddOnce(candidates, i);
         }
       }
-      if (candidates.size() != 1) RefuseProtocol(run, reading, item, candidates);
+      if (candidates.size() != 1) return RefuseProtocol(run, reading, item, candidates);
       run.protocol_table[static_cast<std::size_t>(candidates[0])].tagged = true;
     }
   }
+  return {};
 }
 
 // ---- The replacement ----
@@ -286,8 +297,9 @@ std::vector<int> MenuEntriesNamed(const RunState& run, std::string_view typed,
 
 // The replacement a protocol's name gives: the entry, if the menu's own rule chooses it by
 // its letter (an external protocol sharing a built-in's letter is never chosen on the screen,
-// so not here either).
-int ReplacementNamed(const RunState& run, std::string_view typed, const Reading& reading) {
+// so not here either); 0 when it gives none, with `refusal` set when the name cannot give one.
+int ReplacementNamed(const RunState& run, std::string_view typed, const Reading& reading,
+                     Refusal& refusal) {
   std::vector<int> named = MenuEntriesNamed(run, typed, reading);
   if (named.empty()) return 0;
   if (named.size() > 1) {
@@ -295,21 +307,22 @@ int ReplacementNamed(const RunState& run, std::string_view typed, const Reading&
                                       " is ambiguous: it names these:"};
     for (int i : named) lines.push_back(ProtocolLine(run, reading, i));
     lines.push_back("give the one meant by its letter");
-    throw SelectionRefused{lines};
+    refusal = lines;
+    return 0;
   }
   const ProtocolEntry& entry = Protocol(run, named[0]);
   int chosen = MenuChoice(run, entry.letter);
   if (chosen != named[0]) {
-    throw SelectionRefused{{"--to " + reading.Word(typed) + ": the menu chooses " +
-                            reading.Shown(StripTrailingBlanks(Protocol(run, chosen).name)) +
-                            " by the letter " + reading.Shown(entry.letter) + " it shares, so " +
-                            reading.Shown(StripTrailingBlanks(entry.name)) +
-                            " cannot be the replacement"}};
+    refusal = {"--to " + reading.Word(typed) + ": the menu chooses " +
+               reading.Shown(StripTrailingBlanks(Protocol(run, chosen).name)) + " by the letter " +
+               reading.Shown(entry.letter) + " it shares, so " +
+               reading.Shown(StripTrailingBlanks(entry.name)) + " cannot be the replacement"};
+    return 0;
   }
   return chosen;
 }
 
-void ChooseReplacement(RunState& run, std::string_view typed, const Reading& reading) {
+Refusal ChooseReplacement(RunState& run, std::string_view typed, const Reading& reading) {
   std::string offered = OfferedLetters(run);
   std::string key = Folded(typed);
   run.replacement_index = 0;
@@ -317,10 +330,14 @@ void ChooseReplacement(RunState& run, std::string_view typed, const Reading& rea
   if (key.size() == 1 && offered.find(key) != std::string::npos) {
     run.replacement_index = MenuChoice(run, key);
   }
-  if (run.replacement_index == 0) run.replacement_index = ReplacementNamed(run, typed, reading);
-  if (run.replacement_index != 0) return;
+  if (run.replacement_index == 0) {
+    Refusal refusal;
+    run.replacement_index = ReplacementNamed(run, typed, reading, refusal);
+    if (!refusal.empty()) return refusal;
+  }
+  if (run.replacement_index != 0) return {};
   if (std::optional<std::string> hidden = HiddenExternal(run, reading, typed)) {
-    throw SelectionRefused{{"--to: " + *hidden}};
+    return {"--to: " + *hidden};
   }
   std::string letters;
   for (std::size_t k = 0; k < offered.size(); ++k) {
@@ -328,12 +345,10 @@ void ChooseReplacement(RunState& run, std::string_view typed, const Reading& rea
     if (offered.find(offered[k]) == k)
       letters += std::string(letters.empty() ? "" : " ") + offered[k];
   }
-  throw SelectionRefused{{"--to " + reading.Word(typed) +
-                          (key.size() == 1 ? ": the replacement menu offers no such letter"
-                                           : ": the replacement menu offers no protocol of that "
-                                             "name") +
-                          "; it offers " + reading.Shown(letters) +
-                          " (veltra --list shows their names)"}};
+  return {"--to " + reading.Word(typed) +
+          (key.size() == 1 ? ": the replacement menu offers no such letter"
+                           : ": the replacement menu offers no protocol of that name") +
+          "; it offers " + reading.Shown(letters) + " (veltra --list shows their names)"};
 }
 
 }  // namespace
@@ -343,12 +358,13 @@ std::string ShownLevelName(const RunState& run, int position) {
   return StripTrailingBlanks(line.size() > 4 ? std::string_view(line).substr(4) : "");
 }
 
-void ApplyCommandSelection(Program& program, const SelectionWords& words,
-                           const platform::TerminalCharset& charset) {
+std::vector<std::string> ApplyCommandSelection(Program& program, const SelectionWords& words,
+                                               const platform::TerminalCharset& charset) {
   Reading reading(charset);
-  TagLevels(program, words, reading);
-  TagProtocols(program.run, words, reading);
-  ChooseReplacement(program.run, words.replacement, reading);
+  Refusal refusal = TagLevels(program, words, reading);
+  if (refusal.empty()) refusal = TagProtocols(program.run, words, reading);
+  if (refusal.empty()) refusal = ChooseReplacement(program.run, words.replacement, reading);
+  return refusal;
 }
 
 }  // namespace veltra

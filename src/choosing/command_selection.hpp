@@ -13,12 +13,6 @@
 
 namespace veltra {
 
-// A word the board cannot take for one of its entries, or that names several: the lines of
-// the refusal, safe to print on the terminal the words were typed in.
-struct SelectionRefused {
-  std::vector<std::string> lines;
-};
-
 // The words of the command line, as the host passed them.
 struct SelectionWords {
   std::vector<std::string> levels;     // each --levels value: comma-separated levels
@@ -31,10 +25,12 @@ struct SelectionWords {
 // it); protocols by the letter the list shows when only one entry shows it, or by name,
 // ignoring case; the replacement by a letter the menu offers, chosen by the menu's own rule.
 // Words are read as the glyphs of `charset`, and as the bytes typed where the host passes
-// bytes; two readings naming different entries are ambiguous. Needs the board files read;
-// raises SelectionRefused with nothing tagged that matters (the run writes nothing then).
-void ApplyCommandSelection(Program& program, const SelectionWords& words,
-                           const platform::TerminalCharset& charset);
+// bytes; two readings naming different entries are ambiguous. Needs the board files read.
+// Returns the lines of a refusal, safe to print on the terminal the words were typed in, for a
+// word the board cannot take for one of its entries or that names several; the run then
+// writes nothing. Empty when every word was taken.
+std::vector<std::string> ApplyCommandSelection(Program& program, const SelectionWords& words,
+                                               const platform::TerminalCharset& charset);
 
 // The name a security-level list line shows (after its "( )-" frame, without the trailing
 // blanks that pad it), and its stored number.

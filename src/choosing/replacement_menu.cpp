@@ -22,7 +22,7 @@ void SelectPromptColour(Program& program) {
   program.console.SetTextColours(15, program.screen.back_colour);
 }
 
-[[noreturn]] void CancelRun(Program& program) {
+RunEnd CancelRun(Program& program) {
   ClearRows(program, 6, 23);
   program.console.Locate(12, std::nullopt);
   SetColours(program, kHighlightText);
@@ -30,7 +30,7 @@ void SelectPromptColour(Program& program) {
   // Cancelled is a normal end, even if a stop cuts the pause short.
   program.outcome.settled_status = 0;
   PauseSeconds(program, 2);
-  ShutDown(program);
+  return RunEnd::kCancelled;
 }
 
 }  // namespace
@@ -48,7 +48,7 @@ void PaintMenuEntry(Program& program, int index, int row, int column) {
   WriteCells(program.machine, text, 0, row, column, program.screen.current_attribute);
 }
 
-void ChooseReplacement(Program& program) {
+std::optional<RunEnd> ChooseReplacement(Program& program) {
   RunState& run = program.run;
   ConsoleState& screen = program.screen;
   Console& console = program.console;
@@ -74,15 +74,16 @@ void ChooseReplacement(Program& program) {
   SelectPromptColour(program);
   console.Write("Your selection, ([ESC] to cancel): ");
   PromptKey(program);
-  if (screen.escape_flag) CancelRun(program);
+  if (screen.escape_flag) return CancelRun(program);
 
   run.replacement_index = MenuChoice(run, screen.key_pressed);
   ClearRows(program, 7, 23);
   if (run.replacement_index == 0) {
     console.Locate(12, std::nullopt);
     PrintCentred(program, "UNABLE TO FIND NEW CHOICE AMONG AVAILABLE PROTOCOLS");
-    ShutDown(program);
+    return RunEnd::kNothingChosen;
   }
+  return std::nullopt;
 }
 
 }  // namespace veltra

@@ -1,7 +1,10 @@
 // The screen on which the operator picks the replacement protocol by its letter.
 #pragma once
 
+#include <optional>
+
 #include "runtime/program.hpp"
+#include "runtime/program_end.hpp"
 
 namespace veltra {
 
@@ -9,7 +12,8 @@ namespace veltra {
 // to screen.accepted_letters; an entry without a usable letter shows as unassigned.
 void PaintMenuEntry(Program& program, int index, int row, int column);
 // Shows the board version and the menu and sets run.replacement_index from the operator's
-// key; ESC ends the run without changes.
-void ChooseReplacement(Program& program);
+// key; how the run ends when the operator cancels with ESC or no protocol has the letter typed,
+// nullopt when a replacement is chosen.
+std::optional<RunEnd> ChooseReplacement(Program& program);
 
 }  // namespace veltra

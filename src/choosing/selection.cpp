@@ -6,11 +6,10 @@
 
 namespace veltra {
 
-void SelectAndUpdate(Program& program) {
-  RunLevelList(program);
-  RunProtocolList(program);
-  ChooseReplacement(program);
-  RunUpdatePass(program);
+RunEnd SelectAndUpdate(Program& program) {
+  if (!RunLevelList(program) || !RunProtocolList(program)) return RunEnd::kNothingChosen;
+  if (std::optional<RunEnd> end = ChooseReplacement(program)) return *end;
+  return RunUpdatePass(program);
 }
 
 }  // namespace veltra

@@ -2,11 +2,12 @@
 #pragma once
 
 #include "runtime/program.hpp"
+#include "runtime/program_end.hpp"
 
 namespace veltra {
 
 // The security-level list, the protocol list, the replacement menu and the update pass.
-// Ends the run in every case.
-[[noreturn]] void SelectAndUpdate(Program& program);
+// Returns how the run ended.
+RunEnd SelectAndUpdate(Program& program);
 
 }  // namespace veltra

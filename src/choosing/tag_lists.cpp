@@ -63,10 +63,11 @@ void PaintProtocolPage(Program& program, const ListView& view) {
   SetColours(program, kHighlightText);
 }
 
-[[noreturn]] void EndWithNothingChosen(Program& program, const char* message) {
+// The run ends unchanged; false for the caller to pass on.
+bool EndWithNothingChosen(Program& program, const char* message) {
   program.console.Locate(12, std::nullopt);
   PrintCentred(program, message);
-  ShutDown(program);
+  return false;
 }
 
 // The key the security-level list acts on: the next one typed, taken in turn, so keys typed
@@ -125,7 +126,7 @@ void ToggleLevel(Program& program, int e) {
   }
 }
 
-void RunLevelList(Program& program) {
+bool RunLevelList(Program& program) {
   RunState& run = program.run;
   ShowListScreen(program, "Please tag security levels to modify", kLevelListLeft, kLevelListWidth,
                  "    Arrows, PgUp, PgDn = Scroll       [SPACE] = toggle      [ENTER] = done   ");
@@ -139,11 +140,12 @@ void RunLevelList(Program& program) {
       });
   ClearRows(program, 7, 23);
   if (run.levels_tagged == 0) {
-    EndWithNothingChosen(program, "NO SECURITY LEVELS CHOSEN - EXITING WITH NO CHANGES");
+    return EndWithNothingChosen(program, "NO SECURITY LEVELS CHOSEN - EXITING WITH NO CHANGES");
   }
+  return true;
 }
 
-void RunProtocolList(Program& program) {
+bool RunProtocolList(Program& program) {
   RunState& run = program.run;
   ShowListScreen(program, "Please tag protocols to modify", kProtocolListLeft, kProtocolListWidth,
                  "  Arrows, PgUp, PgDn = Scroll        [SPACE] = toggle        [ENTER] = done  ");
@@ -164,7 +166,10 @@ void RunProtocolList(Program& program) {
   for (int e = 0; e <= run.last_protocol; ++e) {
     if (run.protocol_table[static_cast<std::size_t>(e)].tagged) ++tagged;
   }
-  if (tagged == 0) EndWithNothingChosen(program, "NO PROTOCOLS CHOSEN - EXITING WITH NO CHANGES");
+  if (tagged == 0) {
+    return EndWithNothingChosen(program, "NO PROTOCOLS CHOSEN - EXITING WITH NO CHANGES");
+  }
+  return true;
 }
 
 }  // namespace veltra

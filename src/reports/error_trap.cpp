@@ -14,6 +14,12 @@ namespace {
 
 constexpr int kWaitSeconds = 15;
 
+// The report is shown: the run ends from wherever it was, in status 1.
+[[noreturn]] void EndAfterReport(Program& program) {
+  ShutDown(program);
+  throw ProgramEnd{1};
+}
+
 // Faults the operator can act on: refused access, a drive not ready, a faulty disk.
 [[noreturn]] void ReportDiskError(Program& program, int failure_code) {
   Console& console = program.console;
@@ -29,13 +35,13 @@ constexpr int kWaitSeconds = 15;
       PrintCentred(program, "FAULTY FLOPPY DISK - PLEASE USE ANOTHER");
       break;
     default:
-      ShutDown(program, 1);
+      EndAfterReport(program);
   }
   console.SetTextColours(7, 0);
   console.Locate(23, std::nullopt);
   PrintCentred(program, "Program will terminate in 15 seconds - or strike any key");
   PauseSeconds(program, kWaitSeconds);
-  ShutDown(program, 1);
+  EndAfterReport(program);
 }
 
 }  // namespace
@@ -96,7 +102,7 @@ void ErrorTrap(Program& program, Failure failure) {
   console.Locate(23, std::nullopt);
   PrintCentred(program, " Program will terminate in 15 seconds - or strike any key ");
   PauseSeconds(program, kWaitSeconds);
-  ShutDown(program, 1);
+  EndAfterReport(program);
 }
 
 void ReportFileError(Program& program, FailureKind kind) {
@@ -108,7 +114,7 @@ void ReportFileError(Program& program, FailureKind kind) {
   program.console.Locate(22, std::nullopt);
   PrintCentred(program, "ECode error:" + NumberText(kept.result_code) +
                             ", Element:" + NumberText(kept.element_index));
-  ShutDown(program, 1);
+  EndAfterReport(program);
 }
 
 void CloseOpenBoardFile(Program& program) {
@@ -122,7 +128,7 @@ void CloseOpenBoardFile(Program& program) {
   program.access.file_handle = 0;
 }
 
-void ShutDown(Program& program, int exit_status) {
+void ShutDown(Program& program) {
   CloseOpenBoardFile(program);
   Console& console = program.console;
   console.Locate(23, 79);
@@ -130,7 +136,6 @@ void ShutDown(Program& program, int exit_status) {
   console.Write("", true);
   console.ShowCursor(true);
   program.machine.host().Present(program.machine, true);
-  throw ProgramEnd{exit_status};
 }
 
 }  // namespace veltra

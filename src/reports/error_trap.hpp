@@ -1,5 +1,6 @@
 // The end of every run: the error trap, the file-error report and the orderly shutdown.
-// None of them comes back; each ends by throwing ProgramEnd. A run that fails keeps the record
+// The two reports do not come back: each shuts down and ends the run from wherever it was
+// entered by throwing ProgramEnd, which the entry catches. A run that fails keeps the record
 // of its failure in outcome.failure, from which both the report and the summary are drawn.
 #pragma once
 
@@ -27,9 +28,9 @@ Failure FailureOf(const Program& program, FailureKind kind);
 // the board file and the operation), shows the code and failure.element_index on row 22 and
 // shuts down at once.
 [[noreturn]] void ReportFileError(Program& program, FailureKind kind);
-// Closes the board file still open, restores normal colours, leaves the cursor on row 24,
-// column 1 and ends the program with the given exit status.
-[[noreturn]] void ShutDown(Program& program, int exit_status = 0);
+// Closes the board file still open, restores normal colours and leaves the cursor on row 24,
+// column 1: the last thing a run does. Every end a run returns is shut down by the entry.
+void ShutDown(Program& program);
 // Closes the board file that is still open, if any; a failure to close is not looked at.
 void CloseOpenBoardFile(Program& program);
 

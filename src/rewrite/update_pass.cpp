@@ -369,7 +369,7 @@ void ShowCompletion(Program& program, std::int64_t records_updated) {
 
 }  // namespace
 
-void RunUpdatePass(Program& program) {
+RunEnd RunUpdatePass(Program& program) {
   KeepLevelNames(program.run);
   ShowLabels(program);
   // From here on a stop request waits until the record in hand is written.
@@ -398,7 +398,7 @@ void RunUpdatePass(Program& program) {
   ShowCompletion(program, counts.updated);
   PauseSeconds(program, 1);
   CloseBoardFile(program);
-  ShutDown(program);
+  return RunEnd::kDone;
 }
 
 }  // namespace veltra

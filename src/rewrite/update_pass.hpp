@@ -3,11 +3,12 @@
 #pragma once
 
 #include "runtime/program.hpp"
+#include "runtime/program_end.hpp"
 
 namespace veltra {
 
 // Runs the pass with the progress display, reports how many records were updated and ends
 // the run. Needs run.replacement_index and the tags of both lists.
-[[noreturn]] void RunUpdatePass(Program& program);
+RunEnd RunUpdatePass(Program& program);
 
 }  // namespace veltra

@@ -1,11 +1,13 @@
 // A program ready for the operator's choices: protocol table built, levels loaded.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/main_sequence.hpp"
 #include "program_fixture.hpp"
+#include "reports/error_trap.hpp"
 #include "runtime/text_services.hpp"
 
 namespace veltra::testing {
@@ -22,15 +24,26 @@ struct SelectionProgram : ScriptedProgram {
     }
   }
 
-  // Runs a routine until it comes back (-1), ends the run (exit status) or waits for a key
-  // the script does not hold (-2).
-  int Run(void (*routine)(Program&)) {
+  // Runs a list or the menu until it comes back with the run going on (-1), ends the run
+  // unchanged (0, shut down as the entry does), ends it in a report (its exit status) or waits
+  // for a key the script does not hold (-2).
+  template <typename Routine>
+  int Run(Routine routine) {
     try {
-      return RunToEnd(routine);
+      bool ended = false;
+      int status = RunToEnd([&](Program& p) {
+        ended = Ends(routine(p));
+        if (ended) ShutDown(p);
+      });
+      return ended ? 0 : status;
     } catch (const platform::ScriptExhausted&) {
       return -2;
     }
   }
+
+ private:
+  static bool Ends(bool goes_on) { return !goes_on; }
+  static bool Ends(const std::optional<RunEnd>& end) { return end.has_value(); }
 };
 
 inline std::vector<std::string> NumberedLevels(int count) {

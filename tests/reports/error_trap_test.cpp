@@ -156,7 +156,7 @@ TEST(ReportFileError, ShowsCodeAndElementAndEndsAtOnce) {
 TEST(ShutDown, ClosesTheOpenBoardFileOnlyWhenThereIsOne) {
   ScriptedProgram open_file;
   open_file.program.access.file_handle = 5;
-  EXPECT_EQ(open_file.RunToEnd([](Program& p) { ShutDown(p); }), 0);
+  ShutDown(open_file.program);
   EXPECT_EQ(open_file.stub_dos.closed_handles(), std::vector<std::uint16_t>{5});
   EXPECT_EQ(open_file.program.access.file_handle, 0);
   EXPECT_EQ(open_file.program.console.attribute(), 0x07);
@@ -164,7 +164,7 @@ TEST(ShutDown, ClosesTheOpenBoardFileOnlyWhenThereIsOne) {
   EXPECT_EQ(open_file.machine.cursor().column, 1);
 
   ScriptedProgram no_file;
-  EXPECT_EQ(no_file.RunToEnd([](Program& p) { ShutDown(p); }), 0);
+  ShutDown(no_file.program);
   EXPECT_TRUE(no_file.stub_dos.closed_handles().empty());
 }
 
