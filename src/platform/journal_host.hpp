@@ -130,7 +130,8 @@ struct OpenedLockFile {
   int error = 0;                   // the host error number when none was opened
   // The path named nothing when it was opened (a VELTRA removed its lock file just then).
   bool vanished = false;
-  // The folder cannot take a new file (no right to write it, read-only, full).
+  // The folder cannot take a new file (no right to write it, read-only, full, the name too
+  // long).
   bool folder_refuses = false;
   // Another holds it, on a host whose lock is the open itself (holder unknown).
   bool held_by_another = false;

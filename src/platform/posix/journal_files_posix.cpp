@@ -131,7 +131,8 @@ uid_t UserFileOwner(const std::string& user_file) {
 }
 
 bool FolderRefuses(int error) {
-  return error == EACCES || error == EPERM || error == EROFS || error == ENOSPC || error == EDQUOT;
+  return error == EACCES || error == EPERM || error == EROFS || error == ENOSPC ||
+         error == EDQUOT || error == ENAMETOOLONG;
 }
 
 // The lock file that is there, opened without following a link or waiting on a FIFO, and

@@ -169,7 +169,7 @@ std::string Unfit(HANDLE file, const std::string& user_file) {
 
 bool FolderRefuses(DWORD error) {
   return error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT || error == ERROR_DISK_FULL ||
-         error == ERROR_HANDLE_DISK_FULL;
+         error == ERROR_HANDLE_DISK_FULL || error == ERROR_FILENAME_EXCED_RANGE;
 }
 
 // Nobody but the file's owner, the system and the administrators may open it.

@@ -14,9 +14,11 @@
 #include <vector>
 
 #include "app/run_summary.hpp"
+#include "command_run.hpp"
 #include "file_bytes.hpp"
 #include "mixed_board.hpp"
 #include "platform/journal_host.hpp"
+#include "state_folder.hpp"
 #include "summary_text.hpp"
 
 namespace veltra::testing {
@@ -222,6 +224,69 @@ TEST(UserFileLock, ThePassTakesTheLockOfTheFileItOpened) {
       EXPECT_TRUE(LockFilesIn(run.folder()).empty());
     }
     EXPECT_TRUE(ReadFileBytes(one) == run.before);
+  }
+}
+
+// Where the board's folder cannot take the lock file (here: its name, the user file's name
+// and a suffix, would be too long), the lock is in the state folder, and the summary says
+// what that does not keep off.
+TEST(UserFileLock, WhereTheFolderCannotTakeItTheLockIsInTheStateFolder) {
+  TemporaryFolder state;
+  TemporaryFolder board;
+  BoardRun run(board.path(), StateFolderEnvironment(state.path()));
+  run.Write(MixedBoard());
+  const fs::path long_name = run.File(std::string(250, 'u').c_str());
+  fs::rename(run.File("ALLUSERS.DAT"), long_name);
+  fs::create_symlink(long_name, run.File("ALLUSERS.DAT"));
+  std::vector<fs::path> held;
+  run.scripted.host.HoldAt(HoldPhase::kPass, 5, [&] { held = LockFilesIn(state.path()); });
+  TypeMixedSelection(run);
+  int status = run.Run();
+  EXPECT_EQ(status, 0);
+  ASSERT_EQ(held.size(), 1u);
+  EXPECT_EQ(held[0].parent_path(), JournalFolderIn(state.path()));
+  EXPECT_NE(Unwrapped(RunSummary(run.program(), status))
+                .find("veltra: the folder of the user file cannot take VELTRA's lock file (File "
+                      "name too long): the lock is " +
+                      held[0].string() +
+                      ", which keeps off this user's other VELTRAs but not those of other users\n"),
+            std::string::npos)
+      << RunSummary(run.program(), status);
+  EXPECT_TRUE(LockFilesIn(state.path()).empty());
+  EXPECT_TRUE(LockFilesIn(board.path()).empty());
+}
+
+// What only reads the board takes no lock: a listing, the journals' listing, a dry run. A
+// batch run takes one, and so does an undo.
+TEST(UserFileLock, OnlyRunsThatMayWriteTheUserFileTakeIt) {
+  struct Command {
+    const char* what;
+    CommandRequest request;
+    bool dry_run;
+    bool locks;
+  };
+  const Command commands[] = {
+      {"--list", CommandRequest::kList, false, false},
+      {"--journals", CommandRequest::kJournals, false, false},
+      {"a dry run", CommandRequest::kBatch, true, false},
+      {"a batch run", CommandRequest::kBatch, false, true},
+      {"an undo", CommandRequest::kUndo, false, true},
+  };
+  TemporaryFolder state;
+  for (const Command& command : commands) {
+    SCOPED_TRACE(command.what);
+    TemporaryFolder board;
+    BoardRun run(board.path(), StateFolderEnvironment(state.path()));
+    run.Write(MixedBoard());
+    CommandLine line;
+    line.request = command.request;
+    line.dry_run = command.dry_run;
+    line.levels = {"Normal"};
+    line.protocols = {"?,X"};
+    line.replacement = "Z";
+    RunCommand(run, line);
+    EXPECT_EQ(run.faulty_journal.Calls(JournalCall::kLock) > 0, command.locks);
+    EXPECT_TRUE(LockFilesIn(run.folder()).empty());
   }
 }
 
