@@ -238,6 +238,9 @@ DosError FaultyDos::OpenWindow(std::uint16_t handle, std::int64_t offset, std::s
   Verdict verdict = Enter(Operation::kRead, Bytes{handle, offset, size});
   if (verdict.failed) return verdict.error;
   DosError error = inner_.OpenWindow(handle, offset, std::min(size, verdict.byte_limit), window);
+  // Every compare-and-swap comes through SwapByte here, to be counted and failed.
+  window.in_place = nullptr;
+  window.faults = nullptr;
   Leave(Operation::kRead);
   return error;
 }

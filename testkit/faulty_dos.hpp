@@ -13,7 +13,8 @@
 // The pass's view of the file goes through the same rules: opening a window counts as a read
 // of the bytes it shows (a failure fails the open, a short transfer shows fewer bytes), a
 // compare-and-swap of a byte as a one-byte write (a short transfer of it is a write that
-// moved nothing), and the size check as kFileSize.
+// moved nothing), and the size check as kFileSize. A window opened through the decorator is
+// never written in place: each swap is a call of SwapByte.
 //
 //   FaultyDos faulty(real);
 //   faulty.FailNth(Operation::kWrite, 5, dos_error::kAccessDenied);

@@ -2,11 +2,9 @@
 
 #include "boardfiles/field_decoders.hpp"
 #include "boardfiles/record_access.hpp"
-#include "dosfile/device_error_guard.hpp"
 #include "dosfile/file_identity.hpp"
 #include "dosfile/handle_io.hpp"
 #include "platform/dos.hpp"
-#include "platform/failure.hpp"
 #include "reports/error_trap.hpp"
 #include "runtime/text_services.hpp"
 
@@ -26,22 +24,6 @@ constexpr int kUserNameRoom = 25;
 constexpr int kLevelNameField = 124;
 constexpr int kLevelNameRoom = 10;
 constexpr int kLastProtocolCode = 20;
-
-// A transfer of `bytes` at `offset` of the user file into the access state's count and
-// result code, under the caller's guard when it holds one for a run of transfers.
-void TransferUserBytes(Program& program, DeviceErrorGuard* guard, int function_code,
-                       std::int64_t offset, std::span<char> bytes) {
-  RecordAccess& access = program.access;
-  access.transfer_count = bytes.size();
-  access.operation = function_code == kTransferWrite ? FileOperation::kWrite : FileOperation::kRead;
-  if (guard != nullptr) {
-    TransferBlock(*guard, program.dos, access.file_handle, function_code, offset, bytes,
-                  access.transfer_count, access.result_code);
-  } else {
-    TransferBlock(program.dos, access.file_handle, function_code, offset, bytes,
-                  access.transfer_count, access.result_code);
-  }
-}
 
 // A user file must be a file of a disk: a device or a pipe never ends (a pass over
 // /dev/urandom would run for ever) and would swallow the writes meant for the board.
@@ -131,34 +113,6 @@ bool UserFileStillNamed(Program& program) {
                      access.result_code);
   if (access.result_code != 0) ReportFileError(program, FileRequestKind(program.access));
   return same;
-}
-
-void WriteProtocolCode(Program& program, std::int64_t n, std::uint8_t protocol_code,
-                       std::uint64_t user_check, DeviceErrorGuard* guard) {
-  RecordAccess& access = program.access;
-  if (access.record_buffer.size() <= std::size_t{kProtocolCodeOffset}) {
-    throw platform::PlatformFailure{platform::kSubscriptOutOfRange};
-  }
-  PositionRecord(program, n);
-  char& stored = access.record_buffer[kProtocolCodeOffset];
-  ByteWrite change{n, access.record_position + kProtocolCodeOffset,
-                   static_cast<std::uint8_t>(stored), protocol_code, user_check};
-  stored = static_cast<char>(protocol_code);
-  WriteProtocolByte(program, change, guard);
-}
-
-void WriteProtocolByte(Program& program, const ByteWrite& change, DeviceErrorGuard* guard) {
-  RecordAccess& access = program.access;
-  if (program.change_log) program.change_log->BeforeWrite(program, change);
-  // Only the protocol byte goes to the file: it keeps whatever another process changed in the
-  // rest of the record since it was read.
-  char byte = static_cast<char>(change.new_byte);
-  TransferUserBytes(program, guard, kTransferWrite, change.offset, std::span<char>(&byte, 1));
-  if (access.result_code > 0) ReportFileError(program, FileRequestKind(program.access));
-  if (access.transfer_count != 1) {
-    access.result_code = RefusedResult(platform::dos_error::kWriteFault);
-    ReportFileError(program, FileRequestKind(program.access));
-  }
 }
 
 std::uint64_t UserCheckOf(const Program& program, std::string_view user_name) {

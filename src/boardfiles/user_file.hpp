@@ -10,8 +10,6 @@
 
 namespace veltra {
 
-class DeviceErrorGuard;
-
 // A user record needs at least this many bytes to hold every field the program uses.
 inline constexpr int kShortestUserRecord = 412;
 // Where in a user record its protocol code lies: the one byte the program writes.
@@ -58,17 +56,6 @@ enum class RewriteOutcome {
 // Whether run.user_file_path still names the open user file: false once it was removed,
 // moved away or another file put in its place.
 bool UserFileStillNamed(Program& program);
-// Gives user record n the protocol code: the one byte is changed in record_buffer and written
-// at its place in the file, and nothing else of the record is written. A write that moves
-// fewer bytes than asked ends the run in ReportFileError with DOS's write-fault code.
-void WriteProtocolCode(Program& program, std::int64_t n, std::uint8_t protocol_code,
-                       std::uint64_t user_check, DeviceErrorGuard* guard = nullptr);
-// The one way a byte of the open user file is changed, by the pass and by an undo alike: the
-// change is handed to the run's journal first, then change.new_byte is written at
-// change.offset (a protocol byte). A write that moves fewer bytes than asked ends the run in
-// ReportFileError with DOS's write-fault code.
-void WriteProtocolByte(Program& program, const ByteWrite& change,
-                       DeviceErrorGuard* guard = nullptr);
 // The check by which the run's journal names the user of a record (ChangeLog::UserCheck of
 // the name as decoded); 0 when the run keeps no journal.
 std::uint64_t UserCheckOf(const Program& program, std::string_view user_name);

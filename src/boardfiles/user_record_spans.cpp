@@ -15,10 +15,15 @@ UserRecordWindows::UserRecordWindows(Program& program, std::size_t window_bytes)
       known_size_(program.access.file_length) {}
 
 UserRecordWindows::~UserRecordWindows() {
-  Close();
+  Release();
 }
 
 void UserRecordWindows::Close() {
+  Release();
+  first_ = end_ = 0;
+}
+
+void UserRecordWindows::Release() {
   if (window_.handle != 0) program_.dos.CloseWindow(window_);
   window_ = platform::FileWindow{};
 }
@@ -30,7 +35,7 @@ void UserRecordWindows::EndIfFailed(int result) {
 }
 
 int UserRecordWindows::OpenRecords(std::int64_t first, std::int64_t count) {
-  Close();
+  Release();
   program_.access.operation = FileOperation::kRead;
   guard_.ClearRecorded();
   return guard_.ResultOf(program_.dos.OpenWindow(
@@ -91,7 +96,7 @@ bool UserRecordWindows::Reach(std::int64_t n) {
 std::int64_t UserRecordWindows::WholeThrough() {
   known_size_ = SizeNow();
   std::int64_t whole = std::clamp(RecordsInside(known_size_), first_, end_);
-  if (program_.dos.WindowFaulted(window_) && whole > first_) {
+  if (Faulted() && whole > first_) {
     // Zeros stand where pages went: the records still there are shown afresh.
     EndIfFailed(OpenRecords(first_, whole - first_));
     whole = first_ + static_cast<std::int64_t>(window_.size / length_);
@@ -105,24 +110,32 @@ std::int64_t UserRecordWindows::WholeNow(std::int64_t whole) {
   return std::clamp(RecordsInside(known_size_), first_, whole);
 }
 
+bool UserRecordWindows::ReachAsNow(std::int64_t n) {
+  if (window_.live) return Reach(n);
+  // A copy may be older than another node's latest write to the record.
+  return Open(n, n + 1);
+}
+
 RewriteOutcome UserRecordWindows::Swap(std::int64_t n, std::uint8_t decided_on,
                                        std::uint8_t protocol_code, std::uint64_t user_check) {
-  const std::int64_t offset = n * static_cast<std::int64_t>(length_) + kProtocolCodeOffset;
+  const std::int64_t offset = ProtocolByteOffset(n, static_cast<std::int64_t>(length_));
   const auto* byte =
       reinterpret_cast<const volatile unsigned char*>(window_.bytes + (offset - window_.offset));
   // A byte another node changed since the decision needs no journal entry: it stays.
-  if (*byte != decided_on && !program_.dos.WindowFaulted(window_)) {
-    return RewriteOutcome::kChangedMeanwhile;
-  }
+  if (*byte != decided_on && !Faulted()) return RewriteOutcome::kChangedMeanwhile;
   program_.access.record_position = n * static_cast<std::int64_t>(length_);
   if (program_.change_log) {
     program_.change_log->BeforeWrite(program_, {n, offset, decided_on, protocol_code, user_check});
   }
-  platform::SwapOutcome outcome = platform::SwapOutcome::kFaulted;
   program_.access.operation = FileOperation::kWrite;
-  guard_.ClearRecorded();
-  EndIfFailed(
-      guard_.ResultOf(program_.dos.SwapByte(window_, offset, decided_on, protocol_code, outcome)));
+  platform::SwapOutcome outcome = platform::SwapOutcome::kFaulted;
+  if (window_.in_place != nullptr) {
+    outcome = platform::SwapInPlace(window_, offset, decided_on, protocol_code);
+  } else {
+    guard_.ClearRecorded();
+    EndIfFailed(guard_.ResultOf(
+        program_.dos.SwapByte(window_, offset, decided_on, protocol_code, outcome)));
+  }
   switch (outcome) {
     case platform::SwapOutcome::kSwapped:
       return RewriteOutcome::kWritten;
@@ -137,6 +150,11 @@ RewriteOutcome UserRecordWindows::Swap(std::int64_t n, std::uint8_t decided_on,
   program_.access.operation = FileOperation::kWriteWithoutRoom;
   EndIfFailed(RefusedResult(platform::dos_error::kWriteFault));
   return RewriteOutcome::kRecordGone;  // not reached: the report ends the run
+}
+
+bool UserRecordWindows::Faulted() {
+  if (window_.faults != nullptr) return window_.faults->load(std::memory_order_acquire) != 0;
+  return program_.dos.WindowFaulted(window_);
 }
 
 }  // namespace veltra

@@ -41,6 +41,9 @@ class UserRecordWindows {
   // change first): a window that does not hold it is replaced by one that ends with it.
   // False when the file holds no complete record n.
   bool Reach(std::int64_t n);
+  // Reach for a walk that must see record n as the file holds it now, not as a copy read
+  // earlier shows it: on a host that copies windows, record n is read again, alone.
+  bool ReachAsNow(std::int64_t n);
   bool Holds(std::int64_t n) const { return n >= first_ && n < end_; }
   // Whether the window shows the file as it is now (a mapping), not as it was when it opened.
   bool live() const { return window_.live; }
@@ -58,22 +61,29 @@ class UserRecordWindows {
   // After writes into the window: the file's size asked again, and one past the last record
   // before `whole` that it still holds wholly.
   std::int64_t WholeNow(std::int64_t whole);
-  // Gives record n (in the window, still whole at the last WholeThrough) the protocol code if
-  // its protocol byte still holds `decided_on`, journalled first. A byte that went under the
+  // The one way the program writes a byte of the user file, for the pass and the undo alike:
+  // gives record n (in the window, still whole at the last WholeThrough) the protocol code if
+  // its protocol byte still holds `decided_on`, journalled first. Where the window is the
+  // file's own pages the swap is made in place, without a call. A byte that went under the
   // window (a cut after the size check) is kRecordGone; a write the system could not keep
   // while the record is still there ends the run in ReportFileError with a write fault.
   // `user_check` names the record's user to the journal (UserCheckOf its name).
   RewriteOutcome Swap(std::int64_t n, std::uint8_t decided_on, std::uint8_t protocol_code,
                       std::uint64_t user_check);
+  // Closes the window: it holds no record until the next Open or Reach.
   void Close();
 
  private:
+  // Gives the host's window back.
+  void Release();
   // Opens records [first, first + count); the result code of the request.
   int OpenRecords(std::int64_t first, std::int64_t count);
   // The file's length now.
   std::int64_t SizeNow();
   // A result code above 0 ends the run in ReportFileError.
   void EndIfFailed(int result);
+  // Whether a look at the window met a page that had gone.
+  bool Faulted();
   std::int64_t RecordsInside(std::int64_t size) const {
     return size / static_cast<std::int64_t>(length_);
   }

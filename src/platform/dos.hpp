@@ -3,6 +3,7 @@
 // code: 0 for success, otherwise the code DOS would return in AX with the carry flag set.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -79,9 +80,9 @@ struct FindState {
 };
 
 // A stretch of an open file seen in place by a pass that looks at every byte and changes a
-// few: a shared mapping where the host maps files (a store into it is a store into the file),
-// else a copy read in one positioned read. `bytes` shows `size` bytes from `offset` of the
-// file; `host` is the host's own record of the stretch.
+// few: a shared mapping where the host maps files of a local disk (a store into it is a store
+// into the file), else a copy read in one positioned read. `bytes` shows `size` bytes from
+// `offset` of the file; `host` is the host's own record of the stretch.
 struct FileWindow {
   std::uint16_t handle = 0;
   std::int64_t offset = 0;
@@ -90,6 +91,12 @@ struct FileWindow {
   // The bytes are the file's own (a shared mapping): another process's writes show at once.
   // A copy shows the file as it was when the window opened.
   bool live = false;
+  // When not null, the same bytes as `bytes`, which the pass may change in place with
+  // SwapInPlace instead of asking SwapByte: a writable mapping, handed out by a DOS whose
+  // SwapByte would do no more than that. `faults` then counts the pages of the window that
+  // went since it opened.
+  char* in_place = nullptr;
+  const std::atomic<std::uint32_t>* faults = nullptr;
   std::shared_ptr<void> host;
 };
 
@@ -100,6 +107,29 @@ enum class SwapOutcome {
   kFaulted,    // the byte is no longer there to write (the file was cut) or the system could
                // not keep the write (no room on the disk): nothing is known to be written
 };
+
+// The byte at `byte` of a shared mapping gets `desired` only if it holds `expected` at that
+// moment. Another node's write to the byte, by a write call or through a mapping of its own,
+// lands either before the swap, which then fails and leaves it, or after: it is never
+// overwritten. Once a page of the mapping went (`faults` counts them), a store may land in the
+// zeros put in its place: that is a fault, nothing known to be written.
+inline SwapOutcome SwapMappedByte(char* byte, const std::atomic<std::uint32_t>& faults,
+                                  std::uint8_t expected, std::uint8_t desired) {
+  const std::uint32_t faults_before = faults.load(std::memory_order_acquire);
+  if (faults_before != 0) return SwapOutcome::kFaulted;
+  auto held = static_cast<unsigned char>(expected);
+  const bool swapped = std::atomic_ref<unsigned char>(*reinterpret_cast<unsigned char*>(byte))
+                           .compare_exchange_strong(held, static_cast<unsigned char>(desired));
+  if (faults.load(std::memory_order_acquire) != faults_before) return SwapOutcome::kFaulted;
+  return swapped ? SwapOutcome::kSwapped : SwapOutcome::kHeldOther;
+}
+
+// SwapByte without the call, for a window with in_place bytes; `offset` is the file's.
+inline SwapOutcome SwapInPlace(const FileWindow& window, std::int64_t offset, std::uint8_t expected,
+                               std::uint8_t desired) {
+  return SwapMappedByte(window.in_place + (offset - window.offset), *window.faults, expected,
+                        desired);
+}
 
 // The host file a DOS name stands for, for what the program tells the operator after a run.
 struct HostName {

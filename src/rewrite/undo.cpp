@@ -3,14 +3,12 @@
 #include "boardfiles/record_access.hpp"
 #include "boardfiles/user_file.hpp"
 #include "boardfiles/user_record_spans.hpp"
-#include "dosfile/commit_file.hpp"
 #include "journal/journal_stack.hpp"
 #include "journal/pass_journal.hpp"
 #include "platform/failure.hpp"
-#include "platform/host_system.hpp"
 #include "platform/journal_host.hpp"
 #include "reports/error_trap.hpp"
-#include "rewrite/user_file_lock.hpp"
+#include "rewrite/rewrite_walk.hpp"
 #include "testhook/record_hold.hpp"
 
 namespace veltra {
@@ -19,6 +17,16 @@ namespace {
 
 enum class RecordNow { kRestorable, kAsBefore, kChangedSince, kAnotherUser, kBeyondEnd };
 
+// What a whole record an entry names holds now, from its bytes.
+RecordNow Classify(std::string_view record, const journal::ByteChange& change) {
+  if (!journal::NamesUser(change, DecodeUserRecord(record).user_name)) {
+    return RecordNow::kAnotherUser;
+  }
+  auto byte = static_cast<std::uint8_t>(record[kProtocolCodeOffset]);
+  if (byte == change.new_byte) return RecordNow::kRestorable;
+  return byte == change.old_byte ? RecordNow::kAsBefore : RecordNow::kChangedSince;
+}
+
 // What the record an entry names holds now (read into record_buffer).
 RecordNow Examine(Program& program, const journal::ByteChange& change) {
   ReadRecord(program, change.record_number);
@@ -26,13 +34,7 @@ RecordNow Examine(Program& program, const journal::ByteChange& change) {
   if (access.transfer_count < static_cast<std::size_t>(access.record_length)) {
     return RecordNow::kBeyondEnd;
   }
-  if (!journal::NamesUser(change,
-                          DecodeUserRecord(std::string_view(access.record_buffer)).user_name)) {
-    return RecordNow::kAnotherUser;
-  }
-  auto byte = static_cast<std::uint8_t>(access.record_buffer[kProtocolCodeOffset]);
-  if (byte == change.new_byte) return RecordNow::kRestorable;
-  return byte == change.old_byte ? RecordNow::kAsBefore : RecordNow::kChangedSince;
+  return Classify(access.record_buffer, change);
 }
 
 // Whether the record an entry names is the one the run changed: it holds that user (a journal
@@ -66,24 +68,6 @@ void RefuseForeignJournal(Program& program, journal::JournalReader& journal,
                  : "the journal " + journal_path + " is " + problem);
 }
 
-struct UndoProgress {
-  UndoCounts counts;
-  std::int64_t since_name_checked = 0;
-};
-
-void ConfirmUserFileNamed(Program& program, UndoProgress& progress) {
-  if (!UserFileStillNamed(program)) {
-    SyncPassJournal(program);
-    int ignored = 0;
-    CommitFile(program.dos, program.access.file_handle, ignored);
-    program.run.context_message = "ALLUSERS.DAT was moved or replaced: up to " +
-                                  std::to_string(progress.since_name_checked) +
-                                  " restored in the old file";
-    ErrorTrap(program, FailureKind::kFileReplaced);
-  }
-  progress.since_name_checked = 0;
-}
-
 // Counts a change whose record does not hold the byte the run wrote; false for one that does.
 bool CountedAsLeft(RecordNow now, UndoCounts& counts) {
   switch (now) {
@@ -106,12 +90,10 @@ bool CountedAsLeft(RecordNow now, UndoCounts& counts) {
 }
 
 void CountRewrite(Program& program, RewriteOutcome outcome, const journal::ByteChange& change,
-                  UndoProgress& progress) {
-  UndoCounts& counts = progress.counts;
+                  UndoCounts& counts) {
   switch (outcome) {
     case RewriteOutcome::kWritten:
       ++counts.restored;
-      ++progress.since_name_checked;
       program.outcome.records_changed = counts.restored;
       program.outcome.last_record_written = change.record_number;
       return;
@@ -122,46 +104,6 @@ void CountRewrite(Program& program, RewriteOutcome outcome, const journal::ByteC
       ++counts.beyond_end;
       return;
   }
-}
-
-// What the record an entry names holds now, seen where the window shows it.
-RecordNow ExamineInWindow(UserRecordWindows& windows, const journal::ByteChange& change) {
-  if (!windows.Reach(change.record_number)) return RecordNow::kBeyondEnd;
-  std::string_view record = windows.Record(change.record_number);
-  if (!journal::NamesUser(change, DecodeUserRecord(record).user_name)) {
-    return RecordNow::kAnotherUser;
-  }
-  auto byte = static_cast<std::uint8_t>(record[kProtocolCodeOffset]);
-  if (byte == change.new_byte) return RecordNow::kRestorable;
-  return byte == change.old_byte ? RecordNow::kAsBefore : RecordNow::kChangedSince;
-}
-
-// The old byte goes back only where the record still holds its user and the byte the run
-// wrote. Through a mapped window the record is looked at in place and the byte swapped against
-// the run's, so a byte another node writes meanwhile stays; a window copied when it opened may
-// be older than another node's latest write, so without a mapping each record is read whole
-// just before its write, and the old byte written from what was read.
-void Restore(Program& program, UserRecordWindows& windows, const journal::ByteChange& change,
-             UndoProgress& progress) {
-  if (progress.since_name_checked >= platform::host_system::kWritesBetweenNameChecks) {
-    ConfirmUserFileNamed(program, progress);
-  }
-  const bool live = !windows.Reach(change.record_number) || windows.live();
-  if (!live) windows.Close();
-  if (CountedAsLeft(live ? ExamineInWindow(windows, change) : Examine(program, change),
-                    progress.counts)) {
-    return;
-  }
-  const std::string_view record =
-      live ? windows.Record(change.record_number) : std::string_view(program.access.record_buffer);
-  const std::uint64_t user = UserCheckOf(program, DecodeUserRecord(record).user_name);
-  if (!live) {
-    WriteProtocolCode(program, change.record_number, change.old_byte, user);
-    CountRewrite(program, RewriteOutcome::kWritten, change, progress);
-    return;
-  }
-  CountRewrite(program, windows.Swap(change.record_number, change.new_byte, change.old_byte, user),
-               change, progress);
 }
 
 std::string AbsoluteBoardFolder(Program& program) {
@@ -180,22 +122,85 @@ journal::JournalHeader UndoHeader(Program& program, const journal::JournalReader
   return header;
 }
 
-// Every change, newest first, so that a byte journaled twice ends with its first old value.
-void RestoreAll(Program& program, journal::JournalReader& journal, UndoProgress& progress) {
+// The undo's part of the rewrite walk: the journal's changes, newest first (so that a byte
+// journaled twice ends with its first old value), each record reached where it lies. The old
+// byte goes back only where the record still holds its user and the byte the run wrote; it is
+// swapped against the run's byte, so a byte another node writes meanwhile stays.
+class UndoDecision final : public RewriteUse {
+ public:
+  // The user file as its check found it, before the walk opens it again.
+  UndoDecision(journal::JournalReader& journal, const std::string& journal_path,
+               const platform::OpenFileFacts& checked)
+      : journal_(journal), journal_path_(journal_path), checked_(checked) {}
+
+  const UndoCounts& counts() const { return counts_; }
+
+  void Start(Program& program) override;
+  void Walk(RewriteWalk& walk) override;
+  void Committed(Program& program) override { program.outcome.settled_status = 0; }
+  std::string ReplacedMessage(std::int64_t writes) const override {
+    return "ALLUSERS.DAT was moved or replaced: up to " + std::to_string(writes) +
+           " restored in the old file";
+  }
+
+ private:
+  void Restore(RewriteWalk& walk, const journal::ByteChange& change);
+
+  journal::JournalReader& journal_;
+  const std::string& journal_path_;
+  const platform::OpenFileFacts checked_;
+  UndoCounts counts_;
+};
+
+void UndoDecision::Start(Program& program) {
+  // The file opened must be the one the journal was checked against before.
+  const platform::OpenFileFacts& opened = program.outcome.user_file;
+  if (opened.device != checked_.device || opened.inode != checked_.inode) {
+    program.run.context_message = "ALLUSERS.DAT was replaced before the undo could start";
+    ErrorTrap(program, FailureKind::kFileReplaced);
+  }
+  if (program.access.record_length != journal_.header().record_length) {
+    program.run.context_message =
+        "ALLUSERS.DAT records are " + std::to_string(program.access.record_length) +
+        " bytes now, not " + std::to_string(journal_.header().record_length) + " as journaled";
+    ErrorTrap(program, FailureKind::kJournal);
+  }
+  RefuseForeignJournal(program, journal_, journal_path_);
+  StartJournal(program, UndoHeader(program, journal_, journal_path_),
+               platform::FolderOf(platform::AbsoluteHostPath(journal_path_)));
+  program.outcome.undo = true;
+}
+
+// A window copied when it opened may be older than another node's latest write, so there each
+// record is read again whole just before its write.
+void UndoDecision::Restore(RewriteWalk& walk, const journal::ByteChange& change) {
+  UserRecordWindows& windows = walk.windows();
+  const std::int64_t n = change.record_number;
+  const RecordNow now =
+      windows.ReachAsNow(n) ? Classify(windows.Record(n), change) : RecordNow::kBeyondEnd;
+  if (CountedAsLeft(now, counts_)) return;
+  const std::uint64_t user =
+      UserCheckOf(walk.program(), DecodeUserRecord(windows.Record(n)).user_name);
+  CountRewrite(walk.program(), walk.Rewrite(n, change.new_byte, change.old_byte, user), change,
+               counts_);
+}
+
+void UndoDecision::Walk(RewriteWalk& walk) {
+  Program& program = walk.program();
   std::string problem;
   const RecordHold hold = RecordHold::For(program, HoldPhase::kUndo);
-  UserRecordWindows windows(program, UserRecordWindows::kWindowBytes);
-  bool read = journal.ForEach(
+  bool read = journal_.ForEach(
       true,
       [&](const journal::ByteChange& change) {
+        const bool held = change.record_number == hold.record();
+        // The edge of a window: the record is about to be reached in another.
+        if (held || !walk.windows().Holds(change.record_number)) walk.AtWindowEdge(*this);
         hold.At(program, change.record_number);
-        // Held, the test's node acts on the file as it is now, not as a window saw it.
-        if (hold.record() == change.record_number) windows.Close();
-        Restore(program, windows, change, progress);
-        if (program.machine.ProgressDue()) {
-          SyncPassJournalIfDue(program);
-          program.machine.Yield();
-        }
+        // Held, the test's node acts on the file as it is now, not as a window saw it; a stop
+        // that came meanwhile is taken right after the record.
+        if (held) walk.windows().Close();
+        Restore(walk, change);
+        if (held) walk.AtWindowEdge(*this);
         return true;
       },
       problem);
@@ -295,46 +300,10 @@ std::optional<journal::JournalReader> LoadJournalFor(Program& program, const std
 
 UndoCounts UndoChanges(Program& program, journal::JournalReader& journal,
                        const std::string& journal_path) {
-  program.machine.SetBreakPolicy(platform::BreakPolicy::kDefer);
-  const platform::OpenFileFacts checked = program.outcome.user_file;
-  OpenUserFile(program);
-  FollowUserFile(program);
-  // The file opened must be the one the journal was checked against before.
-  const platform::OpenFileFacts& opened = program.outcome.user_file;
-  if (opened.device != checked.device || opened.inode != checked.inode) {
-    program.run.context_message = "ALLUSERS.DAT was replaced before the undo could start";
-    ErrorTrap(program, FailureKind::kFileReplaced);
-  }
-  if (program.access.record_length != journal.header().record_length) {
-    program.run.context_message =
-        "ALLUSERS.DAT records are " + std::to_string(program.access.record_length) +
-        " bytes now, not " + std::to_string(journal.header().record_length) + " as journaled";
-    ErrorTrap(program, FailureKind::kJournal);
-  }
-  RefuseForeignJournal(program, journal, journal_path);
-  StartJournal(program, UndoHeader(program, journal, journal_path),
-               platform::FolderOf(platform::AbsoluteHostPath(journal_path)));
-  program.outcome.pass_started = true;
-  program.outcome.undo = true;
-
-  UndoProgress progress;
-  try {
-    RestoreAll(program, journal, progress);
-  } catch (const platform::Interrupted&) {
-    CommitOnStop(program);
-    throw;
-  }
-  SyncPassJournal(program);
-  program.access.operation = FileOperation::kFlush;
-  CommitFile(program.dos, program.access.file_handle, program.access.result_code);
-  if (program.access.result_code != 0) ReportFileError(program, FileRequestKind(program.access));
-  ConfirmUserFileNamed(program, progress);
-  CompletePassJournal(program);
-  program.outcome.pass_completed = true;
-  program.outcome.settled_status = 0;
-  program.machine.AllowStops();
+  UndoDecision decision(journal, journal_path, program.outcome.user_file);
+  RewriteWalk(program, UserRecordWindows::kWindowBytes).Run(decision);
   CloseBoardFile(program);
-  return progress.counts;
+  return decision.counts();
 }
 
 }  // namespace veltra

@@ -13,12 +13,9 @@
 #include "boardfiles/user_record_spans.hpp"
 #include "console/keyboard.hpp"
 #include "console/painting.hpp"
-#include "dosfile/commit_file.hpp"
 #include "journal/pass_journal.hpp"
-#include "platform/failure.hpp"
-#include "platform/host_system.hpp"
 #include "reports/error_trap.hpp"
-#include "rewrite/user_file_lock.hpp"
+#include "rewrite/rewrite_walk.hpp"
 #include "runtime/text_services.hpp"
 #include "runtime/video.hpp"
 #include "testhook/record_hold.hpp"
@@ -136,53 +133,9 @@ void NoteChange(Program& program, std::int64_t record_number, std::string_view r
   }
 }
 
-// What the pass has done to the user file so far.
-struct PassCounts {
-  std::int64_t updated = 0;
-  // Updates made since the name was last seen to lead to the file written.
-  std::int64_t since_name_checked = 0;
-  ShownRecord shown;
-};
-
-// Flushes what the pass wrote to the disk, at its end and before it reports a fault.
-void CommitUserFile(Program& program) {
-  SyncPassJournal(program);
-  program.access.operation = FileOperation::kFlush;
-  CommitFile(program.dos, program.access.file_handle, program.access.result_code);
-  if (program.access.result_code != 0) ReportFileError(program, FileRequestKind(program.access));
-}
-
-[[noreturn]] void EndPassWithReport(Program& program, PassCounts& counts, FailureKind kind,
-                                    std::string message) {
-  counts.shown.Show(program.machine);
-  CommitUserFile(program);
-  program.run.context_message = std::move(message);
-  ErrorTrap(program, kind);
-}
-
 // "1 record", "2 records".
 std::string Counted(std::int64_t n, const char* one, const char* many) {
   return PlainNumberText(n) + (n == 1 ? one : many);
-}
-
-// Another node cut the user file: the records past the cut are gone, and writing one would
-// grow the file again with zero-filled records.
-[[noreturn]] void EndShrunkPass(Program& program, PassCounts& counts) {
-  EndPassWithReport(program, counts, FailureKind::kFileCut,
-                    "ALLUSERS.DAT shrank during the pass: " +
-                        Counted(counts.updated, " record", " records") + " updated");
-}
-
-// The updates since the last check went to a file that no longer has the name: the board
-// reads the file now under it.
-void ConfirmUserFileNamed(Program& program, PassCounts& counts) {
-  if (!UserFileStillNamed(program)) {
-    EndPassWithReport(program, counts, FailureKind::kFileReplaced,
-                      "ALLUSERS.DAT was moved or replaced: up to " +
-                          Counted(counts.since_name_checked, " update", " updates") +
-                          " went to the old file");
-  }
-  counts.since_name_checked = 0;
 }
 
 // A record the pass decided to change: its number, the protocol byte the decision was made on,
@@ -196,22 +149,66 @@ struct Pick {
   bool written = false;
 };
 
+// The pass's part of the rewrite walk: every record of the file in order, a window at a time,
+// decided by the tags of both lists; the progress display shows the last record examined.
+class UpdateDecision final : public RewriteUse {
+ public:
+  std::int64_t updated() const { return updated_; }
+
+  void Start(Program& program) override {
+    StartPassJournal(program);
+    records_at_open_ = program.access.file_length / program.access.record_length - 1;
+  }
+
+  void Walk(RewriteWalk& walk) override;
+
+  void Walked(RewriteWalk& walk) override {
+    shown_.Show(walk.program().machine);
+    // The records ended before the end the file had at the open: it was cut meanwhile.
+    if (records_ < records_at_open_) EndShrunkPass(walk);
+  }
+
+  std::string ReplacedMessage(std::int64_t writes) const override {
+    return "ALLUSERS.DAT was moved or replaced: up to " + Counted(writes, " update", " updates") +
+           " went to the old file";
+  }
+
+  void ShowInHand(Program& program) override { shown_.Show(program.machine); }
+
+  void Reported(Program& program) override {
+    program.machine.host().Present(program.machine, true);
+  }
+
+ private:
+  // Another node cut the user file: the records past the cut are gone, and writing one would
+  // grow the file again with zero-filled records.
+  [[noreturn]] void EndShrunkPass(RewriteWalk& walk) {
+    walk.EndWithReport(*this, FailureKind::kFileCut,
+                       "ALLUSERS.DAT shrank during the pass: " +
+                           Counted(updated_, " record", " records") + " updated");
+  }
+  void DecideWindow(const Program& program, const UserRecordWindows& windows);
+  bool RewriteRecord(RewriteWalk& walk, Pick& pick);
+  void WriteWindow(RewriteWalk& walk);
+  void CountWritten(Program& program, const UserRecordWindows& windows, std::int64_t whole);
+  void ShowPick(const Program& program, const UserRecordWindows& windows, const Pick& pick);
+
+  std::int64_t records_at_open_ = 0;
+  // The number of records the file held, once walked.
+  std::int64_t records_ = 0;
+  std::int64_t updated_ = 0;
+  ShownRecord shown_;
+  std::vector<Pick> picks_;
+};
+
 // A record that qualifies gets the replacement, unless the file changed under it meanwhile;
 // false when the record was cut off the file.
-bool RewriteRecord(Program& program, UserRecordWindows& windows, Pick& pick, PassCounts& counts) {
-  // A dry run counts what it would write.
-  if (program.options.dry_run) {
-    pick.written = true;
-    return true;
-  }
-  if (counts.since_name_checked >= platform::host_system::kWritesBetweenNameChecks) {
-    ConfirmUserFileNamed(program, counts);
-  }
-  switch (windows.Swap(pick.record_number, pick.decided_on,
+bool UpdateDecision::RewriteRecord(RewriteWalk& walk, Pick& pick) {
+  Program& program = walk.program();
+  switch (walk.Rewrite(pick.record_number, pick.decided_on,
                        static_cast<std::uint8_t>(program.run.replacement_index), pick.user_check)) {
     case RewriteOutcome::kWritten:
       pick.written = true;
-      ++counts.since_name_checked;
       return true;
     case RewriteOutcome::kChangedMeanwhile:
       ++program.outcome.records_changed_meanwhile;
@@ -222,10 +219,9 @@ bool RewriteRecord(Program& program, UserRecordWindows& windows, Pick& pick, Pas
   return false;
 }
 
-// Decides every record of the window in place; the records to change go to `picks`, and the
+// Decides every record of the window in place; the records to change go to the picks, and the
 // last record examined to the progress display.
-void DecideWindow(Program& program, const UserRecordWindows& windows, PassCounts& counts,
-                  std::vector<Pick>& picks) {
+void UpdateDecision::DecideWindow(const Program& program, const UserRecordWindows& windows) {
   const RunState& run = program.run;
   std::int64_t examined = 0;
   int examined_protocol = 0;
@@ -237,118 +233,85 @@ void DecideWindow(Program& program, const UserRecordWindows& windows, PassCounts
     examined_protocol = protocol;
     if (run.protocol_table[static_cast<std::size_t>(protocol)].tagged &&
         LevelTagged(run, user.level_name)) {
-      picks.push_back({n, user.protocol_code, protocol, UserCheckOf(program, user.user_name)});
+      picks_.push_back({n, user.protocol_code, protocol, UserCheckOf(program, user.user_name)});
     }
   }
   if (examined != 0) {
-    counts.shown.Note(examined, DecodeUserRecord(windows.Record(examined)),
-                      run.protocol_table[static_cast<std::size_t>(examined_protocol)].name);
+    shown_.Note(examined, DecodeUserRecord(windows.Record(examined)),
+                run.protocol_table[static_cast<std::size_t>(examined_protocol)].name);
   }
 }
 
 // The window's writes that the file still holds (records before `whole`) are counted, and
 // whoever asked is told of them.
-void CountWritten(Program& program, const UserRecordWindows& windows, std::vector<Pick>& picks,
-                  std::int64_t whole, PassCounts& counts) {
-  for (Pick& pick : picks) {
+void UpdateDecision::CountWritten(Program& program, const UserRecordWindows& windows,
+                                  std::int64_t whole) {
+  for (Pick& pick : picks_) {
     if (!pick.written || pick.record_number >= whole) continue;
-    ++counts.updated;
+    ++updated_;
     NoteChange(program, pick.record_number, windows.Record(pick.record_number), pick.protocol);
     pick.written = false;  // counted
   }
 }
 
-void ShowInHand(Program& program, const UserRecordWindows& windows, const Pick& pick,
-                PassCounts& counts) {
-  counts.shown.Note(pick.record_number, DecodeUserRecord(windows.Record(pick.record_number)),
-                    program.run.protocol_table[static_cast<std::size_t>(pick.protocol)].name);
+void UpdateDecision::ShowPick(const Program& program, const UserRecordWindows& windows,
+                              const Pick& pick) {
+  shown_.Note(pick.record_number, DecodeUserRecord(windows.Record(pick.record_number)),
+              program.run.protocol_table[static_cast<std::size_t>(pick.protocol)].name);
 }
 
 // Writes the window's picks that the file still holds whole, the size asked once before them
 // all and once after: a write into a record that a cut took meanwhile is not counted, and a
 // record cut off ends the pass with the report. A report that ends the pass here leaves the
 // record in hand on the progress display.
-void WriteWindow(Program& program, UserRecordWindows& windows, std::vector<Pick>& picks,
-                 PassCounts& counts) {
+void UpdateDecision::WriteWindow(RewriteWalk& walk) {
+  Program& program = walk.program();
+  UserRecordWindows& windows = walk.windows();
   Pick* in_hand = nullptr;
   std::int64_t whole = windows.end();
   try {
     whole = windows.WholeThrough();
     bool cut = whole < windows.end();
-    for (Pick& pick : picks) {
+    for (Pick& pick : picks_) {
       in_hand = &pick;
-      if (pick.record_number >= whole || !RewriteRecord(program, windows, pick, counts)) {
+      if (pick.record_number >= whole || !RewriteRecord(walk, pick)) {
         cut = true;
         break;
       }
     }
-    if (!picks.empty() && !program.options.dry_run) whole = windows.WholeNow(whole);
-    CountWritten(program, windows, picks, whole, counts);
-    if (cut || whole < windows.end()) EndShrunkPass(program, counts);
+    if (!picks_.empty() && !program.options.dry_run) whole = windows.WholeNow(whole);
+    CountWritten(program, windows, whole);
+    if (cut || whole < windows.end()) EndShrunkPass(walk);
   } catch (...) {
-    CountWritten(program, windows, picks, whole, counts);
-    if (in_hand != nullptr) ShowInHand(program, windows, *in_hand, counts);
+    CountWritten(program, windows, whole);
+    if (in_hand != nullptr) ShowPick(program, windows, *in_hand);
     throw;
   }
 }
 
-// The window size the run asks for.
-std::size_t WindowBytes(const Program& program) {
-  return program.options.pass_window_bytes != 0 ? program.options.pass_window_bytes
-                                                : UserRecordWindows::kWindowBytes;
-}
-
-// Every user record, a window at a time; the number of records the file held.
-std::int64_t WalkUserRecords(Program& program, PassCounts& counts) {
-  platform::Machine& machine = program.machine;
-  UserRecordWindows windows(program, WindowBytes(program));
+// Every user record, a window at a time.
+void UpdateDecision::Walk(RewriteWalk& walk) {
+  Program& program = walk.program();
+  UserRecordWindows& windows = walk.windows();
   const RecordHold hold = RecordHold::For(program, HoldPhase::kPass);
-  std::vector<Pick> picks;
   std::int64_t next = 1;
   // A window ends before the record a test build holds at, so that the hold comes where every
   // record before it is decided and written and none from it on.
   for (; windows.Open(next, hold.record()); next = windows.end()) {
     hold.At(program, next);
-    picks.clear();
-    DecideWindow(program, windows, counts, picks);
-    WriteWindow(program, windows, picks, counts);
-    // The changes reach the disk within a second even when no frame is ever due (batch mode)
-    // and no more changes follow: one look at the clock a window.
-    SyncPassJournalIfDue(program);
-    // The progress display and the stops wait for the edge of the window, a record boundary.
-    if (machine.ProgressDue()) {
-      counts.shown.Show(machine);
-      machine.Yield();
-    }
+    picks_.clear();
+    DecideWindow(program, windows);
+    WriteWindow(walk);
+    walk.AtWindowEdge(*this);
   }
   // Every record is decided and written; nothing is flushed yet.
   hold.At(program, kLoopEnd);
-  return next - 1;
+  records_ = next - 1;
 }
 
 std::string ChangedMeanwhileLine(std::int64_t records) {
   return Counted(records, " record", " records") + " changed meanwhile by another node " +
          (records == 1 ? "was" : "were") + " left alone";
-}
-
-// The walk, and what each way out of it owes the screen and the user file.
-std::int64_t WalkShowingEveryEnd(Program& program, PassCounts& counts) {
-  platform::Machine& machine = program.machine;
-  try {
-    return WalkUserRecords(program, counts);
-  } catch (const platform::Interrupted&) {
-    counts.shown.Show(machine);
-    CommitOnStop(program);
-    throw;
-  } catch (const ProgramEnd&) {
-    // A file error report has ended the run: the record in hand goes on the screen with it.
-    counts.shown.Show(machine);
-    machine.host().Present(machine, true);
-    throw;
-  } catch (const platform::PlatformFailure&) {
-    counts.shown.Show(machine);
-    throw;
-  }
 }
 
 void ShowCompletion(Program& program, std::int64_t records_updated) {
@@ -372,30 +335,9 @@ void ShowCompletion(Program& program, std::int64_t records_updated) {
 RunEnd RunUpdatePass(Program& program) {
   KeepLevelNames(program.run);
   ShowLabels(program);
-  // From here on a stop request waits until the record in hand is written.
-  program.machine.SetBreakPolicy(platform::BreakPolicy::kDefer);
-  OpenUserFile(program);
-  FollowUserFile(program);
-  StartPassJournal(program);
-  program.outcome.pass_started = true;
-  const std::int64_t records_at_open =
-      program.access.file_length / program.access.record_length - 1;
-
-  PassCounts counts;
-  const std::int64_t records = WalkShowingEveryEnd(program, counts);
-  counts.shown.Show(program.machine);
-  // The records ended before the end the file had at the open: it was cut meanwhile.
-  if (records < records_at_open) EndShrunkPass(program, counts);
-
-  CommitUserFile(program);
-  // A dry run wrote nothing that a replaced file could have taken.
-  if (!program.options.dry_run) ConfirmUserFileNamed(program, counts);
-  CompletePassJournal(program);
-  program.outcome.pass_completed = true;
-  // Every rewrite is on the disk: a stop request may now end the run at once.
-  program.machine.AllowStops();
-
-  ShowCompletion(program, counts.updated);
+  UpdateDecision decision;
+  RewriteWalk(program, program.options.pass_window_bytes).Run(decision);
+  ShowCompletion(program, decision.updated());
   PauseSeconds(program, 1);
   CloseBoardFile(program);
   return RunEnd::kDone;

@@ -20,6 +20,18 @@ using testing::ReadFileBytes;
 using testing::Trimmed;
 namespace layout = testing::board_layout;
 
+constexpr RewriteOutcome kWritten = RewriteOutcome::kWritten;
+constexpr RewriteOutcome kChanged = RewriteOutcome::kChangedMeanwhile;
+
+// Record n's protocol byte given `desired` where it holds `expected`, as the pass and the undo
+// write it: through a window of the record.
+RewriteOutcome SwapProtocol(Program& program, std::int64_t n, std::uint8_t expected,
+                            std::uint8_t desired) {
+  UserRecordWindows windows(program, UserRecordWindows::kWindowBytes);
+  EXPECT_TRUE(windows.Open(n, n + 1));
+  return windows.Swap(n, expected, desired, 0);
+}
+
 class UserFileTest : public BoardStageTest {
  protected:
   // Writes the board and points the run at its user file.
@@ -148,19 +160,25 @@ TEST_F(UserFileTest, AChangeWritesTheProtocolByteAndNothingElse) {
       .AddUser({.name = "TWO", .level = "Normal", .protocol = 2});
   Use(board);
   ASSERT_EQ(RunTrapped(OpenUserFile), -1);
-  ReadRecord(program(), 2);
   std::string expected = UserFile();
-  // Another program changes the same record meanwhile; that change must survive.
-  {
-    std::fstream other(run().user_file_path, std::ios::in | std::ios::out | std::ios::binary);
-    other.seekp(2 * 512 + 200);
-    other.put('X');
-  }
   expected[2 * 512 + 200] = 'X';
   expected[2 * 512 + 411] = 4;
-  EXPECT_EQ(RunTrapped([](Program& p) { WriteProtocolCode(p, 2, 4, 0); }), -1);
-  EXPECT_EQ(access().record_buffer[411], 4);
-  EXPECT_EQ(faulty.Calls(Operation::kWrite), 1);
+  EXPECT_EQ(RunTrapped([&](Program& p) {
+              UserRecordWindows windows(p, UserRecordWindows::kWindowBytes);
+              ASSERT_TRUE(windows.Open(2, 3));
+              // Another program changes the same record meanwhile; that change must survive.
+              {
+                std::fstream other(run().user_file_path,
+                                   std::ios::in | std::ios::out | std::ios::binary);
+                other.seekp(2 * 512 + 200);
+                other.put('X');
+              }
+              EXPECT_EQ(windows.Swap(2, 2, 4, 0), kWritten);
+              EXPECT_EQ(faulty.Calls(Operation::kWrite), 1);
+              // A byte that no longer holds the protocol decided on is left as it is.
+              EXPECT_EQ(windows.Swap(2, 2, 7, 0), kChanged);
+            }),
+            -1);
   EXPECT_EQ(UserFile(), expected);
 }
 
@@ -187,8 +205,7 @@ TEST_F(UserFileTest, AWriteThatFailsOrFallsShortEndsTheRunInTheFileErrorReport) 
     }
     int status = fixture.RunTrapped([](Program& p) {
       OpenUserFile(p);
-      ReadRecord(p, 1);
-      WriteProtocolCode(p, 1, 4, 0);
+      SwapProtocol(p, 1, 9, 4);
     });
     EXPECT_EQ(status, 1) << c.what;
     EXPECT_EQ(Trimmed(fixture.scripted.Row(22)), c.report) << c.what;
@@ -222,7 +239,8 @@ TEST_F(UserFileTest, RecordsFarBeyondTheSixteenBitRangeAreReachedAndWritten) {
     EXPECT_EQ(DecodeUserRecord(windows.Record(kRecord)).user_name, "FAR AWAY");
     EXPECT_FALSE(windows.Open(kRecord + 1));
   }
-  ASSERT_EQ(RunTrapped([&](Program& p) { WriteProtocolCode(p, kRecord, 7, 0); }), -1);
+  ASSERT_EQ(RunTrapped([&](Program& p) { EXPECT_EQ(SwapProtocol(p, kRecord, 3, 7), kWritten); }),
+            -1);
   std::ifstream file(run().user_file_path, std::ios::binary);
   file.seekg(kRecord * kLength + 411);
   EXPECT_EQ(file.get(), 7);

@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 
 #include "platform/posix/dos_posix.hpp"
@@ -55,6 +54,10 @@ DosError DosPosix::OpenWindow(std::uint16_t handle, std::int64_t offset, std::si
   window.bytes = mapping->bytes();
   window.size = shown;
   window.live = true;
+  if (mapping->writable()) {
+    window.in_place = mapping->bytes();
+    window.faults = mapping->fault_count();
+  }
   window.host = std::move(mapping);
   return dos_error::kNone;
 }
@@ -72,23 +75,8 @@ DosError DosPosix::SwapByte(FileWindow& window, std::int64_t offset, std::uint8_
     return Fail(EINVAL);
   }
   if (!mapping->writable()) return dos_error::kAccessDenied;
-  auto* byte = reinterpret_cast<unsigned char*>(mapping->bytes() + (offset - window.offset));
-  // Once a page of the window went, a store may land in the zeros put in its place.
-  const std::uint32_t faults_before = mapping->faults();
-  if (faults_before != 0) {
-    outcome = SwapOutcome::kFaulted;
-    return dos_error::kNone;
-  }
-  unsigned char held = expected;
-  // Another node's write to the byte, by a write call or through a mapping of its own, lands
-  // either before the swap, which then fails and leaves it, or after: it is never overwritten.
-  bool swapped = std::atomic_ref<unsigned char>(*byte).compare_exchange_strong(
-      held, static_cast<unsigned char>(desired));
-  if (mapping->faults() != faults_before) {
-    outcome = SwapOutcome::kFaulted;
-  } else {
-    outcome = swapped ? SwapOutcome::kSwapped : SwapOutcome::kHeldOther;
-  }
+  outcome = SwapMappedByte(mapping->bytes() + (offset - window.offset), *mapping->fault_count(),
+                           expected, desired);
   return dos_error::kNone;
 }
 

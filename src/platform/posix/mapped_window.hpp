@@ -27,6 +27,8 @@ class MappedWindow {
   bool writable() const { return writable_; }
   // Faults caught in the stretch since it was mapped.
   std::uint32_t faults() const { return faults_->load(std::memory_order_acquire); }
+  // Where they are counted, for a look without a call.
+  const std::atomic<std::uint32_t>* fault_count() const { return faults_; }
 
  private:
   MappedWindow(void* mapping, std::size_t mapped, char* bytes, bool writable,

@@ -41,7 +41,31 @@ class DosPosixWindowTest : public testing::DosFolderTest {
   std::uint16_t handle = 0;
 };
 
-TEST_F(DosPosixWindowTest, ASwapChangesTheByteOnlyWhenItHoldsTheValueExpected) {
+// The two ways the pass swaps a byte of a mapped window: through the DOS services, or in
+// place, without a call, where the window offers its bytes so.
+enum class SwapBy { kCall, kInPlace };
+
+class DosPosixSwapTest : public DosPosixWindowTest, public ::testing::WithParamInterface<SwapBy> {
+ protected:
+  SwapOutcome Swap(FileWindow& window, std::int64_t at, std::uint8_t expected,
+                   std::uint8_t desired) {
+    if (GetParam() == SwapBy::kInPlace) {
+      EXPECT_NE(window.in_place, nullptr);
+      if (window.in_place == nullptr) return SwapOutcome::kFaulted;
+      return SwapInPlace(window, at, expected, desired);
+    }
+    SwapOutcome outcome = SwapOutcome::kFaulted;
+    EXPECT_EQ(dos.SwapByte(window, at, expected, desired, outcome), dos_error::kNone);
+    return outcome;
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Ways, DosPosixSwapTest, ::testing::Values(SwapBy::kCall, SwapBy::kInPlace),
+                         [](const auto& info) {
+                           return info.param == SwapBy::kCall ? "call" : "in_place";
+                         });
+
+TEST_P(DosPosixSwapTest, ASwapChangesTheByteOnlyWhenItHoldsTheValueExpected) {
   const std::string bytes = Pattern();
   FileWindow window;
   // From an offset inside a page, and asking for more than the file holds.
@@ -52,11 +76,8 @@ TEST_F(DosPosixWindowTest, ASwapChangesTheByteOnlyWhenItHoldsTheValueExpected) {
 
   const std::int64_t at = start + 5;
   const auto held = static_cast<std::uint8_t>(bytes[static_cast<std::size_t>(at)]);
-  SwapOutcome outcome = SwapOutcome::kFaulted;
-  ASSERT_EQ(dos.SwapByte(window, at, held + 1, '#', outcome), dos_error::kNone);
-  EXPECT_EQ(outcome, SwapOutcome::kHeldOther);
-  ASSERT_EQ(dos.SwapByte(window, at, held, '#', outcome), dos_error::kNone);
-  EXPECT_EQ(outcome, SwapOutcome::kSwapped);
+  EXPECT_EQ(Swap(window, at, held + 1, '#'), SwapOutcome::kHeldOther);
+  EXPECT_EQ(Swap(window, at, held, '#'), SwapOutcome::kSwapped);
   EXPECT_FALSE(dos.WindowFaulted(window));
   dos.CloseWindow(window);
 
@@ -70,6 +91,7 @@ TEST_F(DosPosixWindowTest, AWindowOfAFileOpenedForReadingIsNeverWritten) {
   ASSERT_EQ(dos.Open("ALLUSERS.DAT", kReadDenyNone, reading), dos_error::kNone);
   FileWindow window;
   ASSERT_EQ(dos.OpenWindow(reading, 0, kPage, window), dos_error::kNone);
+  EXPECT_EQ(window.in_place, nullptr);
   SwapOutcome outcome = SwapOutcome::kSwapped;
   EXPECT_EQ(dos.SwapByte(window, 0, 'a', 'z', outcome), dos_error::kAccessDenied);
   dos.CloseWindow(window);
@@ -102,14 +124,12 @@ TEST_F(DosPosixWindowTest, AFileCutUnderAnOpenWindowIsAFaultAndNeverACrash) {
 }
 
 // A swap whose own page went since the window opened faults, and its store lands nowhere.
-TEST_F(DosPosixWindowTest, ASwapIntoAPageCutAwayFaultsWithoutGrowingTheFile) {
+TEST_P(DosPosixSwapTest, ASwapIntoAPageCutAwayFaultsWithoutGrowingTheFile) {
   FileWindow window;
   ASSERT_EQ(dos.OpenWindow(handle, 0, 3 * kPage, window), dos_error::kNone);
   fs::resize_file(Here("allusers.dat"), kPage);
-  SwapOutcome outcome = SwapOutcome::kSwapped;
   const std::int64_t at = static_cast<std::int64_t>(2 * kPage) + 3;
-  ASSERT_EQ(dos.SwapByte(window, at, 0, '#', outcome), dos_error::kNone);
-  EXPECT_EQ(outcome, SwapOutcome::kFaulted);
+  EXPECT_EQ(Swap(window, at, 0, '#'), SwapOutcome::kFaulted);
   dos.CloseWindow(window);
   EXPECT_EQ(fs::file_size(Here("allusers.dat")), kPage);
 }
