@@ -23,12 +23,14 @@ set(VELTRA_LAYERS
 # (testhook/released/ or testhook/held/, or the testkit's), so its library holds no sources.
 set(VELTRA_HEADER_ONLY_LAYERS testhook)
 
-# Sets `root` to the include root of `folder`, made on first use.
-function(veltra_layer_root root folder)
-  set(dir ${PROJECT_BINARY_DIR}/layers/${folder})
-  if(NOT EXISTS ${dir}/${folder})
+# Sets `root` to an include root that holds only `source`, under its own name: with it,
+# `#include "<name>/file.hpp"` finds source/file.hpp. Made on first use.
+function(veltra_include_root root source)
+  get_filename_component(name ${source} NAME)
+  set(dir ${PROJECT_BINARY_DIR}/layers/${name})
+  if(NOT EXISTS ${dir}/${name})
     file(MAKE_DIRECTORY ${dir})
-    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/src/${folder} ${dir}/${folder} SYMBOLIC)
+    file(CREATE_LINK ${source} ${dir}/${name} SYMBOLIC)
   endif()
   set(${root} ${dir} PARENT_SCOPE)
 endfunction()
@@ -48,7 +50,7 @@ foreach(entry ${VELTRA_LAYERS})
     endif()
   endforeach()
   list(APPEND seen ${folder})
-  veltra_layer_root(root ${folder})
+  veltra_include_root(root ${PROJECT_SOURCE_DIR}/src/${folder})
   set(target veltra_${folder})
   if(folder IN_LIST VELTRA_HEADER_ONLY_LAYERS)
     add_library(${target} INTERFACE)

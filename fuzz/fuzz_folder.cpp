@@ -5,7 +5,7 @@
 #include <exception>
 #include <string>
 
-#include "file_bytes.hpp"
+#include "testkit/boards/file_bytes.hpp"
 
 namespace veltra::fuzz {
 

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string_view>
 
-#include "board_run.hpp"
-#include "scratch_folder.hpp"
+#include "testkit/board_run.hpp"
+#include "testkit/boards/scratch_folder.hpp"
 
 namespace veltra::fuzz {
 

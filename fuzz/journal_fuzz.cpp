@@ -16,16 +16,16 @@
 
 #include "app/command_runs.hpp"
 #include "app/options.hpp"
-#include "board_builder.hpp"
 #include "boardfiles/user_file.hpp"
-#include "captured_stream.hpp"
-#include "file_bytes.hpp"
 #include "fuzz_folder.hpp"
 #include "journal/journal_reader.hpp"
 #include "journal/journal_writer.hpp"
-#include "memory_journal_file.hpp"
 #include "pass_board.hpp"
 #include "platform/journal_host.hpp"
+#include "testkit/boards/board_builder.hpp"
+#include "testkit/boards/file_bytes.hpp"
+#include "testkit/captured_stream.hpp"
+#include "testkit/memory_journal_file.hpp"
 
 namespace {
 

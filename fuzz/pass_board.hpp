@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "board_sample.hpp"
+#include "testkit/boards/board_sample.hpp"
 
 namespace veltra::fuzz {
 

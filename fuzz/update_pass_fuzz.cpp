@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
-#include "board_builder.hpp"
-#include "file_bytes.hpp"
 #include "fuzz_folder.hpp"
 #include "pass_board.hpp"
+#include "testkit/boards/board_builder.hpp"
+#include "testkit/boards/file_bytes.hpp"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "board_run.hpp"
+#include "testkit/board_run.hpp"
 
 #include "app/entry.hpp"
 #include "app/main_sequence.hpp"
-#include "file_bytes.hpp"
 #include "platform/failure.hpp"
 #include "platform/pc_keys.hpp"
 #include "reports/error_trap.hpp"
+#include "testkit/boards/file_bytes.hpp"
 
 namespace veltra::testing {
 

@@ -22,13 +22,13 @@
 #include <string>
 #include <vector>
 
-#include "board_builder.hpp"
-#include "faulty_dos.hpp"
-#include "faulty_journal_host.hpp"
 #include "platform/host_dos.hpp"
-#include "program_fixture.hpp"
 #include "runtime/program.hpp"
-#include "scratch_folder.hpp"
+#include "testkit/boards/board_builder.hpp"
+#include "testkit/boards/scratch_folder.hpp"
+#include "testkit/faulty_dos.hpp"
+#include "testkit/faulty_journal_host.hpp"
+#include "testkit/program_fixture.hpp"
 
 namespace veltra::testing {
 

@@ -1,4 +1,4 @@
-#include "faulty_dos.hpp"
+#include "testkit/faulty_dos.hpp"
 
 #include <algorithm>
 #include <cctype>

@@ -31,8 +31,8 @@
 #include <string_view>
 #include <vector>
 
-#include "call_sweep.hpp"
 #include "platform/dos.hpp"
+#include "testkit/call_sweep.hpp"
 
 namespace veltra::testing {
 

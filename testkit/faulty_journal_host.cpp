@@ -1,4 +1,4 @@
-#include "faulty_journal_host.hpp"
+#include "testkit/faulty_journal_host.hpp"
 
 #include <stdexcept>
 

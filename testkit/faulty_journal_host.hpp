@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "call_sweep.hpp"
 #include "platform/journal_host.hpp"
+#include "testkit/call_sweep.hpp"
 
 namespace veltra::testing {
 

@@ -3,7 +3,7 @@
 // the DOS layer refusing the program's open of it with the sharing violation DOS would give.
 #pragma once
 
-#include "board_run.hpp"
+#include "testkit/board_run.hpp"
 
 namespace veltra::testing {
 

@@ -1,4 +1,4 @@
-#include "program_fixture.hpp"
+#include "testkit/program_fixture.hpp"
 
 #include "runtime/program_end.hpp"
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "runtime/program.hpp"
-#include "scripted.hpp"
-#include "stub_dos.hpp"
+#include "testkit/scripted.hpp"
+#include "testkit/stub_dos.hpp"
 
 namespace veltra::testing {
 

@@ -1,4 +1,4 @@
-#include "scripted.hpp"
+#include "testkit/scripted.hpp"
 
 #include "platform/cp437.hpp"
 #include "platform/failure.hpp"

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "app/main_sequence.hpp"
-#include "board_sample.hpp"
 #include "boardfiles/board_configuration.hpp"
 #include "boardfiles/security_levels.hpp"
 #include "boardfiles/user_file.hpp"
 #include "platform/host_dos.hpp"
-#include "scripted.hpp"
+#include "testkit/boards/board_sample.hpp"
+#include "testkit/scripted.hpp"
 
 namespace veltra::bench {
 

@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 
-#include "board_builder.hpp"
 #include "journal/journal_writer.hpp"
-#include "memory_journal_file.hpp"
 #include "pass_board.hpp"
+#include "testkit/boards/board_builder.hpp"
+#include "testkit/memory_journal_file.hpp"
 
 namespace {
 

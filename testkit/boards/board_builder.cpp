@@ -1,9 +1,9 @@
-#include "board_builder.hpp"
+#include "testkit/boards/board_builder.hpp"
 
 #include <algorithm>
 #include <stdexcept>
 
-#include "file_bytes.hpp"
+#include "testkit/boards/file_bytes.hpp"
 
 namespace veltra::testing {
 

@@ -1,4 +1,4 @@
-#include "board_sample.hpp"
+#include "testkit/boards/board_sample.hpp"
 
 #include <array>
 #include <string>

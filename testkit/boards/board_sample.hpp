@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "board_builder.hpp"
+#include "testkit/boards/board_builder.hpp"
 
 namespace veltra::testing {
 

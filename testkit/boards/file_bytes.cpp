@@ -1,4 +1,4 @@
-#include "file_bytes.hpp"
+#include "testkit/boards/file_bytes.hpp"
 
 #include <fstream>
 #include <iterator>

@@ -1,4 +1,4 @@
-#include "scratch_folder.hpp"
+#include "testkit/boards/scratch_folder.hpp"
 
 #include <unistd.h>
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "board_run.hpp"
+#include "testkit/board_run.hpp"
 
 namespace veltra::testing {
 

@@ -1,10 +1,10 @@
-#include "command_run.hpp"
+#include "testkit/checks/command_run.hpp"
 
 #include "app/board_listing.hpp"
 #include "app/command_runs.hpp"
 #include "app/journal_listing.hpp"
-#include "captured_stream.hpp"
-#include "summary_text.hpp"
+#include "testkit/captured_stream.hpp"
+#include "testkit/summary_text.hpp"
 
 namespace veltra::testing {
 

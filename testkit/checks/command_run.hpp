@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/options.hpp"
-#include "board_run.hpp"
+#include "testkit/board_run.hpp"
 
 namespace veltra::testing {
 

@@ -12,7 +12,7 @@
 
 #include "boardfiles/record_access.hpp"
 #include "platform/host_dos.hpp"
-#include "scratch_folder.hpp"
+#include "testkit/boards/scratch_folder.hpp"
 
 namespace veltra::testing {
 

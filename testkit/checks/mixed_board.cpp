@@ -1,4 +1,4 @@
-#include "mixed_board.hpp"
+#include "testkit/checks/mixed_board.hpp"
 
 namespace veltra::testing {
 

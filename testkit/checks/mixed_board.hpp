@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "board_run.hpp"
-#include "user_records.hpp"
+#include "testkit/board_run.hpp"
+#include "testkit/checks/user_records.hpp"
 
 namespace veltra::testing {
 

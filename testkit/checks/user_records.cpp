@@ -1,4 +1,4 @@
-#include "user_records.hpp"
+#include "testkit/checks/user_records.hpp"
 
 #include <algorithm>
 #include <optional>

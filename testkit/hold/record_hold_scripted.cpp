@@ -1,8 +1,8 @@
 // The hold of programs on the scripted host: the host says where the loops hold and what
 // happens there (ScriptedHost::HoldAt). On any other host they never hold.
 #include "runtime/program.hpp"
-#include "scripted.hpp"
 #include "testhook/record_hold.hpp"
+#include "testkit/scripted.hpp"
 
 namespace veltra {
 

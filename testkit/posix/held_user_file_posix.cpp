@@ -1,4 +1,4 @@
-#include "held_user_file.hpp"
+#include "testkit/held_user_file.hpp"
 
 namespace veltra::testing {
 

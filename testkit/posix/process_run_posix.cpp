@@ -1,4 +1,4 @@
-#include "process_run.hpp"
+#include "testkit/posix/process_run.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -10,9 +10,9 @@
 #include <cerrno>
 #include <chrono>
 
-#include "file_bytes.hpp"
 #include "platform/posix/owned_descriptor.hpp"
-#include "scratch_folder.hpp"
+#include "testkit/boards/file_bytes.hpp"
+#include "testkit/boards/scratch_folder.hpp"
 
 extern char** environ;
 

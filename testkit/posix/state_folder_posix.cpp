@@ -1,4 +1,4 @@
-#include "state_folder.hpp"
+#include "testkit/state_folder.hpp"
 
 namespace veltra::testing {
 

@@ -10,9 +10,9 @@
 
 #include "app/board_listing.hpp"
 #include "app/command_runs.hpp"
-#include "board_run.hpp"
-#include "captured_stream.hpp"
 #include "choosing/listed_name.hpp"
+#include "testkit/board_run.hpp"
+#include "testkit/captured_stream.hpp"
 
 namespace veltra::testing {
 namespace {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "app/main_sequence.hpp"
-#include "board_run.hpp"
-#include "mixed_board.hpp"
+#include "testkit/board_run.hpp"
+#include "testkit/checks/mixed_board.hpp"
 
 namespace veltra {
 namespace {

@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
-#include "board_run.hpp"
-#include "held_user_file.hpp"
-#include "program_fixture.hpp"
+#include "testkit/board_run.hpp"
+#include "testkit/held_user_file.hpp"
+#include "testkit/program_fixture.hpp"
 
 namespace veltra {
 namespace {

@@ -4,10 +4,10 @@
 #include <limits>
 #include <vector>
 
-#include "board_run.hpp"
-#include "mixed_board.hpp"
 #include "platform/pc_keys.hpp"
-#include "user_records.hpp"
+#include "testkit/board_run.hpp"
+#include "testkit/checks/mixed_board.hpp"
+#include "testkit/checks/user_records.hpp"
 
 namespace veltra {
 namespace {

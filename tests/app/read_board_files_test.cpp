@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "app/main_sequence.hpp"
-#include "board_stage_test.hpp"
 #include "console/painting.hpp"
 #include "platform/pc_keys.hpp"
+#include "testkit/checks/board_stage_test.hpp"
 
 // In the harness's namespace: its board, fixture and screen helpers need no qualification.
 namespace veltra::testing {

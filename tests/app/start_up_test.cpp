@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/main_sequence.hpp"
-#include "program_fixture.hpp"
+#include "testkit/program_fixture.hpp"
 
 namespace veltra {
 namespace {

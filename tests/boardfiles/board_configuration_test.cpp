@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "board_stage_test.hpp"
 #include "boardfiles/board_configuration.hpp"
+#include "testkit/checks/board_stage_test.hpp"
 
 namespace veltra {
 namespace {

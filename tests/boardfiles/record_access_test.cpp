@@ -2,8 +2,8 @@
 
 #include <fstream>
 
-#include "board_stage_test.hpp"
 #include "boardfiles/record_access.hpp"
+#include "testkit/checks/board_stage_test.hpp"
 
 namespace veltra {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "board_stage_test.hpp"
 #include "boardfiles/security_levels.hpp"
+#include "testkit/checks/board_stage_test.hpp"
 
 namespace veltra {
 namespace {

@@ -2,11 +2,11 @@
 
 #include <fstream>
 
-#include "board_stage_test.hpp"
 #include "boardfiles/record_access.hpp"
 #include "boardfiles/user_file.hpp"
 #include "boardfiles/user_record_spans.hpp"
-#include "file_bytes.hpp"
+#include "testkit/boards/file_bytes.hpp"
+#include "testkit/checks/board_stage_test.hpp"
 
 namespace veltra {
 namespace {

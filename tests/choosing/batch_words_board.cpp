@@ -4,7 +4,6 @@
 #include <optional>
 #include <set>
 
-#include "board_run.hpp"
 #include "boardfiles/board_configuration.hpp"
 #include "boardfiles/security_levels.hpp"
 #include "choosing/command_selection.hpp"
@@ -13,6 +12,7 @@
 #include "platform/terminal_charset.hpp"
 #include "runtime/printable.hpp"
 #include "runtime/text_services.hpp"
+#include "testkit/board_run.hpp"
 
 namespace veltra::testing {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "board_builder.hpp"
+#include "testkit/boards/board_builder.hpp"
 
 namespace veltra::testing {
 

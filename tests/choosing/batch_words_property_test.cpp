@@ -20,8 +20,8 @@
 
 #include "app/command_runs.hpp"
 #include "batch_words_board.hpp"
-#include "board_run.hpp"
-#include "captured_stream.hpp"
+#include "testkit/board_run.hpp"
+#include "testkit/captured_stream.hpp"
 
 namespace veltra::testing {
 namespace {

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "app/command_runs.hpp"
-#include "board_run.hpp"
-#include "captured_stream.hpp"
-#include "file_bytes.hpp"
+#include "testkit/board_run.hpp"
+#include "testkit/boards/file_bytes.hpp"
+#include "testkit/captured_stream.hpp"
 
 namespace veltra::testing {
 namespace {

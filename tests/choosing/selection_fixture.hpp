@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "app/main_sequence.hpp"
-#include "program_fixture.hpp"
 #include "reports/error_trap.hpp"
 #include "runtime/text_services.hpp"
+#include "testkit/program_fixture.hpp"
 
 namespace veltra::testing {
 

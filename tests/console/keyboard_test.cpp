@@ -2,7 +2,7 @@
 
 #include "console/keyboard.hpp"
 #include "platform/pc_keys.hpp"
-#include "program_fixture.hpp"
+#include "testkit/program_fixture.hpp"
 
 namespace veltra {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "console/painting.hpp"
-#include "program_fixture.hpp"
+#include "testkit/program_fixture.hpp"
 
 namespace veltra {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "dos_folder.hpp"
-#include "stub_dos.hpp"
+#include "testkit/checks/dos_folder.hpp"
+#include "testkit/stub_dos.hpp"
 
 namespace veltra {
 namespace {

@@ -4,13 +4,13 @@
 
 #include <functional>
 
-#include "dos_folder.hpp"
 #include "dosfile/device_error_guard.hpp"
 #include "dosfile/directory_services.hpp"
 #include "dosfile/handle_io.hpp"
-#include "faulty_dos.hpp"
-#include "file_bytes.hpp"
 #include "platform/failure.hpp"
+#include "testkit/boards/file_bytes.hpp"
+#include "testkit/checks/dos_folder.hpp"
+#include "testkit/faulty_dos.hpp"
 
 namespace veltra {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "dos_folder.hpp"
-#include "file_bytes.hpp"
+#include "testkit/boards/file_bytes.hpp"
+#include "testkit/checks/dos_folder.hpp"
 
 namespace veltra {
 namespace {

@@ -4,10 +4,10 @@
 
 #include <optional>
 
-#include "dos_folder.hpp"
-#include "faulty_dos.hpp"
 #include "runtime/program_end.hpp"
-#include "scripted.hpp"
+#include "testkit/checks/dos_folder.hpp"
+#include "testkit/faulty_dos.hpp"
+#include "testkit/scripted.hpp"
 
 namespace veltra {
 namespace {

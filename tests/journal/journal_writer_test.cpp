@@ -7,7 +7,7 @@
 #include <string>
 
 #include "journal/journal_writer.hpp"
-#include "memory_journal_file.hpp"
+#include "testkit/memory_journal_file.hpp"
 
 namespace veltra::journal {
 namespace {

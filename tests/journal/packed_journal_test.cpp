@@ -14,8 +14,8 @@
 #include "journal/journal_reader.hpp"
 #include "journal/journal_writer.hpp"
 #include "journal/packed_entries.hpp"
-#include "memory_journal_file.hpp"
 #include "runtime/fnv_hash.hpp"
+#include "testkit/memory_journal_file.hpp"
 
 namespace veltra::journal {
 

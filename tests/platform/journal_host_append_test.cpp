@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "file_bytes.hpp"
 #include "platform/journal_host.hpp"
-#include "scratch_folder.hpp"
+#include "testkit/boards/file_bytes.hpp"
+#include "testkit/boards/scratch_folder.hpp"
 
 namespace veltra {
 namespace {

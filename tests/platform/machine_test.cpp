@@ -4,7 +4,7 @@
 
 #include "platform/machine.hpp"
 #include "platform/pc_keys.hpp"
-#include "scripted.hpp"
+#include "testkit/scripted.hpp"
 
 namespace veltra::platform {
 namespace {

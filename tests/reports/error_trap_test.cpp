@@ -3,8 +3,8 @@
 #include "app/main_sequence.hpp"
 #include "console/painting.hpp"
 #include "platform/pc_keys.hpp"
-#include "program_fixture.hpp"
 #include "reports/error_trap.hpp"
+#include "testkit/program_fixture.hpp"
 
 namespace veltra {
 namespace {

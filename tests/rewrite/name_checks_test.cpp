@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "board_run.hpp"
-#include "mixed_board.hpp"
 #include "platform/host_system.hpp"
+#include "testkit/board_run.hpp"
+#include "testkit/checks/mixed_board.hpp"
 
 namespace veltra::testing {
 namespace {

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "board_run.hpp"
 #include "dosfile/device_error_guard.hpp"
-#include "mixed_board.hpp"
-#include "user_records.hpp"
+#include "testkit/board_run.hpp"
+#include "testkit/checks/mixed_board.hpp"
+#include "testkit/checks/user_records.hpp"
 
 namespace veltra::testing {
 namespace {

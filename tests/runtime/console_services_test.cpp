@@ -4,7 +4,7 @@
 #include "runtime/console_services.hpp"
 #include "runtime/text_services.hpp"
 #include "runtime/video.hpp"
-#include "scripted.hpp"
+#include "testkit/scripted.hpp"
 
 namespace veltra {
 namespace {

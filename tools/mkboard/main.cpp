@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "board_sample.hpp"
+#include "testkit/boards/board_sample.hpp"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "scripted.hpp"
+#include "testkit/scripted.hpp"
 
 namespace veltra::screens {
 

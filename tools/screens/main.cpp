@@ -11,9 +11,9 @@
 #include <string>
 #include <string_view>
 
-#include "board_builder.hpp"
-#include "file_bytes.hpp"
 #include "pictures.hpp"
+#include "testkit/boards/board_builder.hpp"
+#include "testkit/boards/file_bytes.hpp"
 
 namespace {
 

@@ -4,13 +4,13 @@
 #include <stdexcept>
 
 #include "app/entry.hpp"
-#include "board_builder.hpp"
-#include "board_sample.hpp"
 #include "capture_host.hpp"
 #include "platform/host_dos.hpp"
 #include "platform/pc_keys.hpp"
 #include "runtime/program.hpp"
-#include "scratch_folder.hpp"
+#include "testkit/boards/board_builder.hpp"
+#include "testkit/boards/board_sample.hpp"
+#include "testkit/boards/scratch_folder.hpp"
 
 namespace veltra::screens {
 

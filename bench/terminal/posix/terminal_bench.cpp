@@ -17,7 +17,7 @@
 #include "platform/machine.hpp"
 #include "platform/posix/terminal_host.hpp"
 #include "platform/posix/terminal_output.hpp"
-#include "scripted.hpp"
+#include "testkit/scripted.hpp"
 
 namespace {
 

@@ -24,11 +24,11 @@
 #include <string>
 #include <vector>
 
-#include "board_builder.hpp"
 #include "boardfiles/user_file.hpp"
 #include "journal/journal_format.hpp"
 #include "journal/journal_writer.hpp"
 #include "platform/journal_host.hpp"
+#include "testkit/boards/board_builder.hpp"
 
 namespace {
 

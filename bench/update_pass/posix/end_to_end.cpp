@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "measured_loops.hpp"
-#include "pty_terminal.hpp"
-#include "whole_run_script.hpp"
+#include "testkit/checks/posix/pty_terminal.hpp"
+#include "testkit/checks/posix/whole_run_script.hpp"
 
 namespace veltra::bench {
 

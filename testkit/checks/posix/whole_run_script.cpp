@@ -1,4 +1,4 @@
-#include "whole_run_script.hpp"
+#include "testkit/checks/posix/whole_run_script.hpp"
 
 #include <algorithm>
 #include <utility>

@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "board_builder.hpp"
-#include "pty_terminal.hpp"
+#include "testkit/boards/board_builder.hpp"
+#include "testkit/checks/posix/pty_terminal.hpp"
 
 namespace veltra::testing {
 

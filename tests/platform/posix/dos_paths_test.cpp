@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "platform/posix/dos_paths.hpp"
-#include "scratch_folder.hpp"
+#include "testkit/boards/scratch_folder.hpp"
 
 namespace veltra::platform {
 namespace {

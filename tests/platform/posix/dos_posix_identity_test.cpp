@@ -10,8 +10,8 @@
 #include <fstream>
 #include <functional>
 
-#include "dos_folder.hpp"
 #include "platform/posix/dos_posix.hpp"
+#include "testkit/checks/dos_folder.hpp"
 
 namespace veltra::platform {
 namespace {

@@ -7,9 +7,9 @@
 #include <fstream>
 #include <optional>
 
-#include "dos_folder.hpp"
 #include "platform/failure.hpp"
 #include "platform/posix/dos_posix.hpp"
+#include "testkit/checks/dos_folder.hpp"
 
 namespace veltra::platform {
 namespace {

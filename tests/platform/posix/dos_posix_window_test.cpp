@@ -11,10 +11,10 @@
 #include <filesystem>
 #include <string>
 
-#include "dos_folder.hpp"
-#include "file_bytes.hpp"
 #include "platform/posix/dos_posix.hpp"
 #include "platform/posix/owned_descriptor.hpp"
+#include "testkit/boards/file_bytes.hpp"
+#include "testkit/checks/dos_folder.hpp"
 
 namespace veltra::platform {
 namespace {

@@ -8,8 +8,8 @@
 #include "platform/cp437.hpp"
 #include "platform/machine.hpp"
 #include "platform/posix/terminal_output.hpp"
-#include "pty_terminal.hpp"
-#include "scripted.hpp"
+#include "testkit/checks/posix/pty_terminal.hpp"
+#include "testkit/scripted.hpp"
 
 namespace veltra::platform {
 namespace {

@@ -7,16 +7,16 @@
 #include <map>
 #include <set>
 
-#include "dos_folder.hpp"
 #include "dosfile/device_error_guard.hpp"
 #include "dosfile/directory_services.hpp"
 #include "dosfile/handle_io.hpp"
-#include "file_bytes.hpp"
 #include "platform/dos_names.hpp"
 #include "platform/failure.hpp"
 #include "platform/windows/dos_errors_windows.hpp"
 #include "platform/windows/owned_handle_windows.hpp"
 #include "platform/windows/win32_windows.hpp"
+#include "testkit/boards/file_bytes.hpp"
+#include "testkit/checks/dos_folder.hpp"
 
 namespace veltra {
 namespace {

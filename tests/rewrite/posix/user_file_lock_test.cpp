@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "app/run_summary.hpp"
-#include "command_run.hpp"
-#include "file_bytes.hpp"
-#include "mixed_board.hpp"
 #include "platform/journal_host.hpp"
-#include "state_folder.hpp"
-#include "summary_text.hpp"
+#include "testkit/boards/file_bytes.hpp"
+#include "testkit/checks/command_run.hpp"
+#include "testkit/checks/mixed_board.hpp"
+#include "testkit/state_folder.hpp"
+#include "testkit/summary_text.hpp"
 
 namespace veltra::testing {
 namespace {

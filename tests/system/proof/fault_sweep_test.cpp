@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "board_run.hpp"
-#include "call_sweep.hpp"
-#include "command_run.hpp"
-#include "file_bytes.hpp"
-#include "mixed_board.hpp"
-#include "scratch_folder.hpp"
-#include "state_folder.hpp"
+#include "testkit/board_run.hpp"
+#include "testkit/boards/file_bytes.hpp"
+#include "testkit/boards/scratch_folder.hpp"
+#include "testkit/call_sweep.hpp"
+#include "testkit/checks/command_run.hpp"
+#include "testkit/checks/mixed_board.hpp"
+#include "testkit/state_folder.hpp"
 
 namespace veltra::testing {
 namespace {

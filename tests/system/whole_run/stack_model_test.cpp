@@ -24,16 +24,16 @@
 #include <vector>
 
 #include "app/options.hpp"
-#include "command_run.hpp"
-#include "file_bytes.hpp"
 #include "journal/journal_reader.hpp"
 #include "journal/journal_stack.hpp"
 #include "journal/packed_entries.hpp"
-#include "mixed_board.hpp"
 #include "platform/journal_host.hpp"
-#include "scratch_folder.hpp"
-#include "state_folder.hpp"
-#include "user_records.hpp"
+#include "testkit/boards/file_bytes.hpp"
+#include "testkit/boards/scratch_folder.hpp"
+#include "testkit/checks/command_run.hpp"
+#include "testkit/checks/mixed_board.hpp"
+#include "testkit/checks/user_records.hpp"
+#include "testkit/state_folder.hpp"
 
 namespace veltra::testing {
 namespace {

@@ -15,15 +15,15 @@
 #include "app/command_runs.hpp"
 #include "app/entry.hpp"
 #include "app/options.hpp"
-#include "command_run.hpp"
-#include "file_bytes.hpp"
 #include "journal/journal_reader.hpp"
 #include "journal/journal_stack.hpp"
-#include "mixed_board.hpp"
 #include "platform/journal_host.hpp"
 #include "platform/pc_keys.hpp"
-#include "scratch_folder.hpp"
-#include "state_folder.hpp"
+#include "testkit/boards/file_bytes.hpp"
+#include "testkit/boards/scratch_folder.hpp"
+#include "testkit/checks/command_run.hpp"
+#include "testkit/checks/mixed_board.hpp"
+#include "testkit/state_folder.hpp"
 
 namespace veltra::testing {
 namespace {

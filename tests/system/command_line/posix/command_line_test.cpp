@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "board_builder.hpp"
 #include "built_programs.hpp"
-#include "file_bytes.hpp"
-#include "process_run.hpp"
-#include "scratch_folder.hpp"
-#include "summary_text.hpp"
+#include "testkit/boards/board_builder.hpp"
+#include "testkit/boards/file_bytes.hpp"
+#include "testkit/boards/scratch_folder.hpp"
+#include "testkit/posix/process_run.hpp"
+#include "testkit/summary_text.hpp"
 
 namespace veltra::testing {
 namespace {

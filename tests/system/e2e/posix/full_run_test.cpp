@@ -4,13 +4,13 @@
 #include <filesystem>
 #include <string>
 
-#include "board_builder.hpp"
 #include "built_programs.hpp"
-#include "file_bytes.hpp"
-#include "pty_terminal.hpp"
-#include "scratch_folder.hpp"
-#include "summary_text.hpp"
-#include "whole_run_script.hpp"
+#include "testkit/boards/board_builder.hpp"
+#include "testkit/boards/file_bytes.hpp"
+#include "testkit/boards/scratch_folder.hpp"
+#include "testkit/checks/posix/pty_terminal.hpp"
+#include "testkit/checks/posix/whole_run_script.hpp"
+#include "testkit/summary_text.hpp"
 
 namespace veltra::testing {
 namespace {

@@ -9,7 +9,7 @@
 
 #include <thread>
 
-#include "pty_terminal.hpp"
+#include "testkit/checks/posix/pty_terminal.hpp"
 
 namespace veltra::testing {
 namespace {

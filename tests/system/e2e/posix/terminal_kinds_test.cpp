@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "board_builder.hpp"
 #include "built_programs.hpp"
-#include "file_bytes.hpp"
-#include "pty_terminal.hpp"
-#include "scratch_folder.hpp"
-#include "whole_run_script.hpp"
+#include "testkit/boards/board_builder.hpp"
+#include "testkit/boards/file_bytes.hpp"
+#include "testkit/boards/scratch_folder.hpp"
+#include "testkit/checks/posix/pty_terminal.hpp"
+#include "testkit/checks/posix/whole_run_script.hpp"
 
 namespace veltra::testing {
 namespace {

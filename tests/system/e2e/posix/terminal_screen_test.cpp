@@ -10,8 +10,8 @@
 #include <string>
 
 #include "built_programs.hpp"
-#include "pty_terminal.hpp"
-#include "summary_text.hpp"
+#include "testkit/checks/posix/pty_terminal.hpp"
+#include "testkit/summary_text.hpp"
 
 namespace veltra::testing {
 namespace {

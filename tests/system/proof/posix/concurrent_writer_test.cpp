@@ -12,16 +12,16 @@
 #include <thread>
 
 #include "app/entry.hpp"
-#include "board_builder.hpp"
 #include "board_node.hpp"
-#include "board_sample.hpp"
-#include "file_bytes.hpp"
-#include "mixed_board.hpp"
 #include "platform/posix/dos_posix.hpp"
 #include "platform/posix/owned_descriptor.hpp"
-#include "program_fixture.hpp"
-#include "scratch_folder.hpp"
 #include "terminal_session.hpp"
+#include "testkit/boards/board_builder.hpp"
+#include "testkit/boards/board_sample.hpp"
+#include "testkit/boards/file_bytes.hpp"
+#include "testkit/boards/scratch_folder.hpp"
+#include "testkit/checks/mixed_board.hpp"
+#include "testkit/program_fixture.hpp"
 
 namespace veltra::proof {
 namespace {

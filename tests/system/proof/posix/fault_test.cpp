@@ -15,8 +15,8 @@
 #include <string_view>
 
 #include "dosfile/device_error_guard.hpp"
-#include "file_bytes.hpp"
-#include "mixed_board.hpp"
+#include "testkit/boards/file_bytes.hpp"
+#include "testkit/checks/mixed_board.hpp"
 
 namespace veltra::proof {
 namespace {

@@ -14,8 +14,8 @@
 #include <functional>
 #include <optional>
 
-#include "board_run.hpp"
-#include "user_records.hpp"
+#include "testkit/board_run.hpp"
+#include "testkit/checks/user_records.hpp"
 
 namespace veltra::proof {
 namespace {

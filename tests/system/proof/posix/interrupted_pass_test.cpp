@@ -16,11 +16,11 @@
 #include <functional>
 #include <iostream>
 
-#include "board_builder.hpp"
-#include "file_bytes.hpp"
 #include "held_records.hpp"
-#include "scratch_folder.hpp"
 #include "terminal_session.hpp"
+#include "testkit/boards/board_builder.hpp"
+#include "testkit/boards/file_bytes.hpp"
+#include "testkit/boards/scratch_folder.hpp"
 
 namespace veltra::proof {
 namespace {

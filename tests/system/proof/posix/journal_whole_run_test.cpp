@@ -15,20 +15,20 @@
 #include <string>
 #include <vector>
 
-#include "board_builder.hpp"
-#include "board_run.hpp"
 #include "boardfiles/user_file.hpp"
 #include "built_programs.hpp"
-#include "file_bytes.hpp"
-#include "held_build.hpp"
 #include "held_records.hpp"
 #include "journal/journal_reader.hpp"
 #include "platform/pc_keys.hpp"
-#include "process_run.hpp"
-#include "scratch_folder.hpp"
-#include "summary_text.hpp"
 #include "terminal_session.hpp"
-#include "user_records.hpp"
+#include "testkit/board_run.hpp"
+#include "testkit/boards/board_builder.hpp"
+#include "testkit/boards/file_bytes.hpp"
+#include "testkit/boards/scratch_folder.hpp"
+#include "testkit/checks/user_records.hpp"
+#include "testkit/held_build.hpp"
+#include "testkit/posix/process_run.hpp"
+#include "testkit/summary_text.hpp"
 
 namespace veltra::proof {
 namespace {

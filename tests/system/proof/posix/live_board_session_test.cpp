@@ -20,11 +20,11 @@
 
 #include "board_node.hpp"
 #include "built_programs.hpp"
-#include "file_bytes.hpp"
 #include "held_records.hpp"
 #include "platform/posix/owned_descriptor.hpp"
-#include "scratch_folder.hpp"
 #include "terminal_session.hpp"
+#include "testkit/boards/file_bytes.hpp"
+#include "testkit/boards/scratch_folder.hpp"
 
 namespace veltra::proof {
 namespace {

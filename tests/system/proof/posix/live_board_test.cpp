@@ -17,8 +17,8 @@
 
 #include "app/run_summary.hpp"
 #include "dosfile/device_error_guard.hpp"
-#include "mixed_board.hpp"
 #include "platform/posix/owned_descriptor.hpp"
+#include "testkit/checks/mixed_board.hpp"
 
 namespace veltra::proof {
 namespace {

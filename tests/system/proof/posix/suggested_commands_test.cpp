@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "built_programs.hpp"
-#include "file_bytes.hpp"
-#include "held_build.hpp"
-#include "process_run.hpp"
-#include "scratch_folder.hpp"
 #include "terminal_session.hpp"
 #include "testhook/record_hold.hpp"
+#include "testkit/boards/file_bytes.hpp"
+#include "testkit/boards/scratch_folder.hpp"
+#include "testkit/held_build.hpp"
+#include "testkit/posix/process_run.hpp"
 
 namespace veltra::proof {
 namespace {

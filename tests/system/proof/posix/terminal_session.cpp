@@ -1,9 +1,9 @@
 #include "terminal_session.hpp"
 
 #include "built_programs.hpp"
-#include "held_build.hpp"
-#include "process_run.hpp"
-#include "whole_run_script.hpp"
+#include "testkit/checks/posix/whole_run_script.hpp"
+#include "testkit/held_build.hpp"
+#include "testkit/posix/process_run.hpp"
 
 namespace veltra::proof {
 

@@ -10,8 +10,8 @@
 #include <optional>
 #include <string>
 
-#include "pty_terminal.hpp"
-#include "user_records.hpp"
+#include "testkit/checks/posix/pty_terminal.hpp"
+#include "testkit/checks/user_records.hpp"
 
 namespace veltra::proof {
 

@@ -10,12 +10,12 @@
 #include <optional>
 #include <tuple>
 
-#include "board_builder.hpp"
-#include "file_bytes.hpp"
 #include "held_records.hpp"
-#include "scratch_folder.hpp"
 #include "terminal_session.hpp"
-#include "user_records.hpp"
+#include "testkit/boards/board_builder.hpp"
+#include "testkit/boards/file_bytes.hpp"
+#include "testkit/boards/scratch_folder.hpp"
+#include "testkit/checks/user_records.hpp"
 
 namespace veltra::proof {
 namespace {
