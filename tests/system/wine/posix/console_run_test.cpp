@@ -234,6 +234,38 @@ TEST_F(WineConsoleRun, BatchRunJournalAndUndo) {
   EXPECT_TRUE(UserFileUnchanged());
 }
 
+// The lock file of veltra.exe beside the user file: a hard link planted at its path is left
+// as it is and the run refuses, naming it; a lock file left behind is taken over and removed;
+// after a run none is left.
+TEST_F(WineConsoleRun, TheLockFileBesideTheUserFileIsVeltrasOwnAndGoneAfterTheRun) {
+  const std::filesystem::path lock = user_file_.string() + ".veltra-lock";
+  const std::vector<std::string> batch = {"--levels", "Normal", "--protocols", "X",
+                                          "--to",     "Z",      "--no-journal"};
+  std::filesystem::create_hard_link(user_file_, lock);
+  {
+    PtyTerminal refused = StartWith(batch);
+    EXPECT_EQ(refused.WaitForExit(30000ms), (ExitStatus{1, 0})) << refused.screen().Text();
+    // The summary's long line wraps at the screen's edge: the rows are read as one text.
+    std::string rows = refused.screen().Text();
+    std::erase(rows, '\n');
+    EXPECT_NE(rows.find("the lock file " + WindowsPath(lock) +
+                        " is a file with 2 names (a hard link), not VELTRA's own file; it was "
+                        "left untouched"),
+              std::string::npos)
+        << refused.screen().Text();
+  }
+  EXPECT_TRUE(UserFileUnchanged());
+  EXPECT_EQ(std::filesystem::hard_link_count(lock), 2u);
+  std::filesystem::remove(lock);
+  WriteFileBytes(lock, "");
+  {
+    PtyTerminal taken_over = StartWith(batch);
+    EXPECT_EQ(taken_over.WaitForExit(30000ms), (ExitStatus{0, 0})) << taken_over.screen().Text();
+  }
+  EXPECT_FALSE(UserFileUnchanged());
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(lock)));
+}
+
 // A dry run of veltra.exe opens the user file for reading only and commits nothing: it ends
 // normally, writes no byte and makes no journal.
 TEST_F(WineConsoleRun, BatchDryRunWritesNothing) {
