@@ -41,8 +41,9 @@ char* PackedEncoder::StoreFar(char* at, std::int64_t record) {
   unsigned char item[12]{};
   PutLittleEndian(item, kFarStep, 2);
   PutLittleEndian(item + 2, static_cast<std::uint64_t>(record), 8);
+  std::memcpy(at, item, sizeof item);
   last_record_ = record;
-  return StoreItem(at, item);
+  return EndItem(at);
 }
 
 char* PackedEncoder::Seal(char* at) {

@@ -19,6 +19,7 @@
 // Where an entry's byte lies is not stored: the protocol byte of its record.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -53,6 +54,16 @@ inline std::int64_t DistanceOf(std::uint16_t step) {
   return static_cast<std::int64_t>(zigzag >> 1) ^ -static_cast<std::int64_t>(zigzag & 1);
 }
 
+// Stores `value` at `at`, little-endian: one store on a little-endian processor.
+template <typename Word>
+void StoreLittleEndian(char* at, Word value) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(at, &value, sizeof value);
+  } else {
+    for (std::size_t i = 0; i < sizeof value; ++i) at[i] = static_cast<char>(value >> (8 * i));
+  }
+}
+
 // Stores a journal's items, one change at a time, into memory the caller gives (the journal
 // file's mapping): a few stores and one CRC of 12 bytes a change, no call to the host.
 class PackedEncoder {
@@ -68,16 +79,12 @@ class PackedEncoder {
       at = StoreFar(at, record);
       distance = 0;
     }
-    unsigned char item[12];
-    const std::uint16_t step = StepOf(distance);
-    item[0] = static_cast<unsigned char>(step);
-    item[1] = static_cast<unsigned char>(step >> 8);
-    item[2] = old_byte;
-    item[3] = new_byte;
-    for (int i = 0; i < 8; ++i) item[4 + i] = static_cast<unsigned char>(user >> (8 * i));
+    StoreLittleEndian(at, std::uint32_t{StepOf(distance)} | std::uint32_t{old_byte} << 16 |
+                              std::uint32_t{new_byte} << 24);
+    StoreLittleEndian(at + 4, user);
     last_record_ = record;
     ++entries_;
-    return StoreItem(at, item);
+    return EndItem(at);
   }
   // Seals the last block if it holds items; returns where the seal ends.
   char* SealLast(char* at);
@@ -85,9 +92,9 @@ class PackedEncoder {
   std::int64_t entries() const { return entries_; }
 
  private:
-  char* StoreItem(char* at, const unsigned char (&item)[12]) {
-    std::memcpy(at, item, 12);
-    check_ = crc_(check_, item, 12);
+  // Checks the item whose first 12 bytes are at `at`, and seals the block once it is full.
+  char* EndItem(char* at) {
+    check_ = crc_(check_, at, 12);
     at[12] = static_cast<char>(check_);
     at[13] = static_cast<char>(check_ >> 8);
     at[14] = static_cast<char>(check_ >> 16);

@@ -1,15 +1,28 @@
 #include "journal/user_check.hpp"
 
 #include <bit>
+#include <cstring>
 
 namespace veltra::journal {
 
 namespace {
 
-std::uint64_t Word(const std::uint8_t* bytes, std::size_t count = 8) {
+// Bytes as a little-endian word: one load on a little-endian processor.
+std::uint64_t Word(const std::uint8_t* bytes) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes, 8);
+    return word;
+  }
   std::uint64_t word = 0;
-  for (std::size_t i = 0; i < count; ++i) word |= std::uint64_t{bytes[i]} << (8 * i);
+  for (int i = 7; i >= 0; --i) word = (word << 8) | bytes[i];
   return word;
+}
+
+std::uint64_t PartWord(const std::uint8_t* bytes, std::size_t count) {
+  std::uint8_t padded[8]{};
+  std::memcpy(padded, bytes, count);
+  return Word(padded);
 }
 
 struct SipState {
@@ -52,7 +65,7 @@ std::uint64_t SipHash24(const UserKey& key, std::string_view bytes) {
   for (std::size_t at = 0; at < whole; at += 8) state.Compress(Word(data + at));
   // The last word: the bytes left over, and the length's low byte on top.
   std::uint64_t last = std::uint64_t{bytes.size() & 0xFF} << 56;
-  if (bytes.size() > whole) last |= Word(data + whole, bytes.size() - whole);
+  if (bytes.size() > whole) last |= PartWord(data + whole, bytes.size() - whole);
   state.Compress(last);
   state.v2 ^= 0xFF;
   for (int i = 0; i < 4; ++i) state.Round();
