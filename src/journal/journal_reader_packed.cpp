@@ -23,9 +23,11 @@ std::string Counted(std::int64_t n) {
 }  // namespace
 
 ByteChange JournalReader::ChangeOf(const PackedEntry& entry) const {
-  return {entry.record,   ProtocolByteOffset(entry.record, header_.record_length),
-          entry.old_byte, entry.new_byte,
-          entry.user,     header_.user_key};
+  // Wrapping for a record beyond any file (which the reader then refuses), not overflowing.
+  const auto wide = static_cast<std::uint64_t>(entry.record);
+  const auto offset = static_cast<std::int64_t>(
+      wide * static_cast<std::uint64_t>(header_.record_length) + kProtocolCodeOffset);
+  return {entry.record, offset, entry.old_byte, entry.new_byte, entry.user, header_.user_key};
 }
 
 // The bytes after the last sound item: zeros, but for the `torn_room` bytes right after it

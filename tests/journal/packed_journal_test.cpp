@@ -48,8 +48,10 @@ JournalHeader KeyedHeader() {
 }
 
 ByteChange Change(std::int64_t record, std::uint64_t user = 0) {
-  return {record,      record * kLength + 411, 2, 9, user ? user : 0x9E3779B97F4A7C15ull * record,
-          std::nullopt};
+  // Wrapping for the records beyond any file that the reader must refuse.
+  const auto wide = static_cast<std::uint64_t>(record);
+  const auto offset = static_cast<std::int64_t>(wide * kLength + 411);
+  return {record, offset, 2, 9, user ? user : 0x9E3779B97F4A7C15ull * wide, std::nullopt};
 }
 
 // Changes in the order a pass makes them, with gaps of every size an entry's step can take and
