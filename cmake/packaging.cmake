@@ -1,5 +1,7 @@
-# A Debian package of what `cmake --install` puts in place: the program, its manual page, and
-# the copyright file and changelog Debian asks of every package. `cpack` in the build folder
+# A Debian package of what `cmake --install` puts in place (the program, its manual page, its
+# bash completion and the copyright file), with what Debian alone asks of a package: the
+# changelog and lintian's overrides, in a component of their own that a plain `cmake --install`
+# leaves out. `cpack` in the build folder
 # writes veltra_<version>-<revision>_<arch>.deb; its Depends line is worked out by dpkg-shlibdeps from the
 # libraries the program links. `lintian build/veltra_*.deb` checks it.
 set(VELTRA_PACKAGE_MAINTAINER
@@ -25,14 +27,20 @@ if(VELTRA_GZIP)
     VERBATIM)
   add_custom_target(veltra-changelog ALL DEPENDS ${VELTRA_CHANGELOG}.gz)
   add_dependencies(veltra veltra-changelog)
-  install(FILES ${VELTRA_CHANGELOG}.gz DESTINATION ${VELTRA_DOC_DIR})
+  install(FILES ${VELTRA_CHANGELOG}.gz DESTINATION ${VELTRA_DOC_DIR} COMPONENT debian
+          EXCLUDE_FROM_ALL)
 else()
-  install(FILES ${VELTRA_CHANGELOG} DESTINATION ${VELTRA_DOC_DIR})
+  install(FILES ${VELTRA_CHANGELOG} DESTINATION ${VELTRA_DOC_DIR} COMPONENT debian
+          EXCLUDE_FROM_ALL)
 endif()
 # The package is made outside Debian's archive, so its first upload closes no request-for-
 # package bug there; lintian is told so where Debian keeps such notes.
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME veltra)
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME veltra COMPONENT debian
+        EXCLUDE_FROM_ALL)
+# The package holds what a plain install puts in place and the Debian component besides.
+set(CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};veltra;ALL;/"
+                                 "${PROJECT_BINARY_DIR};veltra;debian;/")
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME veltra)

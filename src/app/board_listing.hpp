@@ -20,11 +20,13 @@ namespace veltra {
 //   menu   Z     Zmodem 4
 // A name is written as ListedName writes it (choosing/listed_name.hpp), a form --levels and
 // --protocols read back as the same name.
-std::string BoardListing(RunState& run, const BoardCounts& counts,
+// Without counts (--list=names) the users field is left out, header included.
+std::string BoardListing(RunState& run, const BoardCounts* counts,
                          const platform::TerminalCharset& charset);
 
-// Reads the board and prints its listing on `out`; the exit status: 0, or 1 when the board
-// could not be read (the reason on `err`) or the listing not written.
+// Reads the board and prints its listing on `out`; with --list=names only MAKEWILD.DAT and
+// SECLEVEL.DAT are read (fast on any board, for shell completion); the exit status: 0, or 1 when
+// the board could not be read (the reason on `err`) or the listing not written.
 int RunList(Program& program, const CommandLine& command, std::FILE* out, std::FILE* err);
 
 }  // namespace veltra

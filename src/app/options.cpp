@@ -21,8 +21,9 @@ namespace {
 // host's files) and the manual's name come from the host's file.
 constexpr std::string_view kUsageHead =
     "usage: veltra [--board DIR] [--dry-run] [--journal FILE | --no-journal]\n"
-    "       veltra --levels LIST --protocols LIST --to LETTER [OPTION]...\n"
-    "       veltra --undo [JOURNAL] [--board DIR]     veltra --list [--board DIR]\n"
+    "       veltra --levels LIST --protocols LIST --to PROTOCOL [OPTION]...\n"
+    "       veltra --undo [JOURNAL] [--board DIR]\n"
+    "       veltra --list[=names] | --journals [--board DIR]\n"
     "Changes the default transfer protocol in the user records of a Wildcat! 3.x\n"
     "board (ALLUSERS.DAT). Each change is journaled first, so that --undo can take\n"
     "it back.\n"
@@ -32,10 +33,13 @@ constexpr std::string_view kUsageHead =
     "Batch run (no terminal; the summary on standard output):\n"
     "  --levels LIST      security levels by number or name, comma-separated\n"
     "  --protocols LIST   protocols by letter or name, comma-separated (? UNKNOWN)\n"
-    "  --to LETTER        the replacement protocol, by its menu letter\n"
+    "  --to PROTOCOL      the replacement protocol, by its menu letter or name\n"
     "  --verbose          one line for each record changed\n"
-    "  --list             print the board's levels, protocols and letters\n"
     "  a word naming no entry or several is refused (status 2): nothing is changed\n"
+    "Changing, in either run:\n"
+    "  --dry-run          change nothing: count the records that would change\n"
+    "  --journal FILE     write the journal to FILE (a new file)\n"
+    "  --no-journal       keep no journal (the run cannot be undone)\n"
     "Undo:\n"
     "  --undo [JOURNAL]   take back the newest run not yet taken back, or finish a\n"
     "                     stopped undo; again, the run before (JOURNAL: that one)\n"
@@ -43,15 +47,13 @@ constexpr std::string_view kUsageHead =
     "Board:\n"
     "  --board DIR        run as if started in DIR: MAKEWILD.DAT and SECLEVEL.DAT\n"
     "                     are looked for there, then along PATH\n"
-    "Output:\n"
-    "  --dry-run          change nothing: count the records that would change\n"
-    "  --journal FILE     write the journal to FILE (a new file)\n"
-    "  --no-journal       keep no journal (the run cannot be undone)\n"
+    "  --list             print the board's levels, protocols and letters, with users\n"
+    "  --list=names       the same without the users (the user file is not read)\n"
+    "Help:\n"
     "  -h, --help         show this text;  -V, --version  show the version\n"
     "\n";
 
 constexpr std::string_view kUsageTail =
-    "\n"
     "Exit status: 0 done, nothing chosen or cancelled; 1 an error, no terminal, or\n"
     "batch output lost; 2 bad arguments; 128+n stopped by signal n.\n";
 
@@ -81,7 +83,7 @@ constexpr option kOptions[] = {
     {"to", required_argument, nullptr, kTo},
     {"verbose", no_argument, nullptr, kVerbose},
     {"undo", optional_argument, nullptr, kUndo},
-    {"list", no_argument, nullptr, kList},
+    {"list", optional_argument, nullptr, kList},
     {"journals", no_argument, nullptr, kJournals},
     {nullptr, 0, nullptr, 0},
 };
@@ -174,6 +176,10 @@ std::optional<std::string> TakeOption(int code, const char* value, Gathered& gat
       break;
     case kList:
       gathered.list = true;
+      if (value && text != "names") {
+        return "--list takes no value, or =names for the names alone (the user file unread)";
+      }
+      command.list_names_only = value != nullptr;
       break;
     case kJournals:
       gathered.journals = true;

@@ -27,6 +27,7 @@ struct CommandLine {
   std::optional<std::string> journal_file;  // --journal FILE
   std::optional<std::string> board_folder;  // --board DIR
   std::optional<std::string> undo_journal;  // --undo JOURNAL; none with --undo alone
+  bool list_names_only = false;             // --list=names
   // Batch mode's words as given: every --levels and --protocols value adds to its list.
   std::vector<std::string> levels;
   std::vector<std::string> protocols;

@@ -177,3 +177,33 @@ TEST(ListedName, QuotesAndEscapesAsTheManualSays) {
 
 }  // namespace
 }  // namespace veltra::testing
+
+namespace veltra::testing {
+namespace {
+
+// --list=names: the full listing without its users field, from the two board files alone (no
+// user file to read).
+TEST(NamesListing, IsTheListingWithoutUsersAndNeedsNoUserFile) {
+  auto listing = [](bool names_only) {
+    BoardRun run;
+    run.Write(TrickyNamesBoard());
+    if (names_only) std::filesystem::remove(run.user_file);
+    CommandLine command;
+    command.request = CommandRequest::kList;
+    command.list_names_only = names_only;
+    CapturedStream out;
+    CapturedStream err;
+    EXPECT_EQ(RunList(run.program(), command, out.get(), err.get()), 0) << err.Text();
+    return out.Text();
+  };
+  std::string full = listing(false);
+  std::string without_users;
+  std::istringstream lines(full);
+  for (std::string line; std::getline(lines, line);) {
+    without_users += line.substr(0, line.rfind('\t')) + "\n";
+  }
+  EXPECT_EQ(listing(true), without_users);
+}
+
+}  // namespace
+}  // namespace veltra::testing

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -40,12 +41,27 @@ TEST(UsageText, HelpIsAtMostFortyLinesOfAtMostEightyColumns) {
 TEST(UsageText, HelpIsGroupedByWhatTheOperatorWantsToDo) {
   std::string text = UsageText();
   std::size_t at = 0;
-  for (const char* group :
-       {"\nInteractive run", "\nBatch run", "\nUndo:", "\nBoard:", "\nOutput:"}) {
+  for (const char* group : {"\nInteractive run", "\nBatch run",
+                            "\nChanging, in either run:", "\nUndo:", "\nBoard:", "\nHelp:"}) {
     std::size_t found = text.find(group, at);
     EXPECT_NE(found, std::string::npos) << group;
     if (found != std::string::npos) at = found;
   }
+  // Each option stands under the heading of what it does.
+  std::map<std::string, std::string> heading_of;
+  std::string heading;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line[0] != ' ') heading = line.substr(0, line.find_first_of("(:"));
+    if (line.starts_with("  --")) heading_of[line.substr(2, line.find(' ', 2) - 2)] = heading;
+  }
+  const std::pair<const char*, const char*> kGroups[] = {{"--dry-run", "Changing, in either run"},
+                                                         {"--journal", "Changing, in either run"},
+                                                         {"--verbose", "Batch run "},
+                                                         {"--list", "Board"},
+                                                         {"--list=names", "Board"},
+                                                         {"--journals", "Undo"}};
+  for (auto [option, group] : kGroups) EXPECT_EQ(heading_of[option], group) << option;
   EXPECT_NE(text.find("The manual, "), std::string::npos);
 }
 

@@ -70,10 +70,10 @@ struct Case {
 };
 
 const std::vector<std::string> kUsageParts = {"usage: veltra [--board DIR]",
-                                              "--levels LIST --protocols LIST --to LETTER",
+                                              "--levels LIST --protocols LIST --to PROTOCOL",
                                               "--undo [JOURNAL]",
                                               "Undo:",
-                                              "--list [--board DIR]",
+                                              "--list[=names] | --journals [--board DIR]",
                                               "MAKEWILD.DAT",
                                               "SECLEVEL.DAT",
                                               "ALLUSERS.DAT",
