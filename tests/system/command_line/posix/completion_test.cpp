@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "board_sample.hpp"
 #include "built_programs.hpp"
-#include "file_bytes.hpp"
-#include "process_run.hpp"
-#include "scratch_folder.hpp"
+#include "testkit/boards/board_sample.hpp"
+#include "testkit/boards/file_bytes.hpp"
+#include "testkit/boards/scratch_folder.hpp"
+#include "testkit/posix/process_run.hpp"
 
 namespace veltra::testing {
 namespace {
