@@ -44,8 +44,9 @@ int BoardRun::RunTrapped(const std::function<void(Program&)>& stage) {
   return scripted.RunToEnd([&](Program& p) {
     try {
       stage(p);
-    } catch (const platform::PlatformFailure& failure) {
-      ErrorTrap(p, failure.number);
+    } catch (const platform::AbruptEnd& end) {
+      if (end.cause != platform::AbruptEnd::Cause::kPlatformFailure) throw;
+      ErrorTrap(p, end.number);
     }
   });
 }

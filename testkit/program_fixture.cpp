@@ -1,14 +1,15 @@
 #include "testkit/program_fixture.hpp"
 
-#include "runtime/program_end.hpp"
+#include "platform/failure.hpp"
 
 namespace veltra::testing {
 
 int ScriptedProgram::RunToEnd(const std::function<void(Program&)>& routine) {
   try {
     routine(program);
-  } catch (const ProgramEnd& end) {
-    return end.exit_status;
+  } catch (const platform::AbruptEnd& end) {
+    if (end.cause != platform::AbruptEnd::Cause::kReportShown) throw;
+    return end.number;
   }
   return -1;
 }

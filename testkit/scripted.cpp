@@ -66,7 +66,7 @@ void ScriptedHost::PumpInput(Machine& machine, double timeout_seconds) {
   // A stop that has arrived ends a wait at once unless the program holds it off.
   if (stop_after_checks_ >= 0 && stop_checks_ >= stop_after_checks_ &&
       machine.break_policy() == BreakPolicy::kEndRun) {
-    throw Interrupted{stop_signal_};
+    throw Interrupted(stop_signal_);
   }
   bool untimed = timeout_seconds < 0;
   if (DeliverDue(machine, untimed) || timeout_seconds == 0) return;
@@ -93,7 +93,7 @@ void ScriptedHost::CheckStop() {
   if (stop_after_checks_ < 0) return;
   bool arrived = StopArrived();
   ++stop_checks_;
-  if (arrived) throw Interrupted{stop_signal_};
+  if (arrived) throw Interrupted(stop_signal_);
 }
 
 bool ScriptedHost::ProgressDue() {

@@ -6,8 +6,8 @@
 #include "app/main_sequence.hpp"
 #include "bench_board.hpp"
 #include "console/painting.hpp"
+#include "platform/failure.hpp"
 #include "rewrite/update_pass.hpp"
-#include "runtime/program_end.hpp"
 
 namespace veltra::bench {
 
@@ -24,8 +24,8 @@ LoopResult TimePass(Program& program, const PassClock::time_point& committed_at)
   PassClock::time_point started = PassClock::now();
   try {
     RunUpdatePass(program);
-  } catch (const ProgramEnd& end) {
-    if (end.exit_status != 0) throw std::runtime_error("the pass ended in an error report");
+  } catch (const platform::AbruptEnd&) {
+    throw std::runtime_error("the pass ended in an error report");
   }
   if (committed_at == PassClock::time_point{}) throw std::runtime_error("no commit");
   result.seconds = std::chrono::duration<double>(committed_at - started).count();

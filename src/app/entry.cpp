@@ -21,6 +21,28 @@ void EndAbruptly(Program& program) {
   program.machine.host().Present(program.machine, true);
 }
 
+// The one place an abrupt end is caught: its exit status.
+int StatusOfAbruptEnd(Program& program, const platform::AbruptEnd& end) {
+  switch (end.cause) {
+    case platform::AbruptEnd::Cause::kReportShown:
+      return end.number;
+    case platform::AbruptEnd::Cause::kStop: {
+      EndAbruptly(program);
+      // A stop that came once the last byte was written and flushed finds the run complete;
+      // one after the completion line, the cancel or the error report only cut its pause
+      // short: the run has already ended as that screen says.
+      RunOutcome& outcome = program.outcome;
+      if (outcome.pass_completed && !outcome.settled_status) outcome.settled_status = 0;
+      return outcome.settled_status.value_or(128 + end.number);
+    }
+    case platform::AbruptEnd::Cause::kPlatformFailure:
+      break;
+  }
+  // A fault inside the error report itself: end without a second report.
+  EndAbruptly(program);
+  return 1;
+}
+
 // Every fault of the run enters the error trap with its run-time error number; every end
 // that comes back is shut down.
 RunEnd RunTrapped(Program& program, const RunSequence& sequence) {
@@ -29,8 +51,9 @@ RunEnd RunTrapped(Program& program, const RunSequence& sequence) {
     const RunEnd end = sequence ? sequence(program) : RunMainSequence(program);
     ShutDown(program);
     return end;
-  } catch (const platform::PlatformFailure& failure) {
-    ErrorTrap(program, failure.number);
+  } catch (const platform::AbruptEnd& end) {
+    if (end.cause != platform::AbruptEnd::Cause::kPlatformFailure) throw;
+    ErrorTrap(program, end.number);
   } catch (const std::bad_alloc&) {
     ErrorTrap(program, platform::kOutOfMemory);
   } catch (const std::length_error&) {
@@ -43,20 +66,8 @@ RunEnd RunTrapped(Program& program, const RunSequence& sequence) {
 int RunToEnd(Program& program, const RunSequence& sequence) {
   try {
     return ExitStatusOf(RunTrapped(program, sequence));
-  } catch (const ProgramEnd& end) {
-    return end.exit_status;
-  } catch (const platform::Interrupted& stop) {
-    EndAbruptly(program);
-    // A stop that came once the last byte was written and flushed finds the run complete; one
-    // after the completion line, the cancel or the error report only cut its pause short: the
-    // run has already ended as that screen says.
-    RunOutcome& outcome = program.outcome;
-    if (outcome.pass_completed && !outcome.settled_status) outcome.settled_status = 0;
-    return outcome.settled_status.value_or(128 + stop.signal_number);
-  } catch (const platform::PlatformFailure&) {
-    // A fault inside the error report itself: end without a second report.
-    EndAbruptly(program);
-    return 1;
+  } catch (const platform::AbruptEnd& end) {
+    return StatusOfAbruptEnd(program, end);
   }
 }
 

@@ -9,7 +9,7 @@ namespace {
 // Byte `offset` of the buffer; one outside it is a subscript failure, never a stray read.
 std::uint8_t ByteAt(const RecordAccess& access, std::int64_t offset) {
   if (offset < 0 || offset >= static_cast<std::int64_t>(access.record_buffer.size())) {
-    throw platform::PlatformFailure{platform::kSubscriptOutOfRange};
+    throw platform::PlatformFailure(platform::kSubscriptOutOfRange);
   }
   return static_cast<std::uint8_t>(access.record_buffer[static_cast<std::size_t>(offset)]);
 }

@@ -240,7 +240,8 @@ void CommitOnStop(Program& program) {
     SyncJournalOnStop(program);
     int ignored = 0;
     CommitFile(program.dos, program.access.file_handle, ignored);
-  } catch (const platform::PlatformFailure&) {
+  } catch (const platform::AbruptEnd& end) {
+    if (end.cause != platform::AbruptEnd::Cause::kPlatformFailure) throw;
   }
 }
 

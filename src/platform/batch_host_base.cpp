@@ -7,7 +7,7 @@ namespace veltra::platform {
 void BatchHostBase::PumpInput(Machine& machine, double timeout_seconds) {
   stops_.Keep(TakeStop());
   if (machine.break_policy() == BreakPolicy::kEndRun) stops_.Raise();
-  if (timeout_seconds < 0) throw PlatformFailure{kIllegalFunctionCall};
+  if (timeout_seconds < 0) throw PlatformFailure(kIllegalFunctionCall);
   now_ += timeout_seconds;
 }
 

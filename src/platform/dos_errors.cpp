@@ -50,8 +50,8 @@ std::uint8_t DeviceErrorForErrno(int error_number) {
 
 DosError RaiseDeviceError(CriticalErrorHandler* handler, std::uint8_t device_error_code) {
   if (handler == nullptr) {
-    throw PlatformFailure{device_error_code == device_error::kDriveNotReady ? kDiskNotReady
-                                                                            : kDiskMediaError};
+    throw PlatformFailure(device_error_code == device_error::kDriveNotReady ? kDiskNotReady
+                                                                            : kDiskMediaError);
   }
   handler->OnDeviceError(device_error_code);
   return dos_error::kFailOnCriticalError;

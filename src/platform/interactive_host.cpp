@@ -36,7 +36,7 @@ void InteractiveHost::LookForStops(Clock::time_point now) {
 
 bool InteractiveHost::Deliver(Machine& machine, KeyStroke stroke) {
   if (stroke == pc_key::kCtrlC) {
-    if (machine.break_policy() == BreakPolicy::kEndRun) throw Interrupted{SIGINT};
+    if (machine.break_policy() == BreakPolicy::kEndRun) throw Interrupted(SIGINT);
     return false;
   }
   machine.PushKey(stroke);
@@ -75,7 +75,7 @@ void InteractiveHost::PumpInput(Machine& machine, double timeout_seconds) {
   if (timeout_seconds > 0) deadline = After(timeout_seconds);
   for (;;) {
     // No key can come any more: a wait for one would last for ever.
-    if (InputGone() && !deadline) throw Interrupted{lost_terminal_stop_};
+    if (InputGone() && !deadline) throw Interrupted(lost_terminal_stop_);
     WaitForEvents(deadline);
     RaiseStopIfAllowed(machine);
     bool typed_now = TakeKeys(machine);

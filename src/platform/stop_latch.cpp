@@ -5,7 +5,7 @@
 namespace veltra::platform {
 
 void StopLatch::Raise() {
-  if (std::optional<int> stop = Release()) throw Interrupted{*stop};
+  if (std::optional<int> stop = Release()) throw Interrupted(*stop);
 }
 
 std::optional<int> StopLatch::Release() {

@@ -17,7 +17,7 @@ constexpr int kWaitSeconds = 15;
 // The report is shown: the run ends from wherever it was, in status 1.
 [[noreturn]] void EndAfterReport(Program& program) {
   ShutDown(program);
-  throw ProgramEnd{1};
+  throw platform::ReportShown(1);
 }
 
 // Faults the operator can act on: refused access, a drive not ready, a faulty disk.
@@ -121,7 +121,8 @@ void CloseOpenBoardFile(Program& program) {
   if (program.access.file_handle == 0) return;
   try {
     program.dos.Close(program.access.file_handle);
-  } catch (const platform::PlatformFailure&) {
+  } catch (const platform::AbruptEnd& end) {
+    if (end.cause != platform::AbruptEnd::Cause::kPlatformFailure) throw;
     // A device error while closing would end the run in a second report over the first; the
     // close is the last thing the run does with the file and its outcome is not looked at.
   }

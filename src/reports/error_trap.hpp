@@ -1,7 +1,7 @@
 // The end of every run: the error trap, the file-error report and the orderly shutdown.
 // The two reports do not come back: each shuts down and ends the run from wherever it was
-// entered by throwing ProgramEnd, which the entry catches. A run that fails keeps the record
-// of its failure in outcome.failure, from which both the report and the summary are drawn.
+// entered by throwing platform::ReportShown, which the entry catches. A run that fails keeps the
+// record of its failure in outcome.failure, from which both the report and the summary are drawn.
 #pragma once
 
 #include <string>

@@ -6,7 +6,6 @@
 #include "platform/failure.hpp"
 #include "reports/error_trap.hpp"
 #include "rewrite/user_file_lock.hpp"
-#include "runtime/program_end.hpp"
 
 namespace veltra {
 
@@ -43,20 +42,12 @@ void RewriteWalk::WalkShowingEveryEnd(RewriteUse& use) {
     windows_ = &windows;
     use.Walk(*this);
     windows_ = nullptr;
-  } catch (const platform::Interrupted&) {
+  } catch (const platform::AbruptEnd& end) {
     windows_ = nullptr;
     use.ShowInHand(program_);
-    CommitOnStop(program_);
-    throw;
-  } catch (const ProgramEnd&) {
-    windows_ = nullptr;
+    if (end.cause == platform::AbruptEnd::Cause::kStop) CommitOnStop(program_);
     // A file error report has ended the run: the record in hand goes on the screen with it.
-    use.ShowInHand(program_);
-    use.Reported(program_);
-    throw;
-  } catch (const platform::PlatformFailure&) {
-    windows_ = nullptr;
-    use.ShowInHand(program_);
+    if (end.cause == platform::AbruptEnd::Cause::kReportShown) use.Reported(program_);
     throw;
   }
 }

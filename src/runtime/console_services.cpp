@@ -10,7 +10,7 @@ using platform::PlatformFailure;
 namespace {
 
 void RequireRange(int value, int low, int high) {
-  if (value < low || value > high) throw PlatformFailure{platform::kIllegalFunctionCall};
+  if (value < low || value > high) throw PlatformFailure(platform::kIllegalFunctionCall);
 }
 
 }  // namespace

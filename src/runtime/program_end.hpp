@@ -1,6 +1,6 @@
 // How a run ends. The routines of a run return how it ended to the entry, which shuts it
-// down; an error report ends it from wherever it was entered, by ShutDown throwing ProgramEnd,
-// which only the entry catches.
+// down; an error report ends it from wherever it was entered (platform::ReportShown), which
+// only the entry catches.
 #pragma once
 
 namespace veltra {
@@ -17,9 +17,5 @@ enum class RunEnd {
 constexpr int ExitStatusOf(RunEnd end) {
   return end == RunEnd::kRefused ? 1 : 0;
 }
-
-struct ProgramEnd {
-  int exit_status;  // 0 for a normal end, 1 after an error report
-};
 
 }  // namespace veltra

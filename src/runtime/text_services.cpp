@@ -49,14 +49,14 @@ double TextToNumber(std::string_view text) {
     if (exponent_digits) numeric += exponent;
   }
   double value = std::strtod(numeric.c_str(), nullptr);
-  if (!std::isfinite(value)) throw PlatformFailure{platform::kOverflow};
+  if (!std::isfinite(value)) throw PlatformFailure(platform::kOverflow);
   return value;
 }
 
 namespace {
 
 double RoundHalfEven(double value) {
-  if (!std::isfinite(value)) throw PlatformFailure{platform::kOverflow};
+  if (!std::isfinite(value)) throw PlatformFailure(platform::kOverflow);
   return std::nearbyint(value);  // the default rounding mode sends a half to the even neighbour
 }
 
@@ -66,7 +66,7 @@ std::int16_t RoundToInteger(double value) {
   double rounded = RoundHalfEven(value);
   if (rounded < std::numeric_limits<std::int16_t>::min() ||
       rounded > std::numeric_limits<std::int16_t>::max()) {
-    throw PlatformFailure{platform::kOverflow};
+    throw PlatformFailure(platform::kOverflow);
   }
   return static_cast<std::int16_t>(rounded);
 }
@@ -75,7 +75,7 @@ std::int32_t RoundToLong(double value) {
   double rounded = RoundHalfEven(value);
   if (rounded < std::numeric_limits<std::int32_t>::min() ||
       rounded > std::numeric_limits<std::int32_t>::max()) {
-    throw PlatformFailure{platform::kOverflow};
+    throw PlatformFailure(platform::kOverflow);
   }
   return static_cast<std::int32_t>(rounded);
 }

@@ -65,7 +65,8 @@ TEST(FieldDecoders, AFieldOutsideTheBufferIsASubscriptFailure) {
   auto failure_number = [](auto decode) {
     try {
       decode();
-    } catch (const platform::PlatformFailure& failure) {
+    } catch (const platform::AbruptEnd& failure) {
+      if (failure.cause != platform::AbruptEnd::Cause::kPlatformFailure) throw;
       return failure.number;
     }
     return 0;

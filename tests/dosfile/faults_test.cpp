@@ -178,7 +178,8 @@ TEST_F(FileRoutineFaults, UnguardedDeviceErrorsEndTheRun) {
     try {
       CountFiles(faulty, "*.DAT", count);
       ADD_FAILURE() << "no platform failure";
-    } catch (const platform::PlatformFailure& failure) {
+    } catch (const platform::AbruptEnd& failure) {
+      EXPECT_EQ(failure.cause, platform::AbruptEnd::Cause::kPlatformFailure);
       EXPECT_EQ(failure.number, c.failure);
     }
   }

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "runtime/program_end.hpp"
+#include "platform/failure.hpp"
 #include "testkit/checks/dos_folder.hpp"
 #include "testkit/faulty_dos.hpp"
 #include "testkit/scripted.hpp"
@@ -40,8 +40,9 @@ class LocateDataFileTest : public testing::DosFolderTest {
     std::optional<std::string> answer;
     try {
       answer = LocateDataFile(program, bare_name);
-    } catch (const ProgramEnd& end) {
-      EXPECT_EQ(end.exit_status, 1);
+    } catch (const platform::AbruptEnd& end) {
+      EXPECT_EQ(end.cause, platform::AbruptEnd::Cause::kReportShown);
+      EXPECT_EQ(end.number, 1);
     }
     context_message = program.run.context_message;
     return answer;

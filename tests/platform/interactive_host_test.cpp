@@ -72,8 +72,9 @@ class ScriptedEventsHost : public InteractiveHost {
 std::optional<int> StopOf(const std::function<void()>& action) {
   try {
     action();
-  } catch (const Interrupted& stop) {
-    return stop.signal_number;
+  } catch (const AbruptEnd& stop) {
+    if (stop.cause != AbruptEnd::Cause::kStop) throw;
+    return stop.number;
   }
   return std::nullopt;
 }

@@ -14,8 +14,9 @@ using namespace std::chrono_literals;
 int RaisedSignal(StopLatch& stops) {
   try {
     stops.Raise();
-  } catch (const Interrupted& stop) {
-    return stop.signal_number;
+  } catch (const AbruptEnd& stop) {
+    if (stop.cause != AbruptEnd::Cause::kStop) throw;
+    return stop.number;
   }
   return 0;
 }

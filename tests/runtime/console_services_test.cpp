@@ -9,8 +9,8 @@
 namespace veltra {
 namespace {
 
+using platform::AbruptEnd;
 using platform::Machine;
-using platform::PlatformFailure;
 using platform::ScreenText;
 using platform::ScriptedHost;
 
@@ -44,11 +44,12 @@ TEST(TextServices, RoundingOutsideTheIntegerRangeIsAnOverflow) {
   try {
     RoundToInteger(32767.5);
     FAIL() << "no overflow";
-  } catch (const PlatformFailure& failure) {
+  } catch (const AbruptEnd& failure) {
+    EXPECT_EQ(failure.cause, AbruptEnd::Cause::kPlatformFailure);
     EXPECT_EQ(failure.number, platform::kOverflow);
   }
-  EXPECT_THROW(RoundToInteger(40000.0), PlatformFailure);
-  EXPECT_THROW(RoundToLong(3e9), PlatformFailure);
+  EXPECT_THROW(RoundToInteger(40000.0), AbruptEnd);
+  EXPECT_THROW(RoundToLong(3e9), AbruptEnd);
 }
 
 TEST(TextServices, TextToNumberTakesTheLeadingNumericPart) {
@@ -115,12 +116,12 @@ TEST_F(ConsoleTest, ClearTakesTheBackgroundAndHomesTheCursor) {
 }
 
 TEST_F(ConsoleTest, ValuesOutOfRangeAreIllegalFunctionCalls) {
-  EXPECT_THROW(console.Locate(26, std::nullopt), PlatformFailure);
-  EXPECT_THROW(console.Locate(0, 1), PlatformFailure);
-  EXPECT_THROW(console.Locate(std::nullopt, 81), PlatformFailure);
-  EXPECT_THROW(console.SetTextColours(32, 0), PlatformFailure);
-  EXPECT_THROW(console.SetTextColours(7, 8), PlatformFailure);
-  EXPECT_THROW(console.SetTextColours(-1, 0), PlatformFailure);
+  EXPECT_THROW(console.Locate(26, std::nullopt), AbruptEnd);
+  EXPECT_THROW(console.Locate(0, 1), AbruptEnd);
+  EXPECT_THROW(console.Locate(std::nullopt, 81), AbruptEnd);
+  EXPECT_THROW(console.SetTextColours(32, 0), AbruptEnd);
+  EXPECT_THROW(console.SetTextColours(7, 8), AbruptEnd);
+  EXPECT_THROW(console.SetTextColours(-1, 0), AbruptEnd);
   console.Locate(3, std::nullopt);
   EXPECT_EQ(machine.cursor().row, 3);
 }

@@ -273,7 +273,7 @@ void TerminalHost::WaitForEvents(std::optional<Clock::time_point> deadline) {
                        {input_fd_, static_cast<short>(input_gone_ ? 0 : POLLIN), 0},
                        {writer_.fd(), static_cast<short>(catching_up ? POLLOUT : 0), 0}};
   int ready = ::poll(watched, 3, wait_ms);
-  if (ready < 0 && errno != EINTR) throw PlatformFailure{kDeviceIoError};
+  if (ready < 0 && errno != EINTR) throw PlatformFailure(kDeviceIoError);
   if (ready <= 0) return;
   if (watched[0].revents != 0) TakeSignals();
   if (!input_gone_ && watched[1].revents != 0) {

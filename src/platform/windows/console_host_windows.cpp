@@ -119,7 +119,7 @@ void ConsoleHost::WaitForEvents(std::optional<Clock::time_point> deadline) {
   DWORD count = input_gone_ ? 2 : 3;
   DWORD timeout = deadline ? static_cast<DWORD>(MillisecondsUntil(*deadline)) : INFINITE;
   DWORD result = ::WaitForMultipleObjects(count, watched, FALSE, timeout);
-  if (result == WAIT_FAILED) throw PlatformFailure{kDeviceIoError};
+  if (result == WAIT_FAILED) throw PlatformFailure(kDeviceIoError);
   if (result == WAIT_OBJECT_0 || result == WAIT_OBJECT_0 + 1) TakeStops();
 }
 

@@ -22,8 +22,9 @@ TEST(BatchHost, AStopSignalMakesLongWorkYieldAndEndsTheRunThere) {
   try {
     host->CheckStop();
     FAIL() << "the stop was not raised";
-  } catch (const Interrupted& stop) {
-    EXPECT_EQ(stop.signal_number, SIGTERM);
+  } catch (const AbruptEnd& stop) {
+    EXPECT_EQ(stop.cause, AbruptEnd::Cause::kStop);
+    EXPECT_EQ(stop.number, SIGTERM);
   }
   EXPECT_FALSE(host->ProgressDue());
 }

@@ -199,7 +199,8 @@ TEST_F(DosPosixTest, DeviceErrorsGoToTheCriticalHandlerOrEndTheRun) {
   try {
     dos.Open("MODEM", 0x01, handle);
     ADD_FAILURE() << "no failure without a critical-error handler";
-  } catch (const PlatformFailure& failure) {
+  } catch (const AbruptEnd& failure) {
+    EXPECT_EQ(failure.cause, AbruptEnd::Cause::kPlatformFailure);
     EXPECT_EQ(failure.number, kDiskNotReady);
   }
 

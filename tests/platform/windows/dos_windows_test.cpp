@@ -122,7 +122,8 @@ TEST_F(DosWindowsTest, DeviceErrorsGoToTheCriticalHandlerOrEndTheRun) {
   try {
     platform::DosErrorFromWin32(nullptr, ERROR_NOT_READY);
     ADD_FAILURE() << "a device error without a handler must end the run";
-  } catch (const platform::PlatformFailure& failure) {
+  } catch (const platform::AbruptEnd& failure) {
+    EXPECT_EQ(failure.cause, platform::AbruptEnd::Cause::kPlatformFailure);
     EXPECT_EQ(failure.number, platform::kDiskNotReady);
   }
 }

@@ -35,9 +35,10 @@ int Echo(bool defer) {
       if (key.character == 'q') break;
       machine.Yield();
     }
-  } catch (const veltra::platform::Interrupted& stop) {
+  } catch (const veltra::platform::AbruptEnd& stop) {
+    if (stop.cause != veltra::platform::AbruptEnd::Cause::kStop) throw;
     host.Present(machine, true);
-    return 128 + stop.signal_number;
+    return 128 + stop.number;
   }
   host.Present(machine, true);
   return 0;
