@@ -17,7 +17,9 @@
 #include "platform/journal_host.hpp"
 #include "testkit/boards/file_bytes.hpp"
 #include "testkit/checks/command_run.hpp"
+#include "testkit/checks/lock_files.hpp"
 #include "testkit/checks/mixed_board.hpp"
+#include "testkit/checks/posix/path_fingerprint.hpp"
 #include "testkit/state_folder.hpp"
 #include "testkit/summary_text.hpp"
 
@@ -28,28 +30,6 @@ namespace fs = std::filesystem;
 
 fs::path LockBeside(const fs::path& user_file) {
   return user_file.string() + ".veltra-lock";
-}
-
-// Every lock file under a folder.
-std::vector<fs::path> LockFilesIn(const fs::path& folder) {
-  std::vector<fs::path> found;
-  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-    const std::string name = entry.path().filename().string();
-    if (name.ends_with(".veltra-lock") || name.ends_with(".lock")) found.push_back(entry.path());
-  }
-  return found;
-}
-
-// What a path names, told without following it or opening a FIFO: kind, inode, names, owner,
-// mode, and the link's target or the file's bytes.
-std::string Fingerprint(const fs::path& path) {
-  struct stat found {};
-  if (::lstat(path.c_str(), &found) != 0) return "nothing";
-  std::string print = std::to_string(found.st_mode) + " " + std::to_string(found.st_ino) + " " +
-                      std::to_string(found.st_nlink) + " " + std::to_string(found.st_uid) + " ";
-  if (S_ISLNK(found.st_mode)) return print + fs::read_symlink(path).string();
-  if (S_ISREG(found.st_mode)) return print + ReadFileBytes(path);
-  return print;
 }
 
 struct Planted {
@@ -125,8 +105,8 @@ TEST_P(PlantedAtTheLockPath, IsLeftUntouchedAndTheRunRefuses) {
   const fs::path other = run.File("OTHER.TXT");
   WriteFileBytes(other, "another file's bytes");
   GetParam().plant(lock, user_file, other);
-  const std::string planted = Fingerprint(lock);
-  const std::string others = Fingerprint(other) + Fingerprint(other.string() + ".made");
+  const std::string planted = PathFingerprint(lock);
+  const std::string others = PathFingerprint(other) + PathFingerprint(other.string() + ".made");
   TypeMixedSelection(run);
   const std::size_t keys = run.scripted.host.keys_left();
 
@@ -141,8 +121,8 @@ TEST_P(PlantedAtTheLockPath, IsLeftUntouchedAndTheRunRefuses) {
       << summary;
   EXPECT_EQ(run.faulty.Calls(Operation::kWrite), 0);
   EXPECT_TRUE(run.After() == run.before);
-  EXPECT_EQ(Fingerprint(lock), planted);
-  EXPECT_EQ(Fingerprint(other) + Fingerprint(other.string() + ".made"), others);
+  EXPECT_EQ(PathFingerprint(lock), planted);
+  EXPECT_EQ(PathFingerprint(other) + PathFingerprint(other.string() + ".made"), others);
 }
 
 INSTANTIATE_TEST_SUITE_P(Attacks, PlantedAtTheLockPath, ::testing::ValuesIn(kPlanted),
@@ -175,7 +155,7 @@ TEST(UserFileLock, ItsFileIsBesideTheUserFileWhileTheRunMayWriteAndGoneAfter) {
     EXPECT_TRUE(S_ISREG(held.st_mode));
     EXPECT_EQ(held.st_size, 0);
     EXPECT_EQ(held.st_mode & 07777, 0600u);
-    EXPECT_TRUE(LockFilesIn(run.folder()).empty());
+    EXPECT_TRUE(LockFilesUnder(run.folder()).empty());
     EXPECT_FALSE(run.After() == run.before);
   }
 }
@@ -206,7 +186,8 @@ TEST(UserFileLock, ThePassTakesTheLockOfTheFileItOpened) {
       ASSERT_EQ(other->TryLock().error, 0);
     });
     std::vector<fs::path> locks_held;
-    run.scripted.host.HoldAt(HoldPhase::kPass, 5, [&] { locks_held = LockFilesIn(run.folder()); });
+    run.scripted.host.HoldAt(HoldPhase::kPass, 5,
+                             [&] { locks_held = LockFilesUnder(run.folder()); });
     const std::string before = ReadFileBytes(two);
     TypeMixedSelection(run);
     int status = run.Run();
@@ -216,12 +197,12 @@ TEST(UserFileLock, ThePassTakesTheLockOfTheFileItOpened) {
                 "Another VELTRA (process unknown) is working on ALLUSERS.DAT");
       EXPECT_EQ(run.faulty.Calls(Operation::kWrite), 0);
       EXPECT_TRUE(ReadFileBytes(two) == before);
-      EXPECT_EQ(LockFilesIn(run.folder()), std::vector<fs::path>{LockBeside(two)});
+      EXPECT_EQ(LockFilesUnder(run.folder()), std::vector<fs::path>{LockBeside(two)});
     } else {
       EXPECT_EQ(status, 0);
       EXPECT_EQ(locks_held, std::vector<fs::path>{LockBeside(two)});
       EXPECT_FALSE(ReadFileBytes(two) == before);
-      EXPECT_TRUE(LockFilesIn(run.folder()).empty());
+      EXPECT_TRUE(LockFilesUnder(run.folder()).empty());
     }
     EXPECT_TRUE(ReadFileBytes(one) == run.before);
   }
@@ -239,7 +220,7 @@ TEST(UserFileLock, WhereTheFolderCannotTakeItTheLockIsInTheStateFolder) {
   fs::rename(run.File("ALLUSERS.DAT"), long_name);
   fs::create_symlink(long_name, run.File("ALLUSERS.DAT"));
   std::vector<fs::path> held;
-  run.scripted.host.HoldAt(HoldPhase::kPass, 5, [&] { held = LockFilesIn(state.path()); });
+  run.scripted.host.HoldAt(HoldPhase::kPass, 5, [&] { held = LockFilesUnder(state.path()); });
   TypeMixedSelection(run);
   int status = run.Run();
   EXPECT_EQ(status, 0);
@@ -252,8 +233,8 @@ TEST(UserFileLock, WhereTheFolderCannotTakeItTheLockIsInTheStateFolder) {
                       ", which keeps off this user's other VELTRAs but not those of other users\n"),
             std::string::npos)
       << RunSummary(run.program(), status);
-  EXPECT_TRUE(LockFilesIn(state.path()).empty());
-  EXPECT_TRUE(LockFilesIn(board.path()).empty());
+  EXPECT_TRUE(LockFilesUnder(state.path()).empty());
+  EXPECT_TRUE(LockFilesUnder(board.path()).empty());
 }
 
 // What only reads the board takes no lock: a listing, the journals' listing, a dry run. A
@@ -286,7 +267,7 @@ TEST(UserFileLock, OnlyRunsThatMayWriteTheUserFileTakeIt) {
     line.replacement = "Z";
     RunCommand(run, line);
     EXPECT_EQ(run.faulty_journal.Calls(JournalCall::kLock) > 0, command.locks);
-    EXPECT_TRUE(LockFilesIn(run.folder()).empty());
+    EXPECT_TRUE(LockFilesUnder(run.folder()).empty());
   }
 }
 

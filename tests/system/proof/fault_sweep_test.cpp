@@ -17,6 +17,7 @@
 #include "testkit/boards/scratch_folder.hpp"
 #include "testkit/call_sweep.hpp"
 #include "testkit/checks/command_run.hpp"
+#include "testkit/checks/lock_files.hpp"
 #include "testkit/checks/mixed_board.hpp"
 #include "testkit/state_folder.hpp"
 
@@ -84,16 +85,6 @@ class FaultSweep : public ::testing::Test {
         << "call " << n << " failed: the undos did not give the file back" << history;
   }
 
-  std::vector<fs::path> LockFilesLeft() const {
-    std::vector<fs::path> found;
-    for (const auto& entry : fs::recursive_directory_iterator(scratch_.path())) {
-      if (entry.path().extension() == ".veltra-lock" || entry.path().extension() == ".lock") {
-        found.push_back(entry.path());
-      }
-    }
-    return found;
-  }
-
   TemporaryFolder scratch_;
   fs::path board_ = scratch_.path() / "board";
   fs::path state_ = scratch_.path() / "state";
@@ -122,8 +113,8 @@ TEST_F(FaultSweep, AFailureAtAnyCallLeavesTheFileAsItWasOrUndoable) {
       EXPECT_TRUE(ReadFileBytes(user_file_) == pristine_) << "call " << n << history;
     }
     if (ReadFileBytes(user_file_) != pristine_) ExpectUndoneToTheOriginal(n, history);
-    if (!LockFilesLeft().empty()) Run(BareUndo(), nullptr);
-    EXPECT_TRUE(LockFilesLeft().empty()) << "call " << n << history;
+    if (!LockFilesUnder(scratch_.path()).empty()) Run(BareUndo(), nullptr);
+    EXPECT_TRUE(LockFilesUnder(scratch_.path()).empty()) << "call " << n << history;
     if (HasFailure()) break;
   }
   // The sweep went through the pass and into the undo.

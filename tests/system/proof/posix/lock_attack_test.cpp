@@ -18,6 +18,8 @@
 #include "terminal_session.hpp"
 #include "testkit/boards/file_bytes.hpp"
 #include "testkit/boards/scratch_folder.hpp"
+#include "testkit/checks/lock_files.hpp"
+#include "testkit/checks/posix/path_fingerprint.hpp"
 #include "testkit/held_build.hpp"
 #include "testkit/posix/process_run.hpp"
 #include "testkit/summary_text.hpp"
@@ -38,17 +40,6 @@ void Own(const fs::path& path, uid_t user, mode_t mode) {
   if (!fs::is_symlink(path)) {
     ASSERT_EQ(::chmod(path.c_str(), mode), 0) << path;
   }
-}
-
-// What a path names, told without following it or opening a FIFO.
-std::string Fingerprint(const fs::path& path) {
-  struct stat found {};
-  if (::lstat(path.c_str(), &found) != 0) return "nothing";
-  std::string print = std::to_string(found.st_mode) + " " + std::to_string(found.st_ino) + " " +
-                      std::to_string(found.st_nlink) + " " + std::to_string(found.st_uid) + " ";
-  if (S_ISLNK(found.st_mode)) return print + fs::read_symlink(path).string();
-  if (S_ISREG(found.st_mode)) return print + testing::ReadFileBytes(path);
-  return print;
 }
 
 // Whether two user files differ only in protocol bytes.
@@ -96,7 +87,7 @@ class LockAttacks : public ::testing::Test {
     // this inode before is no concern of this one's, so long as it stays as it is.
     in_tmp_ = "/tmp/veltra-" + std::to_string(user_file.st_dev) + "-" +
               std::to_string(user_file.st_ino) + ".lock";
-    in_tmp_before_ = Fingerprint(in_tmp_);
+    in_tmp_before_ = testing::PathFingerprint(in_tmp_);
   }
 
   static std::vector<std::string> As(uid_t user, const std::string& program,
@@ -140,7 +131,7 @@ class LockAttacks : public ::testing::Test {
           found.push_back(entry.path());
       }
     }
-    if (Fingerprint(in_tmp_) != in_tmp_before_) found.push_back(in_tmp_);
+    if (testing::PathFingerprint(in_tmp_) != in_tmp_before_) found.push_back(in_tmp_);
     return found;
   }
 
@@ -222,8 +213,8 @@ TEST_P(LockAttackTable, LeavesEveryFileButTheProtocolBytesAndTheJournalAsItWas) 
                                              : fs::path(user_file_.string() + ".veltra-lock"),
                  user_file_, other_};
   attack.plant(at);
-  const std::string planted = Fingerprint(at.lock);
-  const std::string other = Fingerprint(other_);
+  const std::string planted = testing::PathFingerprint(at.lock);
+  const std::string other = testing::PathFingerprint(other_);
 
   testing::ProcessRun run = Batch(kSysop);
   const std::string said = testing::Unwrapped(run.out + run.err);
@@ -244,8 +235,8 @@ TEST_P(LockAttackTable, LeavesEveryFileButTheProtocolBytesAndTheJournalAsItWas) 
         << said;
     EXPECT_TRUE(OnlyProtocolBytesDiffer(pristine_, testing::ReadFileBytes(user_file_)));
   }
-  EXPECT_EQ(Fingerprint(at.lock), planted);
-  EXPECT_EQ(Fingerprint(other_), other);
+  EXPECT_EQ(testing::PathFingerprint(at.lock), planted);
+  EXPECT_EQ(testing::PathFingerprint(other_), other);
   std::vector<fs::path> left = LockFilesLeft();
   std::erase(left, at.lock);
   EXPECT_TRUE(left.empty()) << left.front();
