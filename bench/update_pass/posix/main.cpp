@@ -442,6 +442,13 @@ int main(int argc, char** argv) {
       veltra::bench::WriteBenchBoard(argv[2], std::stoll(argv[3]), std::stoi(argv[4]));
       return 0;
     }
+    // The batch words of the benchmark's selection for the board in DIR, one a line.
+    if (argc == 3 && std::string(argv[1]) == "--batch-words") {
+      for (const std::string& word : veltra::bench::BatchWords(argv[2])) {
+        std::printf("%s\n", word.c_str());
+      }
+      return 0;
+    }
     Settings settings = ParseSettings(argc, argv);
     fs::path base = settings.where / ("veltra-bench-" + std::to_string(::getpid()));
     if (settings.paired) {
