@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "journal/journal_reader.hpp"
+#include "testkit/earlier_journals.hpp"
 
 namespace veltra::journal {
 namespace {
@@ -48,49 +49,13 @@ std::vector<ByteChange> Changes(int count) {
 // A journal of the second version, as the program wrote them before: ended when the run ran
 // to its end, else as a killed run left it.
 std::string Written(const std::vector<ByteChange>& changes, bool complete = true,
-                    JournalHeader header = SampleHeader()) {
-  header.version = 2;
-  EncodedHeader encoded = EncodeHeader(header);
-  std::string bytes = encoded.text;
-  std::uint32_t block = 0;
-  std::uint32_t in_block = 0;
-  std::uint32_t block_hash = encoded.seed;
-  std::uint32_t sequence = 0;
-  auto seal = [&] {
-    EncodedItem item = EncodeSeal(block++, sequence - in_block + 1, in_block, block_hash);
-    bytes.append(item.data(), item.size());
-    in_block = 0;
-    block_hash = encoded.seed;
-  };
-  for (const ByteChange& change : changes) {
-    EncodedItem item{};
-    EncodeEntry(item, change, ++sequence, encoded.seed, 2);
-    bytes.append(item.data(), item.size());
-    block_hash = FoldIntoBlock(block_hash, ItemChecksum(item));
-    if (++in_block == kEntriesPerBlock) seal();
-  }
-  if (complete) {
-    if (in_block > 0) seal();
-    EncodedItem end = EncodeEnd(sequence, encoded.seed);
-    bytes.append(end.data(), end.size());
-  }
-  return bytes;
+                    const JournalHeader& header = SampleHeader()) {
+  return testing::SecondVersionJournal(header, changes, complete);
 }
 
 // A journal of the first version, as the program wrote them before.
 std::string FirstVersion(const std::vector<ByteChange>& changes) {
-  JournalHeader header = SampleHeader();
-  header.version = 1;
-  EncodedHeader encoded = EncodeHeader(header);
-  std::string bytes = encoded.text;
-  std::uint32_t sequence = 1;
-  for (ByteChange change : changes) {
-    change.user.reset();
-    EncodedItem item{};
-    EncodeEntry(item, change, sequence++, encoded.seed, 1);
-    bytes.append(item.data(), item.size());
-  }
-  return bytes;
+  return testing::FirstVersionJournal(SampleHeader(), changes);
 }
 
 std::vector<ByteChange> WithoutUsers(std::vector<ByteChange> changes) {

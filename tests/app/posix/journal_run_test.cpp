@@ -26,6 +26,7 @@
 #include "testkit/checks/command_run.hpp"
 #include "testkit/checks/mixed_board.hpp"
 #include "testkit/checks/user_records.hpp"
+#include "testkit/earlier_journals.hpp"
 #include "testkit/state_folder.hpp"
 #include "testkit/summary_text.hpp"
 
@@ -401,18 +402,51 @@ TEST(JournaledRun, AnUndoOfANamedJournalThatFailsSaysHowToFinishIt) {
 
 // The journal as the program wrote journals before: the first version, no users, no blocks.
 std::string FirstVersionOf(const journal::ReadJournal& read) {
+  return testing::FirstVersionJournal(read.header, read.changes);
+}
+
+// The journal as the second version wrote it: its entries name their users by FNV-1a of the
+// name the record held before the run; `stranger`, when not 0, is a record whose entry names
+// another user.
+std::string SecondVersionOf(const journal::ReadJournal& read, const std::string& before,
+                            std::int64_t stranger = 0) {
   journal::JournalHeader header = read.header;
-  header.version = 1;
-  journal::EncodedHeader encoded = journal::EncodeHeader(header);
-  std::string bytes = encoded.text;
-  std::uint32_t sequence = 1;
-  for (journal::ByteChange change : read.changes) {
-    change.user.reset();
-    journal::EncodedItem item{};
-    journal::EncodeEntry(item, change, sequence++, encoded.seed, 1);
-    bytes.append(item.data(), item.size());
+  header.version = 2;
+  std::vector<journal::ByteChange> changes = read.changes;
+  for (journal::ByteChange& change : changes) {
+    std::string_view record = std::string_view(before).substr(
+        static_cast<std::size_t>(change.record_number) * kMixedRecord, kMixedRecord);
+    std::string name = change.record_number == stranger ? "SOMEONE ELSE" : DecodeUser(record).name;
+    change.user = journal::UserCheck(header, name);
+    change.user_key.reset();
   }
-  return bytes;
+  return testing::SecondVersionJournal(header, changes, true);
+}
+
+// A journal of the second version still takes its run back, under its entries' user checks: a
+// record that another user holds now is left.
+TEST(JournaledRun, AJournalOfTheSecondVersionStillUndoes) {
+  JournaledRun journaled;
+  ASSERT_EQ(journaled.Run(), 0);
+  const journal::ReadJournal read = journaled.Read();
+  std::filesystem::path folder = journaled.run.folder();
+  const std::string after_run = journaled.run.After();
+  const std::int64_t stranger = read.changes.front().record_number;
+  WriteFileBytes(folder / "stranger.vjournal",
+                 SecondVersionOf(read, journaled.run.before, stranger));
+  UndoResult partly = Undo(folder, folder / "stranger.vjournal", folder / "undo-1.vjournal");
+  EXPECT_EQ(partly.status, 0) << partly.err;
+  EXPECT_NE(partly.out.find(": 5 restored"), std::string::npos) << partly.out;
+  EXPECT_NE(partly.out.find("1 of another user now and left"), std::string::npos) << partly.out;
+  const std::size_t left_at = ProtocolAt(stranger);
+  EXPECT_EQ(journaled.run.After()[left_at], after_run[left_at]);
+
+  WriteFileBytes(journaled.run.user_file, after_run);
+  WriteFileBytes(folder / "old.vjournal", SecondVersionOf(read, journaled.run.before));
+  UndoResult undo = Undo(folder, folder / "old.vjournal", folder / "undo-2.vjournal");
+  EXPECT_EQ(undo.status, 0) << undo.err;
+  EXPECT_NE(undo.out.find(": 6 restored, 0 already as before"), std::string::npos) << undo.out;
+  EXPECT_TRUE(journaled.run.After() == journaled.run.before);
 }
 
 // A journal of the first version, as the program wrote them before (no users, no blocks), still
