@@ -12,6 +12,7 @@ DosError Dos::OpenWindow(std::uint16_t handle, std::int64_t offset, std::size_t 
   auto copy = std::make_shared<std::vector<char>>(size);
   std::size_t transferred = 0;
   if (DosError error = ReadAt(handle, offset, *copy, transferred)) return error;
+  window = FileWindow{};
   window.handle = handle;
   window.offset = offset;
   window.bytes = copy->data();

@@ -18,6 +18,7 @@
 #include "platform/dos_errors.hpp"
 #include "platform/posix/dos_handles.hpp"
 #include "platform/posix/dos_paths.hpp"
+#include "platform/posix/file_system_kind.hpp"
 
 namespace veltra::platform {
 
@@ -50,6 +51,9 @@ class DosPosix : public Dos {
   DosError SwapByte(FileWindow& window, std::int64_t offset, std::uint8_t expected,
                     std::uint8_t desired, SwapOutcome& outcome) override;
   DosError FileSize(std::uint16_t handle, std::int64_t& size) override;
+  // How a window tells a file on a local disk, which it maps, from one on a network or FUSE
+  // file system, which it reads into a copy and whose bytes it writes with positioned writes.
+  void SetFileSystemProbe(FileSystemProbe probe) { file_system_kind_ = std::move(probe); }
 
   DosError FindFirst(std::string_view spec, std::uint8_t attributes, FindState& state) override;
   DosError FindNext(FindState& state) override;
@@ -105,6 +109,7 @@ class DosPosix : public Dos {
   std::map<std::uint16_t, std::string> opened_as_;  // the host path each handle was opened by
   CriticalErrorHandler* critical_handler_ = nullptr;
   int last_host_error_ = 0;
+  FileSystemProbe file_system_kind_ = FileSystemKindOf;
 };
 
 }  // namespace veltra::platform

@@ -1,6 +1,8 @@
-// The pass's view of the user file in the DOS services over POSIX: windows are shared
-// mappings, a byte is swapped with an atomic compare-and-swap in the mapping, and a page that
-// vanished under a window (the file cut, no room on the disk) is a fault counted, not a crash.
+// The pass's view of the user file in the DOS services over POSIX: on a local disk windows are
+// shared mappings, a byte is swapped with an atomic compare-and-swap in the mapping, and a page
+// that vanished under a window (the file cut, no room on the disk) is a fault counted, not a
+// crash. On a network or FUSE file system a window is a copy and a byte is read again and
+// written alone with positioned calls, as on a host that maps no files.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -13,8 +15,10 @@ namespace veltra::platform {
 
 namespace {
 
+// The mapping of a window this layer mapped; nullptr for a copy, whose host record is the
+// copy's bytes.
 MappedWindow* MappingOf(const FileWindow& window) {
-  return static_cast<MappedWindow*>(window.host.get());
+  return window.live ? static_cast<MappedWindow*>(window.host.get()) : nullptr;
 }
 
 }  // namespace
@@ -32,8 +36,11 @@ DosError DosPosix::OpenWindow(std::uint16_t handle, std::int64_t offset, std::si
                               FileWindow& window) {
   int fd = handles_.Find(handle);
   if (fd < 0) return dos_error::kInvalidHandle;
-  // A device or a pipe has no pages to map.
-  if (!handles_.PositionOf(handle)) return Dos::OpenWindow(handle, offset, size, window);
+  // A device or a pipe has no pages to map; a page of a network or FUSE file system written
+  // through a mapping goes back whole, over another machine's writes to the rest of it.
+  if (!handles_.PositionOf(handle) || file_system_kind_(fd) == FileSystemKind::kRemote) {
+    return Dos::OpenWindow(handle, offset, size, window);
+  }
   std::int64_t length = 0;
   if (DosError error = FileSize(handle, length)) return error;
   // Only pages that the file holds now are mapped: a store into the mapping never grows it.

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/posix/dos_posix.hpp"
 #include "platform/posix/owned_descriptor.hpp"
@@ -29,10 +30,12 @@ std::string Pattern() {
   return bytes;
 }
 
-// ALLUSERS.DAT of three pages of the pattern, open for reading and writing.
+// ALLUSERS.DAT of three pages of the pattern, open for reading and writing, on what the DOS
+// services take for a local disk, whatever holds the test's folder.
 class DosPosixWindowTest : public testing::DosFolderTest {
  protected:
   void SetUp() override {
+    dos.SetFileSystemProbe([](int) { return FileSystemKind::kLocal; });
     WriteFile("allusers.dat", Pattern());
     ASSERT_EQ(dos.Open("ALLUSERS.DAT", kReadWrite, handle), dos_error::kNone);
   }
@@ -96,6 +99,48 @@ TEST_F(DosPosixWindowTest, AWindowOfAFileOpenedForReadingIsNeverWritten) {
   EXPECT_EQ(dos.SwapByte(window, 0, 'a', 'z', outcome), dos_error::kAccessDenied);
   dos.CloseWindow(window);
   EXPECT_EQ(testing::ReadFileBytes(Here("allusers.dat")), Pattern());
+}
+
+// Where the file lies decides how its window is made: mapped on a local disk, so that a byte
+// is swapped in place; on a network or FUSE file system a copy, other writers' bytes not shown,
+// and each swap reads the byte again and writes it alone, so that no page goes back whole over
+// another node's writes.
+TEST_F(DosPosixWindowTest, TheFileSystemDecidesBetweenAMappingAndPositionedWrites) {
+  const struct {
+    FileSystemKind kind;
+    bool mapped;
+  } cases[] = {{FileSystemKind::kLocal, true}, {FileSystemKind::kRemote, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mapped ? "local" : "remote");
+    WriteFile("allusers.dat", Pattern());
+    std::vector<int> asked;
+    dos.SetFileSystemProbe([&](int fd) {
+      asked.push_back(fd);
+      return c.kind;
+    });
+    FileWindow window;
+    ASSERT_EQ(dos.OpenWindow(handle, 0, 3 * kPage, window), dos_error::kNone);
+    EXPECT_EQ(asked.size(), 1u);
+    EXPECT_EQ(window.live, c.mapped);
+    EXPECT_EQ(window.in_place != nullptr, c.mapped);
+    ASSERT_EQ(window.size, 3 * kPage);
+    EXPECT_EQ(std::string(window.bytes, window.size), Pattern());
+
+    // Another node writes two bytes of the first page.
+    platform::OwnedDescriptor node(::open(Here("allusers.dat").c_str(), O_RDWR | O_CLOEXEC));
+    ASSERT_EQ(::pwrite(node.get(), "#=", 2, 10), 2);
+    EXPECT_EQ(window.bytes[10] == '#', c.mapped);
+    SwapOutcome outcome = SwapOutcome::kSwapped;
+    // The byte the node wrote is seen, by a look at the file, and left.
+    ASSERT_EQ(dos.SwapByte(window, 11, 'a' + 11, 'Z', outcome), dos_error::kNone);
+    EXPECT_EQ(outcome, SwapOutcome::kHeldOther);
+    ASSERT_EQ(dos.SwapByte(window, 12, 'a' + 12, 'Z', outcome), dos_error::kNone);
+    EXPECT_EQ(outcome, SwapOutcome::kSwapped);
+    dos.CloseWindow(window);
+    std::string expected = Pattern();
+    expected.replace(10, 3, "#=Z");
+    EXPECT_TRUE(testing::ReadFileBytes(Here("allusers.dat")) == expected);
+  }
 }
 
 // Another process cuts the file to inside its first page while a window shows all three: the

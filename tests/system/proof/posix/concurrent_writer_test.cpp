@@ -1,6 +1,8 @@
 // The board keeps running while the pass works: other bytes of the user records change on disk
 // under the program. None of those changes may be lost, which a program that wrote the whole
 // record back from its buffer would do to every change made between its read and its write.
+// Each case runs on a local disk, where the pass maps the file, and on what the program takes
+// for a network file system, where it reads copies and writes each byte with a positioned write.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -58,32 +60,61 @@ std::vector<std::size_t> LostChanges(const std::string& after, const Changes& ch
   return lost;
 }
 
+// The cases run once for each kind of file system, the DOS services told which it is.
+class ConcurrentWriter : public ::testing::TestWithParam<platform::FileSystemKind> {
+ protected:
+  void OnTheFileSystem(testing::BoardRun& run) const {
+    run.host_dos.SetFileSystemProbe([kind = GetParam()](int) { return kind; });
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(FileSystems, ConcurrentWriter,
+                         ::testing::Values(platform::FileSystemKind::kLocal,
+                                           platform::FileSystemKind::kRemote),
+                         [](const auto& info) {
+                           return info.param == platform::FileSystemKind::kLocal ? "local"
+                                                                                 : "remote";
+                         });
+
+// A protocol the selection does not pick, so the pass never decides on a node's byte.
+std::uint8_t UnpickedProtocol(const Selection& selection) {
+  std::uint8_t other = 1;
+  while (selection.protocols.count(other) != 0 || other == selection.replacement) ++other;
+  return other;
+}
+
 // Right before the program writes a picked record's protocol byte, the bytes next to it and
-// one further away change on disk; they stay so. A program that wrote back the record it had
-// read would put the old bytes back; one that wrote two bytes, or the byte one off, would
-// overwrite a neighbour.
-TEST(ConcurrentWriter, AByteChangedBetweenTheReadAndTheRewriteOfARecordStays) {
+// one further away change on disk, and in every third record the protocol byte itself; they
+// stay so. A program that wrote back the record it had read would put the old bytes back; one
+// that wrote two bytes, or the byte one off, would overwrite a neighbour; one that wrote the
+// byte without a look at it just before would overwrite the node's protocol.
+TEST_P(ConcurrentWriter, AByteChangedBetweenTheReadAndTheRewriteOfARecordStays) {
   testing::BoardRun run;
+  OnTheFileSystem(run);
   testing::Board board = MixedBoard();
   const std::vector<std::int64_t> picked =
       PickedRecords(board.UserFileBytes(), kMixedRecord, MixedSelection());
+  const char other = static_cast<char>(UnpickedProtocol(MixedSelection()));
   Changes changes;
   for (std::size_t n = 1; n <= picked.size(); ++n) {
     std::size_t record = static_cast<std::size_t>(picked[n - 1]) * kMixedRecord;
     run.faulty.BeforeNth(Operation::kWrite, static_cast<int>(n), [&, record, n] {
       std::fstream file(run.user_file, std::ios::binary | std::ios::in | std::ios::out);
-      for (std::size_t offset : {record + 410, record + 412, record + 200}) {
-        char value = static_cast<char>(0xA0 + n);
+      auto put = [&](std::size_t offset, char value) {
         file.seekp(static_cast<std::streamoff>(offset));
         file.put(value);
         changes[offset] = value;
+      };
+      for (std::size_t offset : {record + 410, record + 412, record + 200}) {
+        put(offset, static_cast<char>(0xA0 + n));
       }
+      if (n % 3 == 0) put(record + 411, other);
     });
   }
   TypeMixedSelection(run);
   EXPECT_EQ(run.Run(board), 0);
   std::string after = run.After();
-  EXPECT_EQ(changes.size(), 3 * picked.size());
+  EXPECT_EQ(changes.size(), 3 * picked.size() + picked.size() / 3);
   EXPECT_EQ(LostChanges(after, changes), std::vector<std::size_t>{});
   EXPECT_TRUE(RewrittenThrough(WithChanges(run.before, changes), after, kMixedRecord,
                                MixedSelection(), picked.back()));
@@ -191,8 +222,9 @@ struct SampleBoardRun {
 
 constexpr int kWritesWhileHeld = 1000;
 
-TEST(ConcurrentWriter, ChangesMadeByTheBoardDuringThePassAreAllKept) {
+TEST_P(ConcurrentWriter, ChangesMadeByTheBoardDuringThePassAreAllKept) {
   SampleBoardRun sample;
+  OnTheFileSystem(sample.run);
   testing::BoardRun& run = sample.run;
   const std::filesystem::path& user_file = sample.user_file;
   const std::string& before = sample.before;
@@ -239,16 +271,17 @@ TEST(ConcurrentWriter, ChangesMadeByTheBoardDuringThePassAreAllKept) {
 // first at a record, the node's byte is the one left: written first, the pass's swap finds it
 // and leaves it; written after, it lands on the pass's. A pass that wrote after a look of its
 // own (the byte could change between the two) would leave the replacement on some of them.
-TEST(ConcurrentWriter, AnotherNodeWritingTheSameProtocolBytesKeepsEveryOneOfThem) {
+// Only a mapping of a local disk swaps the byte in one step: with positioned writes (a network
+// file system) a node's write between the look and the write is lost, which the manual says.
+TEST(ConcurrentWriterOnALocalDisk, AnotherNodeWritingTheSameProtocolBytesKeepsEveryOneOfThem) {
   SampleBoardRun sample;
+  sample.run.host_dos.SetFileSystemProbe([](int) { return platform::FileSystemKind::kLocal; });
   testing::BoardRun& run = sample.run;
   const std::filesystem::path& user_file = sample.user_file;
   const Selection& selection = sample.selection;
   const std::vector<std::int64_t>& picked = sample.picked;
   ASSERT_GT(picked.size(), 500u);
-  // A protocol the selection does not pick, so the pass never decides on the node's byte.
-  std::uint8_t other = 1;
-  while (selection.protocols.count(other) != 0 || other == selection.replacement) ++other;
+  const std::uint8_t other = UnpickedProtocol(selection);
 
   // The node sets off when the pass writes its first byte, with every record still to do.
   int go[2];
