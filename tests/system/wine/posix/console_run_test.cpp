@@ -245,9 +245,7 @@ TEST_F(WineConsoleRun, TheLockFileBesideTheUserFileIsVeltrasOwnAndGoneAfterTheRu
   {
     PtyTerminal refused = StartWith(batch);
     EXPECT_EQ(refused.WaitForExit(30000ms), (ExitStatus{1, 0})) << refused.screen().Text();
-    // The summary's long line wraps at the screen's edge: the rows are read as one text.
-    std::string rows = refused.screen().Text();
-    std::erase(rows, '\n');
+    const std::string rows = Unwrapped(refused.screen().Text());
     EXPECT_NE(rows.find("the lock file " + WindowsPath(lock) +
                         " is a file with 2 names (a hard link), not VELTRA's own file; it was "
                         "left untouched"),
