@@ -14,6 +14,7 @@
 #include "app/command_runs.hpp"
 #include "app/entry.hpp"
 #include "app/journal_listing.hpp"
+#include "app/journal_prune_run.hpp"
 #include "app/options.hpp"
 #include "app/run_summary.hpp"
 #include "platform/batch_host.hpp"
@@ -82,6 +83,9 @@ int RunWithoutConsole(veltra::platform::Dos& dos, const veltra::CommandLine& com
   if (command.request == veltra::CommandRequest::kJournals) {
     return veltra::RunJournalListing(program, command, out, stderr);
   }
+  if (command.request == veltra::CommandRequest::kPrune) {
+    return veltra::RunPrune(program, command, out, stderr);
+  }
   if (command.request == veltra::CommandRequest::kList) {
     return veltra::RunList(program, command, out, stderr);
   }
@@ -106,6 +110,7 @@ int main(int argc, char** argv) {
     case veltra::CommandRequest::kUndo:
     case veltra::CommandRequest::kList:
     case veltra::CommandRequest::kJournals:
+    case veltra::CommandRequest::kPrune:
       break;
     default:
       return veltra::AnswerCommandLine(command, streams.output_closed ? nullptr : stdout, stderr);

@@ -75,6 +75,11 @@ class FaultyJournalHost : public platform::JournalHost {
   int RemoveFile(const std::string& path) override;
   int FillRandom(std::span<std::uint8_t> into) override;
   std::chrono::steady_clock::time_point SteadyNow() override { return now_; }
+  // The wall clock: the host's, unless the test sets it.
+  void SetSystemNow(std::chrono::system_clock::time_point now) { system_now_ = now; }
+  std::chrono::system_clock::time_point SystemNow() override {
+    return system_now_ ? *system_now_ : inner_.SystemNow();
+  }
 
   // The error the call fails with, 0 when it goes on to the host; counts it.
   int Enter(JournalCall call);
@@ -95,6 +100,7 @@ class FaultyJournalHost : public platform::JournalHost {
   std::vector<std::uint8_t> fixed_random_;
   bool only_room_asked_ = false;
   std::chrono::steady_clock::time_point now_{};
+  std::optional<std::chrono::system_clock::time_point> system_now_;
 };
 
 }  // namespace veltra::testing

@@ -44,6 +44,7 @@ constexpr std::string_view kUsageHead =
     "  --undo [JOURNAL]   take back the newest run not yet taken back, or finish a\n"
     "                     stopped undo; again, the run before (JOURNAL: that one)\n"
     "  --journals         list the board's journals, newest first\n"
+    "  --prune            remove journals no undo needs; --keep N, --older-than DAYS\n"
     "Board:\n"
     "  --board DIR        run as if started in DIR: MAKEWILD.DAT and SECLEVEL.DAT\n"
     "                     are looked for there, then along PATH\n"
@@ -69,6 +70,9 @@ enum LongOnly {
   kUndo,
   kList,
   kJournals,
+  kPrune,
+  kKeep,
+  kOlderThan,
 };
 
 constexpr option kOptions[] = {
@@ -85,6 +89,9 @@ constexpr option kOptions[] = {
     {"undo", optional_argument, nullptr, kUndo},
     {"list", optional_argument, nullptr, kList},
     {"journals", no_argument, nullptr, kJournals},
+    {"prune", no_argument, nullptr, kPrune},
+    {"keep", required_argument, nullptr, kKeep},
+    {"older-than", required_argument, nullptr, kOlderThan},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -117,6 +124,7 @@ struct Gathered {
   bool undo = false;
   bool list = false;
   bool journals = false;
+  bool prune = false;
   bool any_batch = false;
 };
 
@@ -129,6 +137,18 @@ std::optional<std::string> TakeReplacement(CommandLine& command, std::string val
            Printable(value) + "': a batch run has one replacement";
   }
   command.replacement = std::move(value);
+  return std::nullopt;
+}
+
+// --keep N, --older-than DAYS: a count from 0.
+std::optional<std::string> TakePruneLimit(std::optional<std::int64_t>& limit, const char* option,
+                                          const std::string& text) {
+  std::int64_t value = 0;
+  bool number = !text.empty() && text.size() <= 9 &&
+                text.find_first_not_of("0123456789") == std::string::npos;
+  if (number) value = std::stoll(text);
+  if (!number) return std::string(option) + " needs a number, not '" + Printable(text) + "'";
+  limit = value;
   return std::nullopt;
 }
 
@@ -184,6 +204,13 @@ std::optional<std::string> TakeOption(int code, const char* value, Gathered& gat
     case kJournals:
       gathered.journals = true;
       break;
+    case kPrune:
+      gathered.prune = true;
+      break;
+    case kKeep:
+    case kOlderThan:
+      return TakePruneLimit(code == kKeep ? command.keep : command.older_than,
+                            code == kKeep ? "--keep" : "--older-than", text);
   }
   return std::nullopt;
 }
@@ -227,6 +254,16 @@ std::variant<CommandRequest, std::string> RequestOf(const Gathered& gathered) {
       return std::string("--list writes nothing and goes only with --board");
     }
     return CommandRequest::kList;
+  }
+  if (gathered.prune) {
+    if (gathered.undo || gathered.list || gathered.journals || gathered.any_batch ||
+        command.verbose || command.journal_file || command.no_journal) {
+      return std::string("--prune goes only with --keep, --older-than, --dry-run and --board");
+    }
+    return CommandRequest::kPrune;
+  }
+  if (command.keep || command.older_than) {
+    return std::string("--keep and --older-than go with --prune");
   }
   if (gathered.journals) {
     if (gathered.undo || gathered.list || gathered.any_batch || command.dry_run ||

@@ -4,6 +4,7 @@
 // before the terminal is set up or any file is looked at.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <span>
@@ -15,7 +16,17 @@
 
 namespace veltra {
 
-enum class CommandRequest { kRun, kBatch, kUndo, kList, kJournals, kHelp, kVersion, kUsageError };
+enum class CommandRequest {
+  kRun,
+  kBatch,
+  kUndo,
+  kList,
+  kJournals,
+  kPrune,
+  kHelp,
+  kVersion,
+  kUsageError
+};
 
 struct CommandLine {
   CommandRequest request = CommandRequest::kRun;
@@ -28,6 +39,8 @@ struct CommandLine {
   std::optional<std::string> board_folder;  // --board DIR
   std::optional<std::string> undo_journal;  // --undo JOURNAL; none with --undo alone
   bool list_names_only = false;             // --list=names
+  std::optional<std::int64_t> keep;         // --prune --keep N
+  std::optional<std::int64_t> older_than;   // --prune --older-than DAYS
   // Batch mode's words as given: every --levels and --protocols value adds to its list.
   std::vector<std::string> levels;
   std::vector<std::string> protocols;

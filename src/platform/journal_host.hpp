@@ -188,6 +188,10 @@ class JournalHost {
   virtual std::chrono::steady_clock::time_point SteadyNow() {
     return std::chrono::steady_clock::now();
   }
+  // The wall clock a journal's age is told by (--prune --older-than).
+  virtual std::chrono::system_clock::time_point SystemNow() {
+    return std::chrono::system_clock::now();
+  }
 };
 
 // This host's own files; the host's journal_host file defines them. It keeps no state, so

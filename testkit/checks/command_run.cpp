@@ -3,6 +3,7 @@
 #include "app/board_listing.hpp"
 #include "app/command_runs.hpp"
 #include "app/journal_listing.hpp"
+#include "app/journal_prune_run.hpp"
 #include "testkit/captured_stream.hpp"
 #include "testkit/summary_text.hpp"
 
@@ -18,6 +19,9 @@ CommandResult RunCommand(BoardRun& run, const CommandLine& command) {
       break;
     case CommandRequest::kJournals:
       status = RunJournalListing(run.program(), command, out.get(), err.get());
+      break;
+    case CommandRequest::kPrune:
+      status = RunPrune(run.program(), command, out.get(), err.get());
       break;
     case CommandRequest::kList:
       status = RunList(run.program(), command, out.get(), err.get());

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -15,6 +16,7 @@
 #include "app/command_runs.hpp"
 #include "app/entry.hpp"
 #include "app/options.hpp"
+#include "journal/journal_prune.hpp"
 #include "journal/journal_reader.hpp"
 #include "journal/journal_stack.hpp"
 #include "platform/journal_host.hpp"
@@ -450,6 +452,123 @@ TEST_P(WholeRun, AnUndoGoesAheadOnAFileReplacedAtTheSamePath) {
   ASSERT_EQ(redo.status, 0) << redo.err;
   EXPECT_NE(redo.out.find(" was replaced since the run"), std::string::npos) << redo.out;
   EXPECT_TRUE(ReadFileBytes(user_file_) == after_a);
+}
+
+// --prune on a folder with a run in force (C), a run taken back (A, with its undo), a run in
+// force again after its undo was undone (B: its undo and redo go), and an undo stopped part-way
+// (of D, still to be finished: D and it stay). --dry-run names what would go and removes
+// nothing; --prune removes only that, and the stack of what is left is the same. --keep 0 then
+// says how many runs in force no undo will take back any more.
+TEST_P(WholeRun, PruneRemovesOnlyWhatNoUndoNeeds) {
+  ASSERT_EQ(Batch("Normal", "?,X", "Z").status, 0);
+  fs::path a = NewJournal({});
+  Name(a, "A");
+  ASSERT_EQ(BareUndo().status, 0);
+  fs::path undo_a = NewJournal({a});
+  Name(undo_a, "UA");
+  ASSERT_EQ(Batch("Normal", "?,X", "Y").status, 0);
+  fs::path b = NewJournal({a, undo_a});
+  Name(b, "B");
+  ASSERT_EQ(BareUndo().status, 0);
+  fs::path undo_b = NewJournal({a, undo_a, b});
+  Name(undo_b, "UB");
+  ASSERT_EQ(Undo(undo_b).status, 0);
+  fs::path redo_b = NewJournal({a, undo_a, b, undo_b});
+  Name(redo_b, "RB");
+  ASSERT_EQ(Batch("Normal", "Y", "X").status, 0);
+  fs::path c = NewJournal({a, undo_a, b, undo_b, redo_b});
+  Name(c, "C");
+  Ran stopped = BareUndo([](BoardRun& run) {
+    run.scripted.host.HoldAt(HoldPhase::kUndo, 5,
+                             [&run] { run.scripted.host.StopAfterChecks(0, 15); });
+  });
+  ASSERT_EQ(stopped.status, 128 + 15) << stopped.err;
+  fs::path undo_c = NewJournal({a, undo_a, b, undo_b, redo_b, c});
+  Name(undo_c, "UC");
+  const std::vector<std::string> before = KindsAndStates();
+  EXPECT_EQ(before, (std::vector<std::string>{"UC undo of C, incomplete, 4", "C run, active, 7",
+                                              "RB undo of UB, active, 6",
+                                              "UB undo of B, taken back, 6", "B run, active, 6",
+                                              "UA undo of A, active, 6", "A run, taken back, 6"}));
+
+  auto prune = [&](bool dry_run, std::optional<std::int64_t> keep = std::nullopt) {
+    CommandLine command;
+    command.request = CommandRequest::kPrune;
+    command.dry_run = dry_run;
+    command.keep = keep;
+    BoardRun run(board_, StateFolderEnvironment(state_));
+    return RunCommand(run, command);
+  };
+  const std::vector<fs::path> all = Journals();
+  const std::string file = ReadFileBytes(user_file_);
+  Ran dry = prune(true);
+  ASSERT_EQ(dry.status, 0) << dry.err;
+  for (const fs::path& gone : {a, undo_a, undo_b, redo_b}) {
+    EXPECT_NE(dry.out.find("veltra: would remove " + gone.string() + " ("), std::string::npos)
+        << gone << "\n"
+        << dry.out;
+  }
+  EXPECT_NE(dry.out.find("veltra: 4 journals, "), std::string::npos) << dry.out;
+  EXPECT_NE(dry.out.find(" bytes would be removed; nothing was removed\n"), std::string::npos)
+      << dry.out;
+  EXPECT_EQ(Journals(), all);
+
+  Ran pruned = prune(false);
+  ASSERT_EQ(pruned.status, 0) << pruned.err;
+  EXPECT_EQ(pruned.out.find("no longer be undoable"), std::string::npos) << pruned.out;
+  std::vector<fs::path> kept = {b, c, undo_c};
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(Journals(), kept);
+  EXPECT_EQ(KindsAndStates(), (std::vector<std::string>{"UC undo of C, incomplete, 4",
+                                                        "C run, active, 7", "B run, active, 6"}));
+  EXPECT_TRUE(ReadFileBytes(user_file_) == file);
+  Ran again = prune(false);
+  EXPECT_NE(again.out.find("veltra: 0 journals, 0 bytes removed\n"), std::string::npos)
+      << again.out;
+
+  // The bare undos go on as before: C finished, then B.
+  Ran finish = BareUndo();
+  ASSERT_EQ(finish.status, 0) << finish.err;
+  EXPECT_NE(finish.out.find("veltra: finishing the incomplete undo " + undo_c.string()),
+            std::string::npos)
+      << finish.out;
+  Ran keep_none = prune(true, 0);
+  EXPECT_NE(keep_none.out.find("veltra: 1 run in force will no longer be undoable\n"),
+            std::string::npos)
+      << keep_none.out;
+  EXPECT_NE(keep_none.out.find("veltra: would remove " + b.string() +
+                               " (a run in force beyond the limit)"),
+            std::string::npos)
+      << keep_none.out;
+}
+
+// --older-than DAYS goes by the age of each run in force, the time now read from the host's
+// clock (set here): a run younger than that stays, an older one goes, said first.
+TEST_P(WholeRun, PruneOlderThanGoesByTheRunsAge) {
+  ASSERT_EQ(Batch("Normal", "?,X", "Z").status, 0);
+  fs::path a = NewJournal({});
+  std::optional<std::int64_t> made = journal::SecondsOfTime(HeaderOf(a).time);
+  ASSERT_TRUE(made);
+  auto prune_at = [&](std::int64_t days_later) {
+    CommandLine command;
+    command.request = CommandRequest::kPrune;
+    command.older_than = 7;
+    BoardRun run(board_, StateFolderEnvironment(state_));
+    run.faulty_journal.SetSystemNow(std::chrono::system_clock::time_point(
+        std::chrono::seconds(*made + days_later * 24 * 60 * 60)));
+    return RunCommand(run, command);
+  };
+  Ran young = prune_at(6);
+  EXPECT_EQ(young.status, 0) << young.err;
+  EXPECT_NE(young.out.find("veltra: 0 journals, 0 bytes removed\n"), std::string::npos)
+      << young.out;
+  EXPECT_TRUE(fs::exists(a));
+  Ran old = prune_at(8);
+  EXPECT_EQ(old.status, 0) << old.err;
+  EXPECT_TRUE(old.out.starts_with("veltra: 1 run in force will no longer be undoable\n"))
+      << old.out;
+  EXPECT_FALSE(fs::exists(a));
+  EXPECT_TRUE(ReadFileBytes(user_file_) != pristine_);
 }
 
 // An undo of a named journal writes its own beside it: it needs no state folder, and one that
