@@ -86,8 +86,9 @@ int RunBatch(Program& program, const CommandLine& command, std::FILE* out_stream
   program.options = OptionsOf(command);
   // A reader that goes away never stops the pass part-way: the output is dropped instead.
   Output out(out_stream);
+  ChangeListener on_change;
   if (command.verbose) {
-    program.options.on_change = [&program, &out](const ChangedRecord& record) {
+    on_change = [&program, &out](const ChangedRecord& record) {
       out.Print("record " + std::to_string(record.record_number) + ": " +
                 Printable(record.user_name) + ", level " + Printable(record.level_name) + ", " +
                 ProtocolText(program, record.old_protocol) + " -> " +
@@ -101,7 +102,7 @@ int RunBatch(Program& program, const CommandLine& command, std::FILE* out_stream
     ReadBoardFiles(run);
     refusal = ApplyCommandSelection(run, words, command.charset);
     if (!refusal.empty()) return RunEnd::kRefused;
-    return RunUpdatePass(run);
+    return RunUpdatePass(run, on_change);
   });
   if (!refusal.empty()) {
     for (const std::string& line : refusal) Print(err, "veltra: " + line + "\n");

@@ -122,14 +122,14 @@ std::string CompletionLine(std::int64_t records_updated, bool dry_run) {
 
 // The outcome counts the change, and whoever asked is told of it.
 // The record is read again only for whoever asked to be told.
-void NoteChange(Program& program, std::int64_t record_number, std::string_view record,
-                int old_protocol) {
+void NoteChange(Program& program, const ChangeListener& on_change, std::int64_t record_number,
+                std::string_view record, int old_protocol) {
   program.outcome.records_changed += 1;
   if (!program.options.dry_run) program.outcome.last_record_written = record_number;
-  if (program.options.on_change) {
+  if (on_change) {
     const UserRecord user = DecodeUserRecord(record);
-    program.options.on_change({record_number, user.user_name, user.level_name, old_protocol,
-                               program.run.replacement_index});
+    on_change({record_number, user.user_name, user.level_name, old_protocol,
+               program.run.replacement_index});
   }
 }
 
@@ -153,6 +153,8 @@ struct Pick {
 // decided by the tags of both lists; the progress display shows the last record examined.
 class UpdateDecision final : public RewriteUse {
  public:
+  explicit UpdateDecision(const ChangeListener& on_change) : on_change_(on_change) {}
+
   std::int64_t updated() const { return updated_; }
 
   void Start(Program& program) override {
@@ -193,6 +195,7 @@ class UpdateDecision final : public RewriteUse {
   void CountWritten(Program& program, const UserRecordWindows& windows, std::int64_t whole);
   void ShowPick(const Program& program, const UserRecordWindows& windows, const Pick& pick);
 
+  const ChangeListener& on_change_;
   std::int64_t records_at_open_ = 0;
   // The number of records the file held, once walked.
   std::int64_t records_ = 0;
@@ -249,7 +252,8 @@ void UpdateDecision::CountWritten(Program& program, const UserRecordWindows& win
   for (Pick& pick : picks_) {
     if (!pick.written || pick.record_number >= whole) continue;
     ++updated_;
-    NoteChange(program, pick.record_number, windows.Record(pick.record_number), pick.protocol);
+    NoteChange(program, on_change_, pick.record_number, windows.Record(pick.record_number),
+               pick.protocol);
     pick.written = false;  // counted
   }
 }
@@ -332,10 +336,10 @@ void ShowCompletion(Program& program, std::int64_t records_updated) {
 
 }  // namespace
 
-RunEnd RunUpdatePass(Program& program) {
+RunEnd RunUpdatePass(Program& program, const ChangeListener& on_change) {
   KeepLevelNames(program.run);
   ShowLabels(program);
-  UpdateDecision decision;
+  UpdateDecision decision(on_change);
   RewriteWalk(program, program.options.pass_window_bytes).Run(decision);
   ShowCompletion(program, decision.updated());
   PauseSeconds(program, 1);

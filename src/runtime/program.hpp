@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -119,15 +118,6 @@ struct ConsoleState {
   bool escape_flag = false;
 };
 
-// A record the pass changes (or, in a dry run, would change).
-struct ChangedRecord {
-  std::int64_t record_number = 0;
-  std::string_view user_name;
-  std::string_view level_name;
-  int old_protocol = 0;  // protocol_table entries
-  int new_protocol = 0;
-};
-
 // How the command line shapes the run, around the screens the operator sees.
 struct RunOptions {
   bool dry_run = false;  // the user file is opened for reading only and nothing is written
@@ -141,8 +131,6 @@ struct RunOptions {
   // About how many bytes of the user file the pass looks at in one window; 0: the pass's own
   // choice. Tests choose one record to stop or fault the pass between any two records.
   std::size_t pass_window_bytes = 0;
-  // Told of each record the pass changes (batch mode's --verbose).
-  std::function<void(const ChangedRecord&)> on_change;
 };
 
 // What the run did, for the summary printed after it.
