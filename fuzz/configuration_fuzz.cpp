@@ -28,7 +28,7 @@ void CheckProtocolTable(const veltra::RunState& run) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  veltra::testing::BoardRun run(veltra::fuzz::SharedFolder().path());
+  veltra::testkit::BoardRun run(veltra::fuzz::SharedFolder().path());
   veltra::fuzz::RunReaderOn(run, "MAKEWILD.DAT", data, size, veltra::ReadBoardConfiguration);
   const veltra::Program& program = run.scripted.program;
   if (program.run.board_name.size() > 30) Fail("board name longer than its field");

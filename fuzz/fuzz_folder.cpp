@@ -13,7 +13,7 @@ namespace {
 
 void WriteOrFail(const std::filesystem::path& file, std::string_view bytes) {
   try {
-    testing::WriteFileBytes(file, bytes);
+    testkit::WriteFileBytes(file, bytes);
   } catch (const std::exception&) {
     Fail("cannot write a board file into the scratch folder");
   }
@@ -30,7 +30,7 @@ const ProcessFolder& SharedFolder() {
   return folder;
 }
 
-void RunReaderOn(testing::BoardRun& run, const char* name, const std::uint8_t* data,
+void RunReaderOn(testkit::BoardRun& run, const char* name, const std::uint8_t* data,
                  std::size_t size, void (*reader)(Program&)) {
   WriteOrFail(run.File(name), std::string_view(reinterpret_cast<const char*>(data), size));
   run.StartUp();

@@ -20,7 +20,7 @@ class ProcessFolder {
   void WriteFile(std::string_view name, std::string_view bytes) const;
 
  private:
-  testing::TemporaryFolder folder_{testing::FolderPlace::kMemoryIfPossible};
+  testkit::TemporaryFolder folder_{testkit::FolderPlace::kMemoryIfPossible};
 };
 
 // The folder every input of this process uses. The fuzzer calls the target once per input,
@@ -33,7 +33,7 @@ const ProcessFolder& SharedFolder();
 // to the error trap, and the end of the run that follows is caught. Whatever else escapes is
 // a fault of the reader and ends the process for the fuzzer to report, as does the file left
 // open.
-void RunReaderOn(testing::BoardRun& run, const char* name, const std::uint8_t* data,
+void RunReaderOn(testkit::BoardRun& run, const char* name, const std::uint8_t* data,
                  std::size_t size, void (*reader)(Program&));
 
 // Ends the process so that the fuzzer reports the input, saying which property failed.

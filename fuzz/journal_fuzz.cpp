@@ -132,7 +132,7 @@ std::string JournalOf(const std::vector<journal::ByteChange>& changes,
   std::string bytes;
   std::string problem;
   {
-    journal::JournalWriter writer(std::make_unique<veltra::testing::MemoryJournalFile>(bytes),
+    journal::JournalWriter writer(std::make_unique<veltra::testkit::MemoryJournalFile>(bytes),
                                   "fuzz.vjournal", header, problem);
     for (const journal::ByteChange& change : changes) writer.Note(change);
     writer.Complete();
@@ -143,7 +143,7 @@ std::string JournalOf(const std::vector<journal::ByteChange>& changes,
 void CheckTheUndo(std::string_view input) {
   const veltra::fuzz::ProcessFolder& folder = BoardFolder();
   const std::filesystem::path user_file = folder.path() / "ALLUSERS.DAT";
-  static const std::string pristine = veltra::testing::ReadFileBytes(user_file);
+  static const std::string pristine = veltra::testkit::ReadFileBytes(user_file);
   folder.WriteFile("ALLUSERS.DAT", pristine);
   std::string_view body = input.size() >= 2 ? input.substr(0, input.size() - 2) : input;
   std::vector<journal::ByteChange> changes = ChangesOf(body, pristine);
@@ -156,17 +156,17 @@ void CheckTheUndo(std::string_view input) {
   }
   folder.WriteFile("fuzz.vjournal", bytes);
 
-  veltra::testing::BoardRun run(folder.path());
+  veltra::testkit::BoardRun run(folder.path());
   veltra::CommandLine command;
   command.request = veltra::CommandRequest::kUndo;
   command.undo_journal = (folder.path() / "fuzz.vjournal").string();
   command.no_journal = true;
-  veltra::testing::CapturedStream out;
-  veltra::testing::CapturedStream err;
+  veltra::testkit::CapturedStream out;
+  veltra::testkit::CapturedStream err;
   int status = veltra::RunUndo(run.program(), command, out.get(), err.get());
   if (status != 0 && status != 1) Fail("undo ended neither normally nor after a report");
 
-  std::string after = veltra::testing::ReadFileBytes(user_file);
+  std::string after = veltra::testkit::ReadFileBytes(user_file);
   if (after.size() != pristine.size()) Fail("the undo changed the file's length");
   for (std::size_t i = 0; i < after.size(); ++i) {
     if (after[i] == pristine[i]) continue;

@@ -9,9 +9,9 @@
 
 namespace veltra::fuzz {
 
-inline testing::Board PassBoard(std::int64_t users = 0, std::uint16_t record_length = 512,
+inline testkit::Board PassBoard(std::int64_t users = 0, std::uint16_t record_length = 512,
                                 std::uint64_t seed = 1) {
-  return testing::SampleBoard({.users = users, .seed = seed, .record_length = record_length});
+  return testkit::SampleBoard({.users = users, .seed = seed, .record_length = record_length});
 }
 
 }  // namespace veltra::fuzz

@@ -9,7 +9,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using veltra::fuzz::Fail;
-  veltra::testing::BoardRun run(veltra::fuzz::SharedFolder().path());
+  veltra::testkit::BoardRun run(veltra::fuzz::SharedFolder().path());
   veltra::fuzz::RunReaderOn(run, "SECLEVEL.DAT", data, size, veltra::ReadSecurityLevels);
   const veltra::Program& program = run.scripted.program;
   const veltra::RunState& state = program.run;

@@ -15,7 +15,7 @@
 namespace {
 
 using veltra::fuzz::Fail;
-namespace layout = veltra::testing::board_layout;
+namespace layout = veltra::testkit::board_layout;
 
 // Writes the board's configuration and levels once; the user file is rewritten per input.
 const veltra::fuzz::ProcessFolder& BoardFolder() {
@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string_view before(reinterpret_cast<const char*>(data), size);
   folder.WriteFile("ALLUSERS.DAT", before);
 
-  veltra::testing::BoardRun run(folder.path());
+  veltra::testkit::BoardRun run(folder.path());
   run.TagInList({1, 2, 7});  // New User, Normal, Archive
   run.TagInList({2, 4, 9});  // besides UNKNOWN, tagged from the start
   run.Choose('Z');
@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (status != 0 && status != 1) Fail("run ended neither normally nor after a report");
   if (run.access().file_handle != 0) Fail("user file left open");
 
-  std::string after = veltra::testing::ReadFileBytes(folder.path() / "ALLUSERS.DAT");
+  std::string after = veltra::testkit::ReadFileBytes(folder.path() / "ALLUSERS.DAT");
   CheckOnlyProtocolBytesChanged(before, after,
                                 static_cast<std::uint8_t>(run.run().replacement_index));
   return 0;

@@ -7,7 +7,7 @@
 #include "reports/error_trap.hpp"
 #include "testkit/boards/file_bytes.hpp"
 
-namespace veltra::testing {
+namespace veltra::testkit {
 
 BoardRun::BoardRun(bool colour_display, FolderPlace place)
     : own_folder_(std::make_unique<TemporaryFolder>(place)),
@@ -77,4 +77,4 @@ void BoardRun::Choose(char letter) {
   scripted.host.TypeText(std::string(1, letter));
 }
 
-}  // namespace veltra::testing
+}  // namespace veltra::testkit

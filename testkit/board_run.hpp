@@ -30,7 +30,7 @@
 #include "testkit/faulty_journal_host.hpp"
 #include "testkit/program_fixture.hpp"
 
-namespace veltra::testing {
+namespace veltra::testkit {
 
 class BoardRun {
  public:
@@ -85,4 +85,4 @@ class BoardRun {
   std::string before;
 };
 
-}  // namespace veltra::testing
+}  // namespace veltra::testkit

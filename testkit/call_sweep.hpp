@@ -7,7 +7,7 @@
 //   for (int n = 1;; ++n) { sweep.FailCall(n); ...run...; if (!sweep.Reached()) break; }
 #pragma once
 
-namespace veltra::testing {
+namespace veltra::testkit {
 
 class CallSweep {
  public:
@@ -27,4 +27,4 @@ class CallSweep {
   int calls_ = 0;
 };
 
-}  // namespace veltra::testing
+}  // namespace veltra::testkit

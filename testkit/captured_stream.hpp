@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-namespace veltra::testing {
+namespace veltra::testkit {
 
 class CapturedStream {
  public:
@@ -25,4 +25,4 @@ class CapturedStream {
   std::FILE* file_;
 };
 
-}  // namespace veltra::testing
+}  // namespace veltra::testkit

@@ -2,7 +2,7 @@
 // read and undo: version 1 (32-byte entries, no users, no blocks) and version 2 (32-byte
 // entries naming users by FNV-1a, sealed every 127, an end item once the run ran to its end).
 //
-//   std::string old = testing::SecondVersionJournal(header, changes, /*complete=*/true);
+//   std::string old = testkit::SecondVersionJournal(header, changes, /*complete=*/true);
 #pragma once
 
 #include <string>
@@ -10,7 +10,7 @@
 
 #include "journal/journal_format.hpp"
 
-namespace veltra::testing {
+namespace veltra::testkit {
 
 // The changes' users are left out.
 inline std::string FirstVersionJournal(journal::JournalHeader header,
@@ -62,4 +62,4 @@ inline std::string SecondVersionJournal(journal::JournalHeader header,
   return bytes;
 }
 
-}  // namespace veltra::testing
+}  // namespace veltra::testkit

@@ -6,7 +6,7 @@
 
 #include "platform/dos_errors.hpp"
 
-namespace veltra::testing {
+namespace veltra::testkit {
 
 using platform::DosError;
 
@@ -325,4 +325,4 @@ std::vector<std::string> FaultyDos::Environment() {
   return inner_.Environment();
 }
 
-}  // namespace veltra::testing
+}  // namespace veltra::testkit

@@ -34,7 +34,7 @@
 #include "platform/dos.hpp"
 #include "testkit/call_sweep.hpp"
 
-namespace veltra::testing {
+namespace veltra::testkit {
 
 enum class Operation {
   kVersion,
@@ -201,4 +201,4 @@ class FaultyDos : public platform::Dos {
   platform::DosError sweep_error_ = 0;
 };
 
-}  // namespace veltra::testing
+}  // namespace veltra::testkit

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-namespace veltra::testing {
+namespace veltra::testkit {
 
 namespace {
 
@@ -170,4 +170,4 @@ int FaultyJournalHost::FillRandom(std::span<std::uint8_t> into) {
   return 0;
 }
 
-}  // namespace veltra::testing
+}  // namespace veltra::testkit

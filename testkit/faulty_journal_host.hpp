@@ -20,7 +20,7 @@
 #include "platform/journal_host.hpp"
 #include "testkit/call_sweep.hpp"
 
-namespace veltra::testing {
+namespace veltra::testkit {
 
 enum class JournalCall {
   kFindFolder,
@@ -32,7 +32,7 @@ enum class JournalCall {
   kAppend,  // on a journal file: an append, a room asked for, a positioned write
   kSync,
   kFinish,
-  kLock,  // the open of a lock file, and each call on it
+  kLock,    // the open of a lock file, and each call on it
   kRandom,  // the draw of a new journal's key
 };
 inline constexpr std::size_t kJournalCallCount = 11;
@@ -103,4 +103,4 @@ class FaultyJournalHost : public platform::JournalHost {
   std::optional<std::chrono::system_clock::time_point> system_now_;
 };
 
-}  // namespace veltra::testing
+}  // namespace veltra::testkit

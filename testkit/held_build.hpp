@@ -10,7 +10,7 @@
 
 #include "testhook/record_hold.hpp"
 
-namespace veltra::testing {
+namespace veltra::testkit {
 
 inline std::string HoldAtVariable(HoldPhase phase, std::int64_t record) {
   return std::string("VELTRA_HOLD_AT=") + (phase == HoldPhase::kPass ? "pass:" : "undo:") +
@@ -21,4 +21,4 @@ inline std::string HoldFileVariable(const std::string& path) {
   return "VELTRA_HOLD_FILE=" + path;
 }
 
-}  // namespace veltra::testing
+}  // namespace veltra::testkit

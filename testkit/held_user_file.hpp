@@ -5,7 +5,7 @@
 
 #include "testkit/board_run.hpp"
 
-namespace veltra::testing {
+namespace veltra::testkit {
 
 class HeldUserFile {
  public:
@@ -20,4 +20,4 @@ class HeldUserFile {
   [[maybe_unused]] void* handle_ = nullptr;
 };
 
-}  // namespace veltra::testing
+}  // namespace veltra::testkit

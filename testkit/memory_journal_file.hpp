@@ -4,7 +4,7 @@
 // run leaves; it counts syncs.
 //
 //   std::string bytes;
-//   JournalWriter writer(std::make_unique<testing::MemoryJournalFile>(bytes), ...);
+//   JournalWriter writer(std::make_unique<testkit::MemoryJournalFile>(bytes), ...);
 #pragma once
 
 #include <cstring>
@@ -13,7 +13,7 @@
 
 #include "platform/journal_host.hpp"
 
-namespace veltra::testing {
+namespace veltra::testkit {
 
 class MemoryJournalFile : public platform::AppendFile {
  public:
@@ -56,4 +56,4 @@ class MemoryJournalFile : public platform::AppendFile {
   std::size_t kept_ = 0;
 };
 
-}  // namespace veltra::testing
+}  // namespace veltra::testkit

@@ -2,7 +2,7 @@
 
 #include "platform/failure.hpp"
 
-namespace veltra::testing {
+namespace veltra::testkit {
 
 int ScriptedProgram::RunToEnd(const std::function<void(Program&)>& routine) {
   try {
@@ -26,4 +26,4 @@ int ColumnOf(const std::string& row, const std::string& text) {
   return at == std::string::npos ? 0 : static_cast<int>(at) + 1;
 }
 
-}  // namespace veltra::testing
+}  // namespace veltra::testkit

@@ -8,7 +8,7 @@
 #include "testkit/scripted.hpp"
 #include "testkit/stub_dos.hpp"
 
-namespace veltra::testing {
+namespace veltra::testkit {
 
 struct ScriptedProgram {
   explicit ScriptedProgram(bool colour_display = true, platform::Dos* dos_in = nullptr,
@@ -40,4 +40,4 @@ std::string Trimmed(const std::string& row);
 // The first column (1-80) at which `text` stands on the row, 0 when absent.
 int ColumnOf(const std::string& row, const std::string& text);
 
-}  // namespace veltra::testing
+}  // namespace veltra::testkit

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace veltra::testing {
+namespace veltra::testkit {
 
 // The environment that makes `state` the state folder of a run on this host
 // (XDG_STATE_HOME on POSIX, LOCALAPPDATA on Windows).
@@ -16,4 +16,4 @@ inline std::filesystem::path JournalFolderIn(const std::filesystem::path& state)
   return state / "veltra";
 }
 
-}  // namespace veltra::testing
+}  // namespace veltra::testkit

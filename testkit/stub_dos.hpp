@@ -6,7 +6,7 @@
 
 #include "platform/dos.hpp"
 
-namespace veltra::testing {
+namespace veltra::testkit {
 
 class StubDos : public platform::Dos {
  public:
@@ -73,4 +73,4 @@ class StubDos : public platform::Dos {
   platform::CriticalErrorHandler* handler_ = nullptr;
 };
 
-}  // namespace veltra::testing
+}  // namespace veltra::testkit

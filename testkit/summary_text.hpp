@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace veltra::testing {
+namespace veltra::testkit {
 
 inline std::string Unwrapped(std::string_view text) {
   constexpr std::string_view kContinued = "veltra:   ";
@@ -34,4 +34,4 @@ inline std::string Unwrapped(std::string_view text) {
   return joined;
 }
 
-}  // namespace veltra::testing
+}  // namespace veltra::testkit

@@ -66,8 +66,8 @@ Decisions DecisionsOf(const std::filesystem::path& folder) {
 void WriteBenchBoard(const std::filesystem::path& folder, std::int64_t records, int picked_percent,
                      bool sparse) {
   std::filesystem::create_directories(folder);
-  testing::Board board =
-      testing::SampleBoard({.users = kDistinctUsers, .seed = 7, .record_length = kRecordLength});
+  testkit::Board board =
+      testkit::SampleBoard({.users = kDistinctUsers, .seed = 7, .record_length = kRecordLength});
   board.WriteTo(folder);  // the configuration and levels; the user file is made again below
   std::string sample = board.UserFileBytes();
   Decisions decisions = DecisionsOf(folder);

@@ -15,7 +15,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using veltra::testing::Board;
+using veltra::testkit::Board;
 
 void WriteSeed(const fs::path& folder, const std::string& name, const std::string& bytes) {
   fs::create_directories(folder);
@@ -72,7 +72,7 @@ std::string WrittenJournal(int changes, bool complete) {
   header.user_key = {7, 7, 7, 7, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
   std::string bytes;
   std::string problem;
-  journal::JournalWriter writer(std::make_unique<veltra::testing::MemoryJournalFile>(bytes),
+  journal::JournalWriter writer(std::make_unique<veltra::testkit::MemoryJournalFile>(bytes),
                                 "seed.vjournal", header, problem);
   std::int64_t record = 1;
   for (int i = 0; i < changes; ++i) {

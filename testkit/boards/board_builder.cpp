@@ -5,7 +5,7 @@
 
 #include "testkit/boards/file_bytes.hpp"
 
-namespace veltra::testing {
+namespace veltra::testkit {
 
 namespace {
 
@@ -125,4 +125,4 @@ std::filesystem::path Board::WriteTo(const std::filesystem::path& folder) const 
   return user_file;
 }
 
-}  // namespace veltra::testing
+}  // namespace veltra::testkit

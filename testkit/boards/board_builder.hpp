@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-namespace veltra::testing {
+namespace veltra::testkit {
 
 // Where the fields lie in the board files.
 namespace board_layout {
@@ -124,4 +124,4 @@ constexpr std::uint64_t UserRecordOffset(std::uint64_t n, std::uint16_t record_l
   return n * record_length;
 }
 
-}  // namespace veltra::testing
+}  // namespace veltra::testkit

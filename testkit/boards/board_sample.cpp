@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace veltra::testing {
+namespace veltra::testkit {
 
 namespace {
 
@@ -94,4 +94,4 @@ Board SampleBoard(const SampleOptions& options) {
   return board;
 }
 
-}  // namespace veltra::testing
+}  // namespace veltra::testkit

@@ -6,7 +6,7 @@
 
 #include "testkit/boards/board_builder.hpp"
 
-namespace veltra::testing {
+namespace veltra::testkit {
 
 struct SampleOptions {
   std::int64_t users = 200;
@@ -20,4 +20,4 @@ struct SampleOptions {
 // The same options always give the same board.
 Board SampleBoard(const SampleOptions& options);
 
-}  // namespace veltra::testing
+}  // namespace veltra::testkit

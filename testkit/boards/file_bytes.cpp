@@ -4,7 +4,7 @@
 #include <iterator>
 #include <stdexcept>
 
-namespace veltra::testing {
+namespace veltra::testkit {
 
 std::string ReadFileBytes(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -26,4 +26,4 @@ std::map<std::string, std::string> FolderBytes(const std::filesystem::path& fold
   return files;
 }
 
-}  // namespace veltra::testing
+}  // namespace veltra::testkit

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace veltra::testing {
+namespace veltra::testkit {
 
 // Reads a whole file as bytes (empty when it cannot be read).
 std::string ReadFileBytes(const std::filesystem::path& file);
@@ -17,4 +17,4 @@ std::map<std::string, std::string> FolderBytes(const std::filesystem::path& fold
 // Replaces the file by `bytes`; throws std::runtime_error when it cannot.
 void WriteFileBytes(const std::filesystem::path& file, std::string_view bytes);
 
-}  // namespace veltra::testing
+}  // namespace veltra::testkit

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <system_error>
 
-namespace veltra::testing {
+namespace veltra::testkit {
 
 TemporaryFolder::TemporaryFolder(FolderPlace place) {
   std::filesystem::path base = std::filesystem::temp_directory_path();
@@ -39,4 +39,4 @@ TemporaryFolder::~TemporaryFolder() {
   std::filesystem::remove_all(path_, ignored);
 }
 
-}  // namespace veltra::testing
+}  // namespace veltra::testkit

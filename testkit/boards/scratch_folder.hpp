@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-namespace veltra::testing {
+namespace veltra::testkit {
 
 // Where a scratch folder is made: under the system's temporary directory, or in memory
 // (/dev/shm) when the host has it, for large files copied and compared many times.
@@ -24,4 +24,4 @@ class TemporaryFolder {
   std::filesystem::path path_;
 };
 
-}  // namespace veltra::testing
+}  // namespace veltra::testkit

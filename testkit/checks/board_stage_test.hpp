@@ -6,11 +6,11 @@
 
 #include "testkit/board_run.hpp"
 
-namespace veltra::testing {
+namespace veltra::testkit {
 
 class BoardStageTest : public ::testing::Test, protected BoardRun {
  protected:
   BoardStageTest() { StartUp(); }
 };
 
-}  // namespace veltra::testing
+}  // namespace veltra::testkit

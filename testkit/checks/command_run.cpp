@@ -7,7 +7,7 @@
 #include "testkit/captured_stream.hpp"
 #include "testkit/summary_text.hpp"
 
-namespace veltra::testing {
+namespace veltra::testkit {
 
 CommandResult RunCommand(BoardRun& run, const CommandLine& command) {
   CapturedStream out;
@@ -34,4 +34,4 @@ CommandResult RunCommand(BoardRun& run, const CommandLine& command) {
   return {status, Unwrapped(out.Text()), Unwrapped(err.Text())};
 }
 
-}  // namespace veltra::testing
+}  // namespace veltra::testkit

@@ -7,7 +7,7 @@
 #include "app/options.hpp"
 #include "testkit/board_run.hpp"
 
-namespace veltra::testing {
+namespace veltra::testkit {
 
 struct CommandResult {
   int status = 0;
@@ -17,4 +17,4 @@ struct CommandResult {
 
 CommandResult RunCommand(BoardRun& run, const CommandLine& command);
 
-}  // namespace veltra::testing
+}  // namespace veltra::testkit

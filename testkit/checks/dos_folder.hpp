@@ -14,7 +14,7 @@
 #include "platform/host_dos.hpp"
 #include "testkit/boards/scratch_folder.hpp"
 
-namespace veltra::testing {
+namespace veltra::testkit {
 
 class DosFolder {
  public:
@@ -47,4 +47,4 @@ class DosFolder {
 // The same as a GoogleTest fixture.
 class DosFolderTest : public ::testing::Test, public DosFolder {};
 
-}  // namespace veltra::testing
+}  // namespace veltra::testkit

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <vector>
 
-namespace veltra::testing {
+namespace veltra::testkit {
 
 inline std::vector<std::filesystem::path> LockFilesUnder(const std::filesystem::path& folder) {
   std::vector<std::filesystem::path> found;
@@ -16,4 +16,4 @@ inline std::vector<std::filesystem::path> LockFilesUnder(const std::filesystem::
   return found;
 }
 
-}  // namespace veltra::testing
+}  // namespace veltra::testkit

@@ -1,6 +1,6 @@
 #include "testkit/checks/mixed_board.hpp"
 
-namespace veltra::testing {
+namespace veltra::testkit {
 
 namespace {
 
@@ -79,4 +79,4 @@ int CallsBefore(const Board& board, Operation counted, Operation operation, int 
   return calls;
 }
 
-}  // namespace veltra::testing
+}  // namespace veltra::testkit

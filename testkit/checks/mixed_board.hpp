@@ -8,7 +8,7 @@
 #include "testkit/board_run.hpp"
 #include "testkit/checks/user_records.hpp"
 
-namespace veltra::testing {
+namespace veltra::testkit {
 
 inline constexpr std::size_t kMixedRecord = 512;
 inline constexpr std::int64_t kMixedUsers = 16;
@@ -44,4 +44,4 @@ inline int ReadsBeforeUserFile(const Board& board) {
   return ReadsBefore(board, Operation::kOpen, kPassOpen);
 }
 
-}  // namespace veltra::testing
+}  // namespace veltra::testkit

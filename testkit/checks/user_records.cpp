@@ -5,7 +5,7 @@
 #include <sstream>
 #include <utility>
 
-namespace veltra::testing {
+namespace veltra::testkit {
 
 namespace {
 
@@ -154,4 +154,4 @@ std::int64_t LastRewritten(std::string_view before, std::string_view after,
                                        << "record " << through << ":" << report.str();
 }
 
-}  // namespace veltra::testing
+}  // namespace veltra::testkit

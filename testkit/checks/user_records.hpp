@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace veltra::testing {
+namespace veltra::testkit {
 
 // The record length in bytes 12-13 of the header; missing header bytes count as blanks, and a
 // length above 32767 counts as 256.
@@ -64,4 +64,4 @@ std::int64_t LastRewritten(std::string_view before, std::string_view after,
                                             std::size_t record_length, const Selection& selection,
                                             std::int64_t through);
 
-}  // namespace veltra::testing
+}  // namespace veltra::testkit

@@ -1,6 +1,6 @@
 #include "testkit/held_user_file.hpp"
 
-namespace veltra::testing {
+namespace veltra::testkit {
 
 HeldUserFile::HeldUserFile(BoardRun& run) {
   // The program opens MAKEWILD.DAT, SECLEVEL.DAT, then the user file to check it.
@@ -9,4 +9,4 @@ HeldUserFile::HeldUserFile(BoardRun& run) {
 
 HeldUserFile::~HeldUserFile() = default;
 
-}  // namespace veltra::testing
+}  // namespace veltra::testkit

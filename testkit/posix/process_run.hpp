@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace veltra::testing {
+namespace veltra::testkit {
 
 struct ProcessRun {
   int exit_code = -1;  // -1 when the program could not start or did not exit by itself
@@ -53,4 +53,4 @@ class BackgroundProcess {
 // The environment of this process, for a program that is to run in it.
 std::vector<std::string> ThisEnvironment();
 
-}  // namespace veltra::testing
+}  // namespace veltra::testkit

@@ -16,7 +16,7 @@
 
 extern char** environ;
 
-namespace veltra::testing {
+namespace veltra::testkit {
 
 namespace {
 
@@ -142,4 +142,4 @@ std::vector<std::string> ThisEnvironment() {
   return environment;
 }
 
-}  // namespace veltra::testing
+}  // namespace veltra::testkit

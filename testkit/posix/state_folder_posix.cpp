@@ -1,9 +1,9 @@
 #include "testkit/state_folder.hpp"
 
-namespace veltra::testing {
+namespace veltra::testkit {
 
 std::vector<std::string> StateFolderEnvironment(const std::filesystem::path& state) {
   return {"PATH=/nonexistent", "XDG_STATE_HOME=" + state.string()};
 }
 
-}  // namespace veltra::testing
+}  // namespace veltra::testkit

@@ -4,7 +4,7 @@
 
 #include "platform/windows/win32_windows.hpp"
 
-namespace veltra::testing {
+namespace veltra::testkit {
 
 HeldUserFile::HeldUserFile(BoardRun& run) {
   HANDLE held = ::CreateFileW(run.user_file.wstring().c_str(), GENERIC_READ | GENERIC_WRITE, 0,
@@ -17,4 +17,4 @@ HeldUserFile::~HeldUserFile() {
   ::CloseHandle(handle_);
 }
 
-}  // namespace veltra::testing
+}  // namespace veltra::testkit

@@ -14,7 +14,7 @@
 #include "testkit/board_run.hpp"
 #include "testkit/captured_stream.hpp"
 
-namespace veltra::testing {
+namespace veltra::testkit {
 namespace {
 
 constexpr std::size_t kRecord = 512;
@@ -176,9 +176,9 @@ TEST(ListedName, QuotesAndEscapesAsTheManualSays) {
 }
 
 }  // namespace
-}  // namespace veltra::testing
+}  // namespace veltra::testkit
 
-namespace veltra::testing {
+namespace veltra::testkit {
 namespace {
 
 // --list=names: the full listing without its users field, from the two board files alone (no
@@ -206,4 +206,4 @@ TEST(NamesListing, IsTheListingWithoutUsersAndNeedsNoUserFile) {
 }
 
 }  // namespace
-}  // namespace veltra::testing
+}  // namespace veltra::testkit

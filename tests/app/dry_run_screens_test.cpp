@@ -14,9 +14,9 @@
 namespace veltra {
 namespace {
 
-using testing::BoardRun;
-using testing::MixedBoard;
-using testing::TypeMixedSelection;
+using testkit::BoardRun;
+using testkit::MixedBoard;
+using testkit::TypeMixedSelection;
 
 constexpr std::size_t kPageBytes = 80 * 25 * 2;
 using Page = std::array<std::uint8_t, kPageBytes>;

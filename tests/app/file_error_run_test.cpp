@@ -13,9 +13,9 @@
 namespace veltra {
 namespace {
 
-using testing::Board;
-using testing::BoardRun;
-using testing::Trimmed;
+using testkit::Board;
+using testkit::BoardRun;
+using testkit::Trimmed;
 
 Board SmallBoard() {
   Board board;
@@ -54,7 +54,7 @@ TEST(FileErrorRun, AUserFileThatCannotBeUsedIsReportedBeforeTheLists) {
       std::filesystem::permissions(run.user_file,
                                    perms::owner_read | perms::group_read | perms::others_read);
     }
-    std::optional<testing::HeldUserFile> held;
+    std::optional<testkit::HeldUserFile> held;
     if (c.fault == Fault::kHeld) held.emplace(run);
     EXPECT_EQ(run.Run(), 1);
     std::string row_20 = Trimmed(run.scripted.Row(20));

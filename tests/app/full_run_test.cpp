@@ -12,16 +12,16 @@
 namespace veltra {
 namespace {
 
-using testing::Board;
-using testing::BoardRun;
-using testing::MixedBoard;
-using testing::MixedSelection;
-using testing::Operation;
-using testing::PickedRecords;
-using testing::RewrittenThrough;
-using testing::Selection;
-using testing::SelectionWithoutExternals;
-using testing::Trimmed;
+using testkit::Board;
+using testkit::BoardRun;
+using testkit::MixedBoard;
+using testkit::MixedSelection;
+using testkit::Operation;
+using testkit::PickedRecords;
+using testkit::RewrittenThrough;
+using testkit::Selection;
+using testkit::SelectionWithoutExternals;
+using testkit::Trimmed;
 namespace dos_error = platform::dos_error;
 
 constexpr std::size_t kRecord = 512;

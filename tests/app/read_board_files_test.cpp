@@ -8,7 +8,7 @@
 #include "testkit/checks/board_stage_test.hpp"
 
 // In the harness's namespace: its board, fixture and screen helpers need no qualification.
-namespace veltra::testing {
+namespace veltra::testkit {
 namespace {
 
 // The attribute byte a logical colour pair gets on the colour display of these tests.
@@ -106,11 +106,11 @@ TEST_F(BoardStartTest, AnEmptyBoardNameLeavesRowSixBlank) {
 }
 
 TEST_F(BoardStartTest, EachWayABoardFailsNamesWhatTheRunWasDoing) {
-  const std::string folder = testing::TemporaryFolder().path().string();  // gone by now
+  const std::string folder = testkit::TemporaryFolder().path().string();  // gone by now
   const std::string kLongFolder = "C:\\" + std::string(50, 'D') + "\\";
   const struct {
     const char* what;
-    std::function<void(Board&, testing::FaultyDos&)> spoil;
+    std::function<void(Board&, testkit::FaultyDos&)> spoil;
     std::string row20;
     std::string row22;
   } cases[] = {
@@ -118,7 +118,7 @@ TEST_F(BoardStartTest, EachWayABoardFailsNamesWhatTheRunWasDoing) {
        "Unable to locate MAKEWILD.DAT", ">>PLEASE WRITE DOWN THE ERROR INFORMATION<<"},
       {"no user-file folder stored",
        [](Board& b, auto&) {
-         b.configuration_raw.Byte(testing::board_layout::kUserFolderField, 0);
+         b.configuration_raw.Byte(testkit::board_layout::kUserFolderField, 0);
        },
        "ERROR reading MAKEWILD.DAT", ">>PLEASE WRITE DOWN THE ERROR INFORMATION<<"},
       {"user-file folder missing", [&](Board& b, auto&) { b.user_folder = folder + "/"; },
@@ -137,12 +137,12 @@ TEST_F(BoardStartTest, EachWayABoardFailsNamesWhatTheRunWasDoing) {
       {"no user file", [](Board& b, auto&) { b.users_raw.omit = true; },
        "Unable to locate {board}/ALLUSERS.DAT", ">>PLEASE WRITE DOWN THE ERROR INFORMATION<<"},
       {"configuration read fails",
-       [](Board&, testing::FaultyDos& f) {
+       [](Board&, testkit::FaultyDos& f) {
          f.FailNth(Operation::kRead, 1, platform::dos_error::kReadFault);
        },
        "", "ECode error: 286, Element: 0"},
       {"security-level read fails",
-       [](Board&, testing::FaultyDos& f) {
+       [](Board&, testkit::FaultyDos& f) {
          f.FailNth(Operation::kRead, 2, platform::dos_error::kReadFault);
        },
        "", "ECode error: 286, Element: 0"},
@@ -171,4 +171,4 @@ TEST_F(BoardStartTest, EachWayABoardFailsNamesWhatTheRunWasDoing) {
 }
 
 }  // namespace
-}  // namespace veltra::testing
+}  // namespace veltra::testkit

@@ -6,12 +6,12 @@
 namespace veltra {
 namespace {
 
-using testing::Board;
-using testing::BoardRun;
-using testing::BoardStageTest;
-using testing::Operation;
-using testing::Trimmed;
-namespace layout = testing::board_layout;
+using testkit::Board;
+using testkit::BoardRun;
+using testkit::BoardStageTest;
+using testkit::Operation;
+using testkit::Trimmed;
+namespace layout = testkit::board_layout;
 
 class BoardConfigurationTest : public BoardStageTest {
  protected:

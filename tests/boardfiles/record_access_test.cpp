@@ -8,10 +8,10 @@
 namespace veltra {
 namespace {
 
-using testing::BoardRun;
-using testing::BoardStageTest;
-using testing::Operation;
-using testing::Trimmed;
+using testkit::BoardRun;
+using testkit::BoardStageTest;
+using testkit::Operation;
+using testkit::Trimmed;
 
 class RecordAccessTest : public BoardStageTest {
  protected:

@@ -8,11 +8,11 @@
 namespace veltra {
 namespace {
 
-using testing::Board;
-using testing::BoardRun;
-using testing::BoardStageTest;
-using testing::Operation;
-namespace layout = testing::board_layout;
+using testkit::Board;
+using testkit::BoardRun;
+using testkit::BoardStageTest;
+using testkit::Operation;
+namespace layout = testkit::board_layout;
 
 class SecurityLevelsTest : public BoardStageTest {
  protected:

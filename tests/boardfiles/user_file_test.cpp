@@ -11,14 +11,14 @@
 namespace veltra {
 namespace {
 
-using testing::Board;
-using testing::BoardRun;
-using testing::BoardStageTest;
-using testing::BoardUser;
-using testing::Operation;
-using testing::ReadFileBytes;
-using testing::Trimmed;
-namespace layout = testing::board_layout;
+using testkit::Board;
+using testkit::BoardRun;
+using testkit::BoardStageTest;
+using testkit::BoardUser;
+using testkit::Operation;
+using testkit::ReadFileBytes;
+using testkit::Trimmed;
+namespace layout = testkit::board_layout;
 
 constexpr RewriteOutcome kWritten = RewriteOutcome::kWritten;
 constexpr RewriteOutcome kChanged = RewriteOutcome::kChangedMeanwhile;

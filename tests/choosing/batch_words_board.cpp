@@ -14,7 +14,7 @@
 #include "runtime/text_services.hpp"
 #include "testkit/board_run.hpp"
 
-namespace veltra::testing {
+namespace veltra::testkit {
 
 namespace {
 
@@ -346,4 +346,4 @@ std::string Describe(const ShownBoard& shown, const Selection& selection, const 
   return text;
 }
 
-}  // namespace veltra::testing
+}  // namespace veltra::testkit

@@ -9,7 +9,7 @@
 
 #include "testkit/boards/board_builder.hpp"
 
-namespace veltra::testing {
+namespace veltra::testkit {
 
 struct ShownLevel {
   std::uint32_t number = 0;
@@ -58,4 +58,4 @@ std::string Describe(const ShownBoard& shown, const Selection& selection, const 
 // A code page 437 text typed as the UTF-8 of its glyphs.
 std::string TypedGlyphs(const std::string& board_text);
 
-}  // namespace veltra::testing
+}  // namespace veltra::testkit

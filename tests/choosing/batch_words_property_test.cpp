@@ -23,7 +23,7 @@
 #include "testkit/board_run.hpp"
 #include "testkit/captured_stream.hpp"
 
-namespace veltra::testing {
+namespace veltra::testkit {
 namespace {
 
 constexpr std::uint32_t kDefaultSeeds = 300;
@@ -155,4 +155,4 @@ TEST(BatchWordsProperty, Seed2452AQuestionMarkTheMenuOffers) {
 }
 
 }  // namespace
-}  // namespace veltra::testing
+}  // namespace veltra::testkit

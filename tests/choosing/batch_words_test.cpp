@@ -15,7 +15,7 @@
 #include "testkit/boards/file_bytes.hpp"
 #include "testkit/captured_stream.hpp"
 
-namespace veltra::testing {
+namespace veltra::testkit {
 namespace {
 
 namespace fs = std::filesystem;
@@ -305,4 +305,4 @@ INSTANTIATE_TEST_SUITE_P(Words, BatchNames, ::testing::ValuesIn(kNamed), [](cons
 });
 
 }  // namespace
-}  // namespace veltra::testing
+}  // namespace veltra::testkit

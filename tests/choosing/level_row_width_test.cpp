@@ -9,8 +9,8 @@
 namespace veltra {
 namespace {
 
-using testing::NumberedLevels;
-using testing::SelectionProgram;
+using testkit::NumberedLevels;
+using testkit::SelectionProgram;
 
 // The line the security-level reader makes of a level without a name: the "( )-" frame and
 // the nine blanks that follow every name.

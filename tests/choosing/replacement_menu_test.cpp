@@ -9,9 +9,9 @@ namespace veltra {
 namespace {
 
 namespace key = platform::pc_key;
-using testing::ColumnOf;
-using testing::SelectionProgram;
-using testing::Trimmed;
+using testkit::ColumnOf;
+using testkit::SelectionProgram;
+using testkit::Trimmed;
 
 void MakeOldBoard(SelectionProgram& p) {
   p.program.run.board_version_text = "3.00";

@@ -10,7 +10,7 @@
 #include "runtime/text_services.hpp"
 #include "testkit/program_fixture.hpp"
 
-namespace veltra::testing {
+namespace veltra::testkit {
 
 struct SelectionProgram : ScriptedProgram {
   explicit SelectionProgram(const std::vector<std::string>& level_names = {}, bool colour = true)
@@ -52,4 +52,4 @@ inline std::vector<std::string> NumberedLevels(int count) {
   return names;
 }
 
-}  // namespace veltra::testing
+}  // namespace veltra::testkit

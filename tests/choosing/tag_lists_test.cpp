@@ -8,10 +8,10 @@ namespace veltra {
 namespace {
 
 namespace key = platform::pc_key;
-using testing::ColumnOf;
-using testing::NumberedLevels;
-using testing::SelectionProgram;
-using testing::Trimmed;
+using testkit::ColumnOf;
+using testkit::NumberedLevels;
+using testkit::SelectionProgram;
+using testkit::Trimmed;
 
 const std::string kDiamond = "\x04";
 

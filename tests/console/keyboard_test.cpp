@@ -8,7 +8,7 @@ namespace veltra {
 namespace {
 
 namespace key = platform::pc_key;
-using testing::ScriptedProgram;
+using testkit::ScriptedProgram;
 
 TEST(PromptKey, EscapeCancelsWithoutEcho) {
   ScriptedProgram scripted;
@@ -75,7 +75,7 @@ TEST(PauseSeconds, ZeroReturnsAtOnceAndLeavesTheKey) {
 TEST(PauseSeconds, TheClockWrappingPastNinetyNineSecondsCountsAsOneChange) {
   platform::ScriptedHost host(true, 99.5);
   platform::Machine machine(host);
-  testing::StubDos dos;
+  testkit::StubDos dos;
   Program program(machine, dos);
   PauseSeconds(program, 2);
   EXPECT_NEAR(host.now(), 101.5, 0.1);

@@ -6,8 +6,8 @@
 namespace veltra {
 namespace {
 
-using testing::ColumnOf;
-using testing::ScriptedProgram;
+using testkit::ColumnOf;
+using testkit::ScriptedProgram;
 
 struct ColourCase {
   bool colour_display;

@@ -8,11 +8,11 @@
 namespace veltra {
 namespace {
 
-class DirectoryServices : public testing::DosFolderTest {};
+class DirectoryServices : public testkit::DosFolderTest {};
 
 TEST_F(DirectoryServices, VersionIsMajorTimesHundredPlusMinor) {
   for (int version : {330, 622, 500}) {
-    testing::StubDos stub(version);
+    testkit::StubDos stub(version);
     int answer = 0;
     DosVersion(stub, answer);
     EXPECT_EQ(answer, version);

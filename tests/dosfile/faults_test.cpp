@@ -18,14 +18,14 @@ namespace {
 using platform::device_error::kDriveNotReady;
 using platform::device_error::kGeneralFailure;
 using platform::device_error::kReadFault;
-using testing::AfterDeviceError;
-using testing::FaultyDos;
-using testing::Operation;
+using testkit::AfterDeviceError;
+using testkit::FaultyDos;
+using testkit::Operation;
 namespace dos_error = platform::dos_error;
 
 constexpr std::size_t kRecord = 16;
 
-class FileRoutineFaults : public testing::DosFolderTest {
+class FileRoutineFaults : public testkit::DosFolderTest {
  protected:
   void SetUp() override {
     WriteFile("allusers.dat", std::string(100, 'u'));
@@ -221,7 +221,7 @@ TEST_F(FileRoutineFaults, ACallbackRunsBetweenTheReadAndTheWrite) {
   count = 1;
   TransferBlock(faulty, handle, kTransferWrite, 16, patch, count, result);
   EXPECT_EQ(result, 0);
-  std::string file = ::veltra::testing::ReadFileBytes(Here("allusers.dat"));
+  std::string file = ::veltra::testkit::ReadFileBytes(Here("allusers.dat"));
   EXPECT_EQ(file.substr(16, 9), "PuuuOTHER");
 }
 

@@ -8,7 +8,7 @@
 namespace veltra {
 namespace {
 
-class HandleIo : public testing::DosFolderTest {
+class HandleIo : public testkit::DosFolderTest {
  protected:
   // Opens a file of the folder; the handle, or 0 with the result code in `result`.
   std::uint16_t Open(platform::Dos& dos, std::string_view name, std::uint8_t mode, int& result) {
@@ -126,7 +126,7 @@ TEST_F(HandleIo, OffsetZeroTransfersAtTheCurrentPosition) {
   EXPECT_EQ(result, 0);
   EXPECT_EQ(count, 2u);
   OpenFile(dos, kClose, "", 0, 0, handle, result);
-  EXPECT_EQ(testing::ReadFileBytes(Here("allusers.dat")), "0123456789ABCDEFGH**");
+  EXPECT_EQ(testkit::ReadFileBytes(Here("allusers.dat")), "0123456789ABCDEFGH**");
 }
 
 TEST_F(HandleIo, ACountBeyondTheBufferMovesOnlyTheBuffer) {

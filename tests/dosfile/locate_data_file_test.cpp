@@ -12,8 +12,8 @@
 namespace veltra {
 namespace {
 
-using testing::FaultyDos;
-using testing::Operation;
+using testkit::FaultyDos;
+using testkit::Operation;
 
 // "{root}" in a case stands for the scratch folder.
 std::string Expand(std::string text, const std::string& root) {
@@ -30,7 +30,7 @@ struct LocateCase {
   std::optional<std::string> answer;  // nothing: the run ends in the error trap
 };
 
-class LocateDataFileTest : public testing::DosFolderTest {
+class LocateDataFileTest : public testkit::DosFolderTest {
  protected:
   // Runs LocateDataFile from the folder "board"; the answer, or nothing after ErrorTrap.
   std::optional<std::string> Locate(platform::Dos& dos, std::string_view bare_name) {

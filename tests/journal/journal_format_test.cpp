@@ -50,12 +50,12 @@ std::vector<ByteChange> Changes(int count) {
 // to its end, else as a killed run left it.
 std::string Written(const std::vector<ByteChange>& changes, bool complete = true,
                     const JournalHeader& header = SampleHeader()) {
-  return testing::SecondVersionJournal(header, changes, complete);
+  return testkit::SecondVersionJournal(header, changes, complete);
 }
 
 // A journal of the first version, as the program wrote them before.
 std::string FirstVersion(const std::vector<ByteChange>& changes) {
-  return testing::FirstVersionJournal(SampleHeader(), changes);
+  return testkit::FirstVersionJournal(SampleHeader(), changes);
 }
 
 std::vector<ByteChange> WithoutUsers(std::vector<ByteChange> changes) {

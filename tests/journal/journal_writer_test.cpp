@@ -30,7 +30,7 @@ TEST(JournalWriter, ChangesReachTheDiskWithinASecondEvenWhenNoMoreCome) {
   FileLog log;
   JournalWriter::Clock::time_point now{};
   std::string problem;
-  JournalWriter writer(std::make_unique<testing::MemoryJournalFile>(log.bytes, &log.syncs),
+  JournalWriter writer(std::make_unique<testkit::MemoryJournalFile>(log.bytes, &log.syncs),
                        "test.vjournal", JournalHeader{}, problem, [&now] { return now; });
   ASSERT_TRUE(problem.empty()) << problem;
   ASSERT_EQ(log.syncs, 1);

@@ -77,7 +77,7 @@ Journal Written(const std::vector<ByteChange>& changes, bool complete = true,
   Journal journal;
   std::string problem;
   {
-    JournalWriter writer(std::make_unique<testing::MemoryJournalFile>(journal.bytes), "j.vjournal",
+    JournalWriter writer(std::make_unique<testkit::MemoryJournalFile>(journal.bytes), "j.vjournal",
                          header, problem);
     EXPECT_TRUE(problem.empty()) << problem;
     for (const ByteChange& change : changes) EXPECT_EQ(writer.Note(change), 0);

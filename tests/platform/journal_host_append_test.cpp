@@ -15,7 +15,7 @@ namespace veltra {
 namespace {
 
 TEST(HostAppendFile, AppendedBytesAreInTheFileAtOnceAndAFinishedFileEndsWithThem) {
-  testing::TemporaryFolder folder;
+  testkit::TemporaryFolder folder;
   const std::string path = platform::PathInFolder(folder.path().string(), "run.vjournal");
   platform::JournalHost& host = platform::SystemJournalHost();
   int error = -1;
@@ -34,19 +34,19 @@ TEST(HostAppendFile, AppendedBytesAreInTheFileAtOnceAndAFinishedFileEndsWithThem
     appended += bytes;
   }
   ASSERT_EQ(file->Sync(), 0);
-  const std::string before_finish = testing::ReadFileBytes(path);
+  const std::string before_finish = testkit::ReadFileBytes(path);
   ASSERT_GE(before_finish.size(), appended.size());
   EXPECT_TRUE(before_finish.compare(0, appended.size(), appended) == 0);
   ASSERT_EQ(file->Finish(), 0);
   file.reset();
-  EXPECT_TRUE(testing::ReadFileBytes(path) == appended);
+  EXPECT_TRUE(testkit::ReadFileBytes(path) == appended);
 }
 
 // Bytes stored into the room the file gives are in the file before any other call, across
 // rooms that fall over the stretches the file grows by; what it keeps is what Keep said, and a
 // positioned write lands over bytes kept before.
 TEST(HostAppendFile, StoredBytesAreInTheFileAtOnceAndItKeepsWhatItIsTold) {
-  testing::TemporaryFolder folder;
+  testkit::TemporaryFolder folder;
   const std::string path = platform::PathInFolder(folder.path().string(), "room.vjournal");
   int error = -1;
   std::unique_ptr<platform::AppendFile> file =
@@ -63,7 +63,7 @@ TEST(HostAppendFile, StoredBytesAreInTheFileAtOnceAndItKeepsWhatItIsTold) {
       bytes[i] = static_cast<char>('A' + (kept.size() + i) % 26);
     std::memcpy(room.data(), bytes.data(), piece);
     // Stored, kept or not: a run killed now leaves them.
-    const std::string now = testing::ReadFileBytes(path);
+    const std::string now = testkit::ReadFileBytes(path);
     ASSERT_GE(now.size(), kept.size() + piece);
     ASSERT_TRUE(now.compare(kept.size(), piece, bytes) == 0) << kept.size();
     file->Keep(piece);
@@ -71,14 +71,14 @@ TEST(HostAppendFile, StoredBytesAreInTheFileAtOnceAndItKeepsWhatItIsTold) {
   }
   ASSERT_EQ(file->WriteAt(2, std::string("AD")), 0);
   kept.replace(2, 2, "AD");
-  EXPECT_TRUE(testing::ReadFileBytes(path).compare(0, kept.size(), kept) == 0);
+  EXPECT_TRUE(testkit::ReadFileBytes(path).compare(0, kept.size(), kept) == 0);
   ASSERT_EQ(file->Finish(), 0);
   file.reset();
-  EXPECT_TRUE(testing::ReadFileBytes(path) == kept);
+  EXPECT_TRUE(testkit::ReadFileBytes(path) == kept);
 }
 
 TEST(HostAppendFile, AFileFinishedWithNothingAppendedIsEmpty) {
-  testing::TemporaryFolder folder;
+  testkit::TemporaryFolder folder;
   const std::string path = platform::PathInFolder(folder.path().string(), "trial.vjournal");
   int error = -1;
   std::unique_ptr<platform::AppendFile> file =
@@ -86,7 +86,7 @@ TEST(HostAppendFile, AFileFinishedWithNothingAppendedIsEmpty) {
   ASSERT_NE(file, nullptr);
   ASSERT_EQ(file->Finish(), 0);
   file.reset();
-  EXPECT_EQ(testing::ReadFileBytes(path), "");
+  EXPECT_EQ(testkit::ReadFileBytes(path), "");
 }
 
 }  // namespace

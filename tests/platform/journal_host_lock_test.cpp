@@ -16,10 +16,10 @@ namespace {
 namespace fs = std::filesystem;
 
 struct LockFolder {
-  testing::TemporaryFolder folder;
+  testkit::TemporaryFolder folder;
   std::string user_file = platform::PathInFolder(folder.path().string(), "ALLUSERS.DAT");
   std::string lock = user_file + ".veltra-lock";
-  LockFolder() { testing::WriteFileBytes(user_file, "the board's users"); }
+  LockFolder() { testkit::WriteFileBytes(user_file, "the board's users"); }
 };
 
 // Whether another VELTRA holds the lock file at the path: on a host whose lock is the open, it
@@ -47,7 +47,7 @@ TEST(HostLockFile, IsHeldUntilItGoesAndRemovedBeforeItIsLetGo) {
   auto held = std::make_unique<platform::InstanceLock>(std::move(made.file), at.lock);
   held.reset();
   EXPECT_FALSE(fs::exists(fs::symlink_status(at.lock)));
-  EXPECT_TRUE(testing::ReadFileBytes(at.user_file) == "the board's users");
+  EXPECT_TRUE(testkit::ReadFileBytes(at.user_file) == "the board's users");
   platform::OpenedLockFile next = host.OpenLockFile(at.lock, at.user_file);
   ASSERT_TRUE(next.file);
   EXPECT_FALSE(next.file->TryLock().held_by_another);
@@ -76,7 +76,7 @@ TEST(HostLockFile, WhatAVeltraDidNotMakeIsRefusedAndLeftAsItIs) {
     EXPECT_FALSE(opened.file);
     EXPECT_EQ(opened.refused, thing.refused);
     EXPECT_TRUE(fs::exists(at.lock));
-    EXPECT_TRUE(testing::ReadFileBytes(at.user_file) == "the board's users");
+    EXPECT_TRUE(testkit::ReadFileBytes(at.user_file) == "the board's users");
   }
 }
 
@@ -84,7 +84,7 @@ TEST(HostLockFile, WhatAVeltraDidNotMakeIsRefusedAndLeftAsItIs) {
 // taken over and removed when the lock goes.
 TEST(HostLockFile, OneLeftBehindIsTakenOverAndRemoved) {
   LockFolder at;
-  testing::WriteFileBytes(at.lock, "");
+  testkit::WriteFileBytes(at.lock, "");
   fs::permissions(at.lock, fs::perms::owner_read | fs::perms::owner_write);
   platform::JournalHost& host = platform::SystemJournalHost();
   platform::OpenedLockFile opened = host.OpenLockFile(at.lock, at.user_file);

@@ -9,9 +9,9 @@
 namespace veltra {
 namespace {
 
-using testing::ColumnOf;
-using testing::ScriptedProgram;
-using testing::Trimmed;
+using testkit::ColumnOf;
+using testkit::ScriptedProgram;
+using testkit::Trimmed;
 
 const std::string kWriteDown = ">>PLEASE WRITE DOWN THE ERROR INFORMATION<<";
 const std::string kCountdown = " Program will terminate in 15 seconds - or strike any key ";

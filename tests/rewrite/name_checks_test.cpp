@@ -10,7 +10,7 @@
 #include "testkit/board_run.hpp"
 #include "testkit/checks/mixed_board.hpp"
 
-namespace veltra::testing {
+namespace veltra::testkit {
 namespace {
 
 constexpr std::int64_t kSpacing = platform::host_system::kWritesBetweenNameChecks;
@@ -50,4 +50,4 @@ TEST(NameChecks, EveryStretchOfWritesIsCheckedAndTheLastOneBeforeTheEnd) {
 }
 
 }  // namespace
-}  // namespace veltra::testing
+}  // namespace veltra::testkit

@@ -16,7 +16,7 @@
 #include "testkit/checks/mixed_board.hpp"
 #include "testkit/checks/user_records.hpp"
 
-namespace veltra::testing {
+namespace veltra::testkit {
 namespace {
 
 namespace dos_error = platform::dos_error;
@@ -229,4 +229,4 @@ TEST(PassWindows, TheRecordInHandIsOnScreenWhenAStopOrAFaultEndsThePass) {
 }
 
 }  // namespace
-}  // namespace veltra::testing
+}  // namespace veltra::testkit

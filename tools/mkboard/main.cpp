@@ -34,7 +34,7 @@ std::int64_t NumberArgument(std::string_view option, const char* text, std::int6
 
 int main(int argc, char** argv) {
   try {
-    veltra::testing::SampleOptions options;
+    veltra::testkit::SampleOptions options;
     std::filesystem::path folder;
     bool absolute = false;
     for (int i = 1; i < argc; ++i) {
@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
       stored = folder.string();
       if (!stored.ends_with('/')) stored += '/';
     }
-    veltra::testing::Board board = veltra::testing::SampleBoard(options);
+    veltra::testkit::Board board = veltra::testkit::SampleBoard(options);
     board.user_folder = stored;
     board.WriteTo(folder);
     std::cout << "sample board with " << options.users << " users written to " << folder.string()

@@ -37,12 +37,12 @@ void Write(const fs::path& folder, const Picture& picture) {
 bool Current(const fs::path& folder, const fs::path& readme, const Picture& picture) {
   bool current = true;
   fs::path file = folder / (picture.name + ".txt");
-  if (veltra::testing::ReadFileBytes(file) != picture.text) {
+  if (veltra::testkit::ReadFileBytes(file) != picture.text) {
     std::cerr << file.string() << " differs from the program's screen; run veltra-screens\n";
     current = false;
   }
   if (!readme.empty() &&
-      veltra::testing::ReadFileBytes(readme).find(picture.text) == std::string::npos) {
+      veltra::testkit::ReadFileBytes(readme).find(picture.text) == std::string::npos) {
     std::cerr << readme.string() << " lacks the current " << picture.name << " screen\n";
     current = false;
   }

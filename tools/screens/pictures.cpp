@@ -65,8 +65,8 @@ const Script kScripts[] = {
 };
 
 std::string Take(const Script& script) {
-  testing::TemporaryFolder folder;
-  testing::Board board = testing::SampleBoard({});
+  testkit::TemporaryFolder folder;
+  testkit::Board board = testkit::SampleBoard({});
   if (script.without_levels) board.levels_raw.omit = true;
   board.WriteTo(folder.path());
 

@@ -33,7 +33,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-namespace layout = veltra::testing::board_layout;
+namespace layout = veltra::testkit::board_layout;
 
 constexpr std::int64_t kLength = 412;
 constexpr std::int64_t kWrittenRecordsUpTo = 1'000'000;
@@ -174,7 +174,7 @@ int main(int argc, char** argv) {
   if (counts.empty()) counts = {1'000'000, 10'000'000};
   fs::path board = folder / ("bench-undo-" + std::to_string(::getpid()));
   fs::create_directories(board);
-  veltra::testing::Board sample;
+  veltra::testkit::Board sample;
   sample.AddLevel(10, "Normal");
   fs::path user_file = sample.WriteTo(board);
   std::printf("| Changes | User file | Restored | Undo s | Undo max RSS | Journal |\n");

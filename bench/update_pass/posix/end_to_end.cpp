@@ -15,8 +15,8 @@ namespace veltra::bench {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using testing::Milliseconds;
-using testing::PtyTerminal;
+using testkit::Milliseconds;
+using testkit::PtyTerminal;
 using namespace std::chrono_literals;
 
 constexpr const char* kDown = "\x1b[B";
@@ -42,14 +42,14 @@ void TagOnList(PtyTerminal& terminal, std::string_view title,
   Expect(terminal,
          terminal.WaitUntil(
              [&] {
-               return testing::ListHighlightOn(terminal.screen(), kFirstEntryRow,
+               return testkit::ListHighlightOn(terminal.screen(), kFirstEntryRow,
                                                kFirstEntryRow + 1);
              },
              kPatience),
          "the list's highlight");
   for (std::string_view key : keys) {
     Expect(terminal,
-           testing::SendAndAwaitChange(terminal, key, kFirstEntryRow, kLastEntryRow, kPatience),
+           testkit::SendAndAwaitChange(terminal, key, kFirstEntryRow, kLastEntryRow, kPatience),
            "a key's effect");
   }
   terminal.Send("\r");
@@ -58,7 +58,7 @@ void TagOnList(PtyTerminal& terminal, std::string_view title,
 }  // namespace
 
 EndToEndResult RunEndToEnd(const std::filesystem::path& folder, bool journal) {
-  testing::SpawnOptions options;
+  testkit::SpawnOptions options;
   options.directory = folder.string();
   options.environment = {"PATH=/nonexistent"};
   if (journal) {
@@ -86,8 +86,8 @@ EndToEndResult RunEndToEnd(const std::filesystem::path& folder, bool journal) {
   std::string line = program.screen().RowText(12);
   result.records_updated = std::stoll(line.substr(line.find(" - ") + 3));
   program.Send("x");  // ends the closing pause
-  std::optional<testing::ExitStatus> status = program.WaitForExit(kPatience);
-  if (status != testing::ExitStatus{0, 0}) {
+  std::optional<testkit::ExitStatus> status = program.WaitForExit(kPatience);
+  if (status != testkit::ExitStatus{0, 0}) {
     throw std::runtime_error("the program did not end normally");
   }
   result.terminal_bytes = program.output().size() - seen;

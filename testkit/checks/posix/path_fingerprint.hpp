@@ -10,7 +10,7 @@
 
 #include "testkit/boards/file_bytes.hpp"
 
-namespace veltra::testing {
+namespace veltra::testkit {
 
 inline std::string PathFingerprint(const std::filesystem::path& path) {
   struct stat found {};
@@ -22,4 +22,4 @@ inline std::string PathFingerprint(const std::filesystem::path& path) {
   return print;
 }
 
-}  // namespace veltra::testing
+}  // namespace veltra::testkit

@@ -16,7 +16,7 @@
 #include <stdexcept>
 #include <system_error>
 
-namespace veltra::testing {
+namespace veltra::testkit {
 
 namespace {
 
@@ -490,4 +490,4 @@ std::optional<ExitStatus> PtyTerminal::WaitForExitWithoutReading(Milliseconds ti
   return exit_;
 }
 
-}  // namespace veltra::testing
+}  // namespace veltra::testkit

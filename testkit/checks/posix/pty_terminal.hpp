@@ -17,7 +17,7 @@
 struct VTerm;
 struct VTermScreen;
 
-namespace veltra::testing {
+namespace veltra::testkit {
 
 using std::chrono_literals::operator""ms;
 using Milliseconds = std::chrono::milliseconds;
@@ -168,4 +168,4 @@ class PtyTerminal {
   std::string output_;
 };
 
-}  // namespace veltra::testing
+}  // namespace veltra::testkit

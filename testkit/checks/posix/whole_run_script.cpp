@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-namespace veltra::testing {
+namespace veltra::testkit {
 
 namespace {
 
@@ -140,4 +140,4 @@ bool SendAndAwaitChange(PtyTerminal& terminal, std::string_view key, int first, 
   return ::testing::AssertionSuccess();
 }
 
-}  // namespace veltra::testing
+}  // namespace veltra::testkit

@@ -14,7 +14,7 @@
 #include "testkit/boards/board_builder.hpp"
 #include "testkit/checks/posix/pty_terminal.hpp"
 
-namespace veltra::testing {
+namespace veltra::testkit {
 
 // Three levels (New User 10, Normal 20, Sysop 99) and four users: JOHN DOE (Normal, Xmodem),
 // JANE ROE (Normal, Ymodem), SYSOP (Sysop, Xmodem) and NEWBIE (New User, UNKNOWN).
@@ -54,4 +54,4 @@ bool SendAndAwaitChange(PtyTerminal& terminal, std::string_view key, int first, 
                                                 std::span<const std::size_t> records,
                                                 std::uint8_t code);
 
-}  // namespace veltra::testing
+}  // namespace veltra::testkit

@@ -30,7 +30,7 @@
 #include "testkit/state_folder.hpp"
 #include "testkit/summary_text.hpp"
 
-namespace veltra::testing {
+namespace veltra::testkit {
 namespace {
 
 namespace layout = board_layout;
@@ -402,7 +402,7 @@ TEST(JournaledRun, AnUndoOfANamedJournalThatFailsSaysHowToFinishIt) {
 
 // The journal as the program wrote journals before: the first version, no users, no blocks.
 std::string FirstVersionOf(const journal::ReadJournal& read) {
-  return testing::FirstVersionJournal(read.header, read.changes);
+  return testkit::FirstVersionJournal(read.header, read.changes);
 }
 
 // The journal as the second version wrote it: its entries name their users by FNV-1a of the
@@ -420,7 +420,7 @@ std::string SecondVersionOf(const journal::ReadJournal& read, const std::string&
     change.user = journal::UserCheck(header, name);
     change.user_key.reset();
   }
-  return testing::SecondVersionJournal(header, changes, true);
+  return testkit::SecondVersionJournal(header, changes, true);
 }
 
 // A journal of the second version still takes its run back, under its entries' user checks: a
@@ -803,4 +803,4 @@ TEST(RunSummary, SaysWhichFolderADriveLetterWasTakenFor) {
 }
 
 }  // namespace
-}  // namespace veltra::testing
+}  // namespace veltra::testkit

@@ -36,7 +36,7 @@ TEST(DosPaths, ParsesDrivesRootsAndBothSeparators) {
 }
 
 TEST(DosPaths, WalksEachComponentIgnoringCaseButPrefersTheExactName) {
-  testing::TemporaryFolder folder;
+  testkit::TemporaryFolder folder;
   Touch(folder.path() / "Wildcat" / "allusers.dat");
   Touch(folder.path() / "Wildcat" / "Both.dat");
   Touch(folder.path() / "Wildcat" / "BOTH.DAT");
@@ -61,7 +61,7 @@ TEST(DosPaths, WalksEachComponentIgnoringCaseButPrefersTheExactName) {
 }
 
 TEST(DosPaths, DriveRootIsTheNearestAncestorHoldingTheName) {
-  testing::TemporaryFolder folder;
+  testkit::TemporaryFolder folder;
   fs::path drive = folder.path() / "drive_c";
   Touch(drive / "WILDCAT" / "ALLUSERS.DAT");
   Touch(drive / "WILDCAT" / "sub" / "WILDCAT" / "OTHER.DAT");

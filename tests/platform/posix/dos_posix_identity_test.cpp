@@ -19,7 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // A scratch folder with the DOS services over POSIX started in it.
-struct Scratch : testing::DosFolder {
+struct Scratch : testkit::DosFolder {
   static std::string Lower(std::string name) {
     for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return name;

@@ -21,7 +21,7 @@ struct RecordingHandler : CriticalErrorHandler {
   std::vector<std::uint8_t> codes;
 };
 
-using DosPosixTest = testing::DosFolderTest;
+using DosPosixTest = testkit::DosFolderTest;
 
 TEST_F(DosPosixTest, HandlesReadWriteAndSeekWithSixtyFourBitOffsets) {
   WriteFile("allusers.dat", "0123456789");

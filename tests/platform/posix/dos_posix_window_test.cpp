@@ -32,7 +32,7 @@ std::string Pattern() {
 
 // ALLUSERS.DAT of three pages of the pattern, open for reading and writing, on what the DOS
 // services take for a local disk, whatever holds the test's folder.
-class DosPosixWindowTest : public testing::DosFolderTest {
+class DosPosixWindowTest : public testkit::DosFolderTest {
  protected:
   void SetUp() override {
     dos.SetFileSystemProbe([](int) { return FileSystemKind::kLocal; });
@@ -86,7 +86,7 @@ TEST_P(DosPosixSwapTest, ASwapChangesTheByteOnlyWhenItHoldsTheValueExpected) {
 
   std::string expected = bytes;
   expected[static_cast<std::size_t>(at)] = '#';
-  EXPECT_EQ(testing::ReadFileBytes(Here("allusers.dat")), expected);
+  EXPECT_EQ(testkit::ReadFileBytes(Here("allusers.dat")), expected);
 }
 
 TEST_F(DosPosixWindowTest, AWindowOfAFileOpenedForReadingIsNeverWritten) {
@@ -98,7 +98,7 @@ TEST_F(DosPosixWindowTest, AWindowOfAFileOpenedForReadingIsNeverWritten) {
   SwapOutcome outcome = SwapOutcome::kSwapped;
   EXPECT_EQ(dos.SwapByte(window, 0, 'a', 'z', outcome), dos_error::kAccessDenied);
   dos.CloseWindow(window);
-  EXPECT_EQ(testing::ReadFileBytes(Here("allusers.dat")), Pattern());
+  EXPECT_EQ(testkit::ReadFileBytes(Here("allusers.dat")), Pattern());
 }
 
 // Where the file lies decides how its window is made: mapped on a local disk, so that a byte
@@ -139,7 +139,7 @@ TEST_F(DosPosixWindowTest, TheFileSystemDecidesBetweenAMappingAndPositionedWrite
     dos.CloseWindow(window);
     std::string expected = Pattern();
     expected.replace(10, 3, "#=Z");
-    EXPECT_TRUE(testing::ReadFileBytes(Here("allusers.dat")) == expected);
+    EXPECT_TRUE(testkit::ReadFileBytes(Here("allusers.dat")) == expected);
   }
 }
 

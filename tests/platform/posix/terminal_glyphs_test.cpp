@@ -85,7 +85,7 @@ TEST_F(AllGlyphs, Utf8SendsEachGlyphAsItsCharacter) {
     EXPECT_EQ(cells[code].bytes, cp437::Utf8(static_cast<std::uint8_t>(code))) << code;
     EXPECT_FALSE(cells[code].line_drawing) << code;
   }
-  testing::VirtualScreen terminal(25, 80);
+  testkit::VirtualScreen terminal(25, 80);
   terminal.Feed(frame);
   EXPECT_EQ(terminal.Cell(1 + (0xC9) / 80, 1 + (0xC9) % 80).glyph, "╔");
 }
@@ -122,7 +122,7 @@ TEST(Cp437Terminal, ABoardTextWithAC1ByteNeitherHidesTextNorShiftsTheFrame) {
   TerminalScreen screen(ColourOutput::kColour, GlyphTable(Charset::kCp437, LineDrawing{}));
   std::string frame = screen.Frame(machine);
   for (unsigned char byte : frame) EXPECT_FALSE(byte >= 0x80 && byte <= 0x9F) << int(byte);
-  testing::VirtualScreen terminal(25, 80, false);
+  testkit::VirtualScreen terminal(25, 80, false);
   terminal.Feed(frame);
   std::string shown;
   for (int column = 2; column <= 8; ++column) shown += terminal.Cell(1, column).glyph;
@@ -154,7 +154,7 @@ TEST_F(AllGlyphs, AsciiDrawsBoxesWithTheTerminalsLinesAndNothingElseButAscii) {
     EXPECT_EQ(cells[e.code].line_drawing, e.line_drawing) << e.code;
   }
   // A Latin-1 terminal shows them as the frame's lines and as letters.
-  testing::VirtualScreen terminal(25, 80, false);
+  testkit::VirtualScreen terminal(25, 80, false);
   terminal.Feed(frame);
   EXPECT_EQ(terminal.Cell(1 + (0xC9) / 80, 1 + (0xC9) % 80).glyph, "┌");
   EXPECT_EQ(terminal.Cell(1 + (0xCD) / 80, 1 + (0xCD) % 80).glyph, "─");

@@ -64,7 +64,7 @@ TEST_F(RendererTest, ControlBytesOfTheBoardShowAsPcGlyphs) {
   for (unsigned char byte : WithoutSequences(frame)) {
     EXPECT_TRUE(byte >= 0x20 && byte != 0x7F) << "raw byte " << int(byte);
   }
-  testing::VirtualScreen terminal(25, 80);
+  testkit::VirtualScreen terminal(25, 80);
   terminal.Feed(frame);
   EXPECT_TRUE(terminal.RowText(3).starts_with(" ♦☺←[2J•◘◙♪⌂¢ ")) << terminal.RowText(3);
   EXPECT_EQ(terminal.RowText(1), std::string(80, ' '));
@@ -98,7 +98,7 @@ TEST(SelectAttribute, MapsThePcColoursAndBlink) {
 
 // Whatever video memory holds, the terminal ends up showing it, frame after frame.
 TEST_F(RendererTest, TheTerminalShowsVideoMemoryAfterEveryFrame) {
-  testing::VirtualScreen terminal(25, 80);
+  testkit::VirtualScreen terminal(25, 80);
   std::mt19937 random(7);
   auto expect_same = [&] {
     for (int row = 1; row <= 25; ++row) {
@@ -139,7 +139,7 @@ TEST_F(RendererTest, A24RowTerminalGetsNothingOfRow25) {
   screen.SetVisibleArea(24, 80);
   Put(machine, 25, 1, 0xC8, 0x1B);
   machine.cursor() = {25, 10, true};
-  testing::VirtualScreen terminal(24, 80);
+  testkit::VirtualScreen terminal(24, 80);
   terminal.Feed(screen.Frame(machine));
   EXPECT_EQ(terminal.cursor_row(), 24);
   EXPECT_EQ(terminal.cursor_column(), 10);
@@ -160,12 +160,12 @@ TEST_F(RendererTest, ForgettingTheTerminalRepaintsEveryCell) {
 namespace veltra::platform {
 namespace {
 
-::testing::AssertionResult SameScreens(const testing::VirtualScreen& got,
-                                       const testing::VirtualScreen& wanted) {
+::testing::AssertionResult SameScreens(const testkit::VirtualScreen& got,
+                                       const testkit::VirtualScreen& wanted) {
   for (int row = 1; row <= 25; ++row) {
     for (int column = 1; column <= 80; ++column) {
-      testing::ScreenCell a = got.Cell(row, column);
-      testing::ScreenCell b = wanted.Cell(row, column);
+      testkit::ScreenCell a = got.Cell(row, column);
+      testkit::ScreenCell b = wanted.Cell(row, column);
       if (a.glyph != b.glyph || a.foreground != b.foreground || a.background != b.background ||
           a.blink != b.blink || a.bold != b.bold || a.reverse != b.reverse) {
         return ::testing::AssertionFailure() << "cell " << row << "," << column << " shows "
@@ -209,7 +209,7 @@ TEST(CutFrames, WhereverTheTerminalStopsTheNextFrameCatchesUp) {
     scribble(40);
 
     TerminalScreen reference(ColourOutput::kColour, GlyphTable(charset, vt100_lines));
-    testing::VirtualScreen wanted(25, 80);
+    testkit::VirtualScreen wanted(25, 80);
     for (const Machine* state : {&first, &second, &machine}) wanted.Feed(reference.Frame(*state));
 
     TerminalScreen probe(ColourOutput::kColour, GlyphTable(charset, vt100_lines));
@@ -218,7 +218,7 @@ TEST(CutFrames, WhereverTheTerminalStopsTheNextFrameCatchesUp) {
     ASSERT_GT(cut_frame_size, 100u);
     for (std::size_t taken = 0; taken <= cut_frame_size; ++taken) {
       TerminalScreen screen(ColourOutput::kColour, GlyphTable(charset, vt100_lines));
-      testing::VirtualScreen terminal(25, 80);
+      testkit::VirtualScreen terminal(25, 80);
       terminal.Feed(screen.Frame(first));
       std::string cut = screen.Frame(second);
       terminal.Feed(std::string_view(cut).substr(0, taken));

@@ -21,7 +21,7 @@
 namespace veltra {
 namespace {
 
-class DosWindowsTest : public testing::DosFolderTest {
+class DosWindowsTest : public testkit::DosFolderTest {
  protected:
   int OpenResult(platform::Dos& dos, std::string_view name, std::uint8_t mode) {
     std::uint16_t handle = 0;
@@ -203,7 +203,7 @@ TEST_F(DosWindowsTest, PositionedTransfersReadTheEndAsShort) {
   ASSERT_EQ(dos.WriteAt(handle, 1, std::string_view("Z"), moved), 0);
   EXPECT_EQ(dos.Commit(handle), 0);
   EXPECT_EQ(dos.Close(handle), 0);
-  EXPECT_EQ(testing::ReadFileBytes(Here("DATA.DAT")), "aZcdef");
+  EXPECT_EQ(testkit::ReadFileBytes(Here("DATA.DAT")), "aZcdef");
 }
 
 // The pass asks again and again whether the user file's name leads to the open file: the
@@ -263,7 +263,7 @@ TEST_F(DosWindowsTest, TheOpenUserFileStaysButItsFolderMayMove) {
   EXPECT_FALSE(::MoveFileExW(user_file.c_str(), Here("BOARD\\AWAY.DAT").wstring().c_str(), 0));
   EXPECT_FALSE(::DeleteFileW(user_file.c_str()));
   EXPECT_TRUE(names_it());
-  EXPECT_EQ(testing::ReadFileBytes(Here("BOARD\\ALLUSERS.DAT")), "records");
+  EXPECT_EQ(testkit::ReadFileBytes(Here("BOARD\\ALLUSERS.DAT")), "records");
   if (::MoveFileExW(Here("BOARD").wstring().c_str(), Here("OLD").wstring().c_str(), 0)) {
     EXPECT_FALSE(names_it());  // no file has the name now
     WriteFile("BOARD\\ALLUSERS.DAT", "records");

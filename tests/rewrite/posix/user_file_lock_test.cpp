@@ -23,7 +23,7 @@
 #include "testkit/state_folder.hpp"
 #include "testkit/summary_text.hpp"
 
-namespace veltra::testing {
+namespace veltra::testkit {
 namespace {
 
 namespace fs = std::filesystem;
@@ -272,4 +272,4 @@ TEST(UserFileLock, OnlyRunsThatMayWriteTheUserFileTakeIt) {
 }
 
 }  // namespace
-}  // namespace veltra::testing
+}  // namespace veltra::testkit

@@ -21,7 +21,7 @@
 #include "testkit/checks/mixed_board.hpp"
 #include "testkit/state_folder.hpp"
 
-namespace veltra::testing {
+namespace veltra::testkit {
 namespace {
 
 namespace fs = std::filesystem;
@@ -122,4 +122,4 @@ TEST_F(FaultSweep, AFailureAtAnyCallLeavesTheFileAsItWasOrUndoable) {
 }
 
 }  // namespace
-}  // namespace veltra::testing
+}  // namespace veltra::testkit

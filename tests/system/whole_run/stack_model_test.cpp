@@ -35,7 +35,7 @@
 #include "testkit/checks/user_records.hpp"
 #include "testkit/state_folder.hpp"
 
-namespace veltra::testing {
+namespace veltra::testkit {
 namespace {
 
 namespace fs = std::filesystem;
@@ -596,4 +596,4 @@ TEST(StackModel, AnIncompleteUndoOfAJournalSetAsideStopsNoBareUndo) {
 }
 
 }  // namespace
-}  // namespace veltra::testing
+}  // namespace veltra::testkit

@@ -27,7 +27,7 @@
 #include "testkit/checks/mixed_board.hpp"
 #include "testkit/state_folder.hpp"
 
-namespace veltra::testing {
+namespace veltra::testkit {
 namespace {
 
 namespace fs = std::filesystem;
@@ -703,4 +703,4 @@ INSTANTIATE_TEST_SUITE_P(UserFiles, WholeRun, ::testing::ValuesIn(kPlaces),
                          [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace
-}  // namespace veltra::testing
+}  // namespace veltra::testkit

@@ -18,7 +18,7 @@
 #include "testkit/posix/process_run.hpp"
 #include "testkit/summary_text.hpp"
 
-namespace veltra::testing {
+namespace veltra::testkit {
 namespace {
 
 namespace fs = std::filesystem;
@@ -271,4 +271,4 @@ TEST(CommandLineHelp, FailsWhenItsOutputCannotBeWritten) {
 }
 
 }  // namespace
-}  // namespace veltra::testing
+}  // namespace veltra::testkit

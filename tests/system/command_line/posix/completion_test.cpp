@@ -17,7 +17,7 @@
 #include "testkit/boards/scratch_folder.hpp"
 #include "testkit/posix/process_run.hpp"
 
-namespace veltra::testing {
+namespace veltra::testkit {
 namespace {
 
 namespace fs = std::filesystem;
@@ -116,4 +116,4 @@ TEST_F(Completion, OffersTheOptionsTheProgramHas) {
 }
 
 }  // namespace
-}  // namespace veltra::testing
+}  // namespace veltra::testkit

@@ -16,7 +16,7 @@
 #include "testkit/boards/scratch_folder.hpp"
 #include "testkit/posix/process_run.hpp"
 
-namespace veltra::testing {
+namespace veltra::testkit {
 namespace {
 
 namespace fs = std::filesystem;
@@ -117,4 +117,4 @@ TEST(ManualPageDiagnostics, ExplainEveryReportedNumber) {
 }
 
 }  // namespace
-}  // namespace veltra::testing
+}  // namespace veltra::testkit

@@ -12,7 +12,7 @@
 #include "testkit/checks/posix/whole_run_script.hpp"
 #include "testkit/summary_text.hpp"
 
-namespace veltra::testing {
+namespace veltra::testkit {
 namespace {
 
 TEST(FullRunInATerminal, FromTheTitleBoxToTheCompletionLine) {
@@ -51,4 +51,4 @@ TEST(FullRunInATerminal, FromTheTitleBoxToTheCompletionLine) {
 }
 
 }  // namespace
-}  // namespace veltra::testing
+}  // namespace veltra::testkit

@@ -11,7 +11,7 @@
 
 #include "testkit/checks/posix/pty_terminal.hpp"
 
-namespace veltra::testing {
+namespace veltra::testkit {
 namespace {
 
 // How long the program waits for a stalled terminal to take its last bytes.
@@ -284,4 +284,4 @@ INSTANTIATE_TEST_SUITE_P(StopSignals, StalledTerminal, ::testing::Values(SIGTERM
                          });
 
 }  // namespace
-}  // namespace veltra::testing
+}  // namespace veltra::testkit

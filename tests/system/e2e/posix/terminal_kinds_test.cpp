@@ -14,7 +14,7 @@
 #include "testkit/checks/posix/pty_terminal.hpp"
 #include "testkit/checks/posix/whole_run_script.hpp"
 
-namespace veltra::testing {
+namespace veltra::testkit {
 namespace {
 
 struct TerminalKind {
@@ -159,4 +159,4 @@ INSTANTIATE_TEST_SUITE_P(TermAndLocale, OnEveryTerminal,
                          });
 
 }  // namespace
-}  // namespace veltra::testing
+}  // namespace veltra::testkit

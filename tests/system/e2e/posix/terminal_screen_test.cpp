@@ -13,7 +13,7 @@
 #include "testkit/checks/posix/pty_terminal.hpp"
 #include "testkit/summary_text.hpp"
 
-namespace veltra::testing {
+namespace veltra::testkit {
 namespace {
 
 std::string Repeat(const std::string& glyph, int times) {
@@ -214,4 +214,4 @@ TEST_F(Veltra, ArgumentsAreRefusedWithTheUsage) {
 }
 
 }  // namespace
-}  // namespace veltra::testing
+}  // namespace veltra::testkit

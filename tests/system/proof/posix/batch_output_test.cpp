@@ -23,8 +23,8 @@ constexpr int kUsers = 8000;
 
 // Every user is changed, and --verbose says so in a line each: far more than a pipe holds, so
 // the program is still writing when the reader has gone.
-testing::Board ManyChanges() {
-  testing::Board board;
+testkit::Board ManyChanges() {
+  testkit::Board board;
   board.AddLevel(10, "Normal");
   for (int n = 0; n < kUsers; ++n) {
     board.AddUser({.name = "USER " + std::to_string(n), .level = "Normal", .protocol = 2});
@@ -33,20 +33,20 @@ testing::Board ManyChanges() {
 }
 
 TEST(BatchOutput, AReaderThatStopsEarlyDoesNotStopThePass) {
-  testing::TemporaryFolder folder;
+  testkit::TemporaryFolder folder;
   fs::path user_file = ManyChanges().WriteTo(folder.path());
   fs::path status_file = folder.path() / "status";
   // The shell gives the program's own status to the file; head leaves after two lines.
   std::string script =
       "{ \"$0\" --board \"$1\" --levels Normal --protocols X --to Z --verbose; "
       "echo $? > \"$2\"; } | head -2 > /dev/null";
-  testing::ProcessRun run = testing::RunProcess(
+  testkit::ProcessRun run = testkit::RunProcess(
       "/bin/sh",
-      {"-c", script, testing::built::kVeltra, folder.path().string(), status_file.string()},
+      {"-c", script, testkit::built::kVeltra, folder.path().string(), status_file.string()},
       folder.path().string(), {"PATH=/usr/bin:/bin", "XDG_STATE_HOME=" + folder.path().string()});
   ASSERT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_EQ(testing::ReadFileBytes(status_file), "1\n") << run.err;
-  std::string after = testing::ReadFileBytes(user_file);
+  EXPECT_EQ(testkit::ReadFileBytes(status_file), "1\n") << run.err;
+  std::string after = testkit::ReadFileBytes(user_file);
   int changed = 0;
   for (int n = 1; n <= kUsers; ++n) {
     changed += after[static_cast<std::size_t>(n) * 512 + 411] == 9 ? 1 : 0;
@@ -63,18 +63,18 @@ TEST(BatchOutput, AReaderThatStopsEarlyDoesNotStopThePass) {
 
 // The sample board's listing, one item a line, four fields cut at tabs.
 TEST(BatchOutput, ListSplitsAtTabsAndChangesNothing) {
-  testing::TemporaryFolder folder;
-  testing::Board board;
+  testkit::TemporaryFolder folder;
+  testkit::Board board;
   board.AddLevel(20, "Normal").AddLevel(10, "New User").AddLevel(53594, "Sub\xE1");
   board.SetExternal(1, 'Z', "ZedZap");
   board.AddUser({.name = "A", .level = "Normal", .protocol = 9});
   board.AddUser({.name = "B", .level = "Normal", .protocol = 25});
   board.AddUser({.name = "C", .level = "New User", .protocol = 11});
   fs::path user_file = board.WriteTo(folder.path());
-  std::string before = testing::ReadFileBytes(user_file);
+  std::string before = testkit::ReadFileBytes(user_file);
   fs::path state = folder.path() / "state";
-  testing::ProcessRun run =
-      testing::RunProcess(testing::built::kVeltra, {"--list", "--board", folder.path().string()},
+  testkit::ProcessRun run =
+      testkit::RunProcess(testkit::built::kVeltra, {"--list", "--board", folder.path().string()},
                           "/", {"LANG=C.UTF-8", "XDG_STATE_HOME=" + state.string()});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.err, "");
@@ -94,7 +94,7 @@ TEST(BatchOutput, ListSplitsAtTabsAndChangesNothing) {
   for (const std::string& line : got) {
     EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 3) << line;
   }
-  EXPECT_TRUE(testing::ReadFileBytes(user_file) == before);
+  EXPECT_TRUE(testkit::ReadFileBytes(user_file) == before);
   EXPECT_FALSE(fs::exists(state)) << "a listing left a journal folder";
 }
 
@@ -112,18 +112,18 @@ TEST(BatchOutput, NamesAreReadInTheLocalesCharacterSet) {
                         {"LC_ALL=C", "Sub\xE1", 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.locale) + " " + c.word);
-    testing::TemporaryFolder folder;
-    testing::Board board;
+    testkit::TemporaryFolder folder;
+    testkit::Board board;
     board.AddLevel(20, "Sub\xE1").AddUser({.name = "HANS", .level = "Sub\xE1", .protocol = 2});
     fs::path user_file = board.WriteTo(folder.path());
-    std::string before = testing::ReadFileBytes(user_file);
-    testing::ProcessRun run =
-        testing::RunProcess(testing::built::kVeltra,
+    std::string before = testkit::ReadFileBytes(user_file);
+    testkit::ProcessRun run =
+        testkit::RunProcess(testkit::built::kVeltra,
                             {"--board", folder.path().string(), "--no-journal", "--levels", c.word,
                              "--protocols", "X", "--to", "Z"},
                             "/", {c.locale});
     EXPECT_EQ(run.exit_code, c.exit_code) << run.err;
-    std::string after = testing::ReadFileBytes(user_file);
+    std::string after = testkit::ReadFileBytes(user_file);
     EXPECT_EQ(after[512 + 411] == 9, c.exit_code == 0) << run.err;
   }
 }

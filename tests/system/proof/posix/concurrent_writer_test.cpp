@@ -28,14 +28,14 @@
 namespace veltra::proof {
 namespace {
 
-using testing::kMixedRecord;
-using testing::MixedBoard;
-using testing::MixedSelection;
-using testing::Operation;
-using testing::PickedRecords;
-using testing::RewrittenThrough;
-using testing::Selection;
-using testing::TypeMixedSelection;
+using testkit::kMixedRecord;
+using testkit::MixedBoard;
+using testkit::MixedSelection;
+using testkit::Operation;
+using testkit::PickedRecords;
+using testkit::RewrittenThrough;
+using testkit::Selection;
+using testkit::TypeMixedSelection;
 
 // Bytes of a user record that the selection does not read: a running board rewrites them
 // (times, counters) while the pass goes on.
@@ -63,7 +63,7 @@ std::vector<std::size_t> LostChanges(const std::string& after, const Changes& ch
 // The cases run once for each kind of file system, the DOS services told which it is.
 class ConcurrentWriter : public ::testing::TestWithParam<platform::FileSystemKind> {
  protected:
-  void OnTheFileSystem(testing::BoardRun& run) const {
+  void OnTheFileSystem(testkit::BoardRun& run) const {
     run.host_dos.SetFileSystemProbe([kind = GetParam()](int) { return kind; });
   }
 };
@@ -89,9 +89,9 @@ std::uint8_t UnpickedProtocol(const Selection& selection) {
 // that wrote two bytes, or the byte one off, would overwrite a neighbour; one that wrote the
 // byte without a look at it just before would overwrite the node's protocol.
 TEST_P(ConcurrentWriter, AByteChangedBetweenTheReadAndTheRewriteOfARecordStays) {
-  testing::BoardRun run;
+  testkit::BoardRun run;
   OnTheFileSystem(run);
-  testing::Board board = MixedBoard();
+  testkit::Board board = MixedBoard();
   const std::vector<std::int64_t> picked =
       PickedRecords(board.UserFileBytes(), kMixedRecord, MixedSelection());
   const char other = static_cast<char>(UnpickedProtocol(MixedSelection()));
@@ -204,8 +204,8 @@ constexpr std::size_t kRecord = 512;
 // sample selection picks, and the keys of that selection typed.
 struct SampleBoardRun {
   SampleBoardRun()
-      : run(true, testing::FolderPlace::kMemoryIfPossible),
-        user_file(run.Write(testing::SampleBoard({.users = kSanitized ? 20'000 : 100'000}))),
+      : run(true, testkit::FolderPlace::kMemoryIfPossible),
+        user_file(run.Write(testkit::SampleBoard({.users = kSanitized ? 20'000 : 100'000}))),
         before(run.before),
         picked(PickedRecords(before, kRecord, selection)) {
     run.TagInList({1, 2});  // New User, Normal
@@ -213,7 +213,7 @@ struct SampleBoardRun {
     run.Choose('z');
   }
 
-  testing::BoardRun run;
+  testkit::BoardRun run;
   std::filesystem::path user_file;
   const std::string before;
   const Selection selection = SampleSelection();
@@ -225,7 +225,7 @@ constexpr int kWritesWhileHeld = 1000;
 TEST_P(ConcurrentWriter, ChangesMadeByTheBoardDuringThePassAreAllKept) {
   SampleBoardRun sample;
   OnTheFileSystem(sample.run);
-  testing::BoardRun& run = sample.run;
+  testkit::BoardRun& run = sample.run;
   const std::filesystem::path& user_file = sample.user_file;
   const std::string& before = sample.before;
   const Selection& selection = sample.selection;
@@ -256,9 +256,9 @@ TEST_P(ConcurrentWriter, ChangesMadeByTheBoardDuringThePassAreAllKept) {
   }
   EXPECT_EQ(status, 0);
   EXPECT_EQ(
-      testing::Trimmed(run.scripted.Row(12)),
+      testkit::Trimmed(run.scripted.Row(12)),
       "Operation is complete - " + std::to_string(picked.size()) + " user records were updated.");
-  std::string after = testing::ReadFileBytes(user_file);
+  std::string after = testkit::ReadFileBytes(user_file);
   EXPECT_GE(writer.writes(), kWritesWhileHeld);
   EXPECT_EQ(LostChanges(after, changes), std::vector<std::size_t>{});
   EXPECT_TRUE(
@@ -276,7 +276,7 @@ TEST_P(ConcurrentWriter, ChangesMadeByTheBoardDuringThePassAreAllKept) {
 TEST(ConcurrentWriterOnALocalDisk, AnotherNodeWritingTheSameProtocolBytesKeepsEveryOneOfThem) {
   SampleBoardRun sample;
   sample.run.host_dos.SetFileSystemProbe([](int) { return platform::FileSystemKind::kLocal; });
-  testing::BoardRun& run = sample.run;
+  testkit::BoardRun& run = sample.run;
   const std::filesystem::path& user_file = sample.user_file;
   const Selection& selection = sample.selection;
   const std::vector<std::int64_t>& picked = sample.picked;
@@ -305,7 +305,7 @@ TEST(ConcurrentWriterOnALocalDisk, AnotherNodeWritingTheSameProtocolBytesKeepsEv
   EXPECT_EQ(run.Run(), 0);
   ASSERT_EQ(node.Join(), 0);
 
-  const std::string after = testing::ReadFileBytes(user_file);
+  const std::string after = testkit::ReadFileBytes(user_file);
   std::vector<std::int64_t> overwritten;
   std::string expected = sample.before;
   for (std::int64_t n : picked) {

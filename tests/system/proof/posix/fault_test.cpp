@@ -21,39 +21,39 @@
 namespace veltra::proof {
 namespace {
 
-using testing::AfterDeviceError;
-using testing::Board;
-using testing::BoardRun;
-using testing::DecodeUser;
-using testing::FileErrorLine;
-using testing::kMixedRecord;
-using testing::kMixedUsers;
-using testing::kPassOpen;
-using testing::MixedBoard;
-using testing::MixedSelection;
-using testing::Operation;
-using testing::PickedRecords;
-using testing::ReadsBeforeUserFile;
-using testing::RewrittenThrough;
-using testing::Trimmed;
-using testing::TypeMixedSelection;
-using testing::UserFields;
+using testkit::AfterDeviceError;
+using testkit::Board;
+using testkit::BoardRun;
+using testkit::DecodeUser;
+using testkit::FileErrorLine;
+using testkit::kMixedRecord;
+using testkit::kMixedUsers;
+using testkit::kPassOpen;
+using testkit::MixedBoard;
+using testkit::MixedSelection;
+using testkit::Operation;
+using testkit::PickedRecords;
+using testkit::ReadsBeforeUserFile;
+using testkit::RewrittenThrough;
+using testkit::Trimmed;
+using testkit::TypeMixedSelection;
+using testkit::UserFields;
 namespace dos_error = platform::dos_error;
 namespace device_error = platform::device_error;
 
 // How a fault is set on the DOS services: on the given call of the operation.
-using Inject = std::function<void(testing::FaultyDos&, int call)>;
+using Inject = std::function<void(testkit::FaultyDos&, int call)>;
 
 Inject Refused(Operation operation, platform::DosError error) {
-  return [=](testing::FaultyDos& dos, int call) { dos.FailNth(operation, call, error); };
+  return [=](testkit::FaultyDos& dos, int call) { dos.FailNth(operation, call, error); };
 }
 Inject DeviceError(Operation operation, std::uint8_t code,
                    AfterDeviceError after = AfterDeviceError::kRequestSucceeds) {
   return
-      [=](testing::FaultyDos& dos, int call) { dos.DeviceErrorNth(operation, call, code, after); };
+      [=](testkit::FaultyDos& dos, int call) { dos.DeviceErrorNth(operation, call, code, after); };
 }
 Inject NothingMoved(Operation operation) {
-  return [=](testing::FaultyDos& dos, int call) { dos.ShortTransferNth(operation, call, 0); };
+  return [=](testkit::FaultyDos& dos, int call) { dos.ShortTransferNth(operation, call, 0); };
 }
 
 // The picked records of the mixed board, in file order.
@@ -93,7 +93,7 @@ TEST(Faults, AReadOnlyUserFileIsRefusedBeforeAnyRecordIsRead) {
   std::filesystem::permissions(run.user_file, std::filesystem::perms::owner_read |
                                                   std::filesystem::perms::group_read |
                                                   std::filesystem::perms::others_read);
-  run.before = testing::ReadFileBytes(run.user_file);
+  run.before = testkit::ReadFileBytes(run.user_file);
   int reads_at_open = -1;
   const int check_open = kPassOpen - 1;
   run.faulty.BeforeNth(Operation::kOpen, check_open,
@@ -113,16 +113,16 @@ TEST(Faults, AReadOnlyUserFileIsRefusedBeforeAnyRecordIsRead) {
 }
 
 // How a fault of the disk is set on the DOS services: on every read that takes in a byte.
-using InjectAt = std::function<void(testing::FaultyDos&, std::int64_t offset)>;
+using InjectAt = std::function<void(testkit::FaultyDos&, std::int64_t offset)>;
 
 InjectAt RefusedAt(platform::DosError error) {
-  return [=](testing::FaultyDos& dos, std::int64_t offset) {
+  return [=](testkit::FaultyDos& dos, std::int64_t offset) {
     dos.FailCovering(Operation::kRead, "ALLUSERS.DAT", offset, error);
   };
 }
 InjectAt DeviceErrorAt(std::uint8_t code,
                        AfterDeviceError after = AfterDeviceError::kRequestSucceeds) {
-  return [=](testing::FaultyDos& dos, std::int64_t offset) {
+  return [=](testkit::FaultyDos& dos, std::int64_t offset) {
     dos.DeviceErrorCovering(Operation::kRead, "ALLUSERS.DAT", offset, code, after);
   };
 }
@@ -207,7 +207,7 @@ void ExpectProgressShows(const BoardRun& run, std::int64_t record) {
   UserFields user = DecodeUser(
       std::string_view(run.before).substr(static_cast<std::size_t>(record) * kMixedRecord));
   std::string number = std::to_string(record);
-  const testing::ScriptedProgram& screen = run.scripted;
+  const testkit::ScriptedProgram& screen = run.scripted;
   EXPECT_EQ(screen.Text(12, 24, 39 + static_cast<int>(number.size())), " Record Number: " + number);
   EXPECT_EQ(screen.Text(14, 24, 69), "   User's Name: " + Padded(user.name, 30));
   EXPECT_EQ(screen.Text(16, 24, 49), "Security Level: " + Padded(user.level, 10));

@@ -20,14 +20,14 @@
 namespace veltra::proof {
 namespace {
 
-using testing::Board;
-using testing::BoardRun;
-using testing::Operation;
-using testing::PickedRecords;
-using testing::RewrittenThrough;
-using testing::Selection;
-using testing::Trimmed;
-namespace layout = testing::board_layout;
+using testkit::Board;
+using testkit::BoardRun;
+using testkit::Operation;
+using testkit::PickedRecords;
+using testkit::RewrittenThrough;
+using testkit::Selection;
+using testkit::Trimmed;
+namespace layout = testkit::board_layout;
 
 constexpr std::size_t kRecord = 512;
 constexpr std::uint8_t kXmodem = 2;
@@ -81,7 +81,7 @@ const Selection kNormal = Picking({"Normal"});
 
 std::size_t UserField(int n, std::size_t field) {
   return static_cast<std::size_t>(
-             testing::UserRecordOffset(static_cast<std::uint64_t>(n), kRecord)) +
+             testkit::UserRecordOffset(static_cast<std::uint64_t>(n), kRecord)) +
          field;
 }
 

@@ -25,9 +25,9 @@
 namespace veltra::proof {
 namespace {
 
-using testing::LastRewritten;
-using testing::PickedRecords;
-using testing::RewrittenThrough;
+using testkit::LastRewritten;
+using testkit::PickedRecords;
+using testkit::RewrittenThrough;
 
 using namespace std::chrono_literals;
 
@@ -39,7 +39,7 @@ class InterruptedPass : public ::testing::Test {
  protected:
   void SetUp() override {
     user_file_ = WriteSampleBoard(folder_.path(), kUsers);
-    pristine_ = testing::ReadFileBytes(user_file_);
+    pristine_ = testkit::ReadFileBytes(user_file_);
     picked_ = PickedRecords(pristine_, kRecord, SampleSelection());
     ASSERT_GT(picked_.size(), 500u);
   }
@@ -54,9 +54,9 @@ class InterruptedPass : public ::testing::Test {
   // Runs to the menu, starts the pass and, once the program is held at `record`, sends the
   // signal and lets it go on; returns how the program ended, and leaves the file's state to
   // the caller. `ended` is shown the terminal once the program has ended.
-  std::optional<testing::ExitStatus> SignalledPass(
+  std::optional<testkit::ExitStatus> SignalledPass(
       int signal_number, std::int64_t record,
-      const std::function<void(const testing::PtyTerminal&)>& ended = {}) {
+      const std::function<void(const testkit::PtyTerminal&)>& ended = {}) {
     Restore();
     TerminalSession session(folder_.path(), record);
     EXPECT_TRUE(session.ReachMenu());
@@ -67,7 +67,7 @@ class InterruptedPass : public ::testing::Test {
     }
     session.terminal().Signal(signal_number);
     session.terminal().Release();
-    std::optional<testing::ExitStatus> status = session.terminal().WaitForExit(10000ms);
+    std::optional<testkit::ExitStatus> status = session.terminal().WaitForExit(10000ms);
     if (ended) ended(session.terminal());
     if (signal_number != SIGKILL) {
       EXPECT_TRUE(session.terminal().ModesAsFound());
@@ -78,12 +78,12 @@ class InterruptedPass : public ::testing::Test {
 
   // The file holds every picked record up to `through` rewritten and none after it.
   void ExpectRewrittenThrough(std::int64_t through) const {
-    std::string after = testing::ReadFileBytes(user_file_);
+    std::string after = testkit::ReadFileBytes(user_file_);
     EXPECT_TRUE(RewrittenThrough(pristine_, after, kRecord, SampleSelection(), through));
     EXPECT_EQ(LastRewritten(pristine_, after, kRecord), LastPickedBefore(picked_, through + 1));
   }
 
-  testing::TemporaryFolder folder_{testing::FolderPlace::kMemoryIfPossible};
+  testkit::TemporaryFolder folder_{testkit::FolderPlace::kMemoryIfPossible};
   std::filesystem::path user_file_;
   std::string pristine_;
   std::vector<std::int64_t> picked_;
@@ -95,14 +95,14 @@ TEST_F(InterruptedPass, KilledAnywhereInThePassTheFileHoldsOnlyWholeRewrites) {
   std::string seed;
   for (std::int64_t record : RecordsToHoldAt(picked_, kUsers, 4, seed)) {
     SCOPED_TRACE("SIGKILL at record " + std::to_string(record) + "; " + seed);
-    EXPECT_EQ(SignalledPass(SIGKILL, record), (testing::ExitStatus{-1, SIGKILL}));
+    EXPECT_EQ(SignalledPass(SIGKILL, record), (testkit::ExitStatus{-1, SIGKILL}));
     ExpectRewrittenThrough(record - 1);
     if (HasFailure()) break;
   }
 }
 
 // The record number the progress display shows, 0 when the pass has not shown one.
-std::int64_t ShownRecordNumber(const testing::VirtualScreen& screen) {
+std::int64_t ShownRecordNumber(const testkit::VirtualScreen& screen) {
   std::string row = screen.Text();
   std::size_t label = row.find("Record Number: ");
   if (label == std::string::npos) return 0;
@@ -120,10 +120,10 @@ TEST_F(InterruptedPass, StoppedBySigtermThePassEndsAfterTheRecordInHand) {
     SCOPED_TRACE("SIGTERM at record " + std::to_string(record) + "; " + seed);
     std::int64_t in_hand = -1;
     EXPECT_EQ(SignalledPass(SIGTERM, record,
-                            [&](const testing::PtyTerminal& terminal) {
+                            [&](const testkit::PtyTerminal& terminal) {
                               in_hand = ShownRecordNumber(terminal.screen());
                             }),
-              (testing::ExitStatus{128 + SIGTERM, 0}));
+              (testkit::ExitStatus{128 + SIGTERM, 0}));
     // The display shows the records that hold a user: the last of them up to the one held at.
     EXPECT_LE(in_hand, record);
     EXPECT_GE(in_hand, LastPickedBefore(picked_, record + 1));
@@ -143,7 +143,7 @@ TEST_F(InterruptedPass, KeysTypedDuringThePassDoNotStopIt) {
   ASSERT_TRUE(session.terminal().WaitUntilHeld());
   session.terminal().Send("\x03x");
   session.terminal().Release();
-  EXPECT_EQ(session.terminal().WaitForExit(20000ms), (testing::ExitStatus{0, 0}));
+  EXPECT_EQ(session.terminal().WaitForExit(20000ms), (testkit::ExitStatus{0, 0}));
   EXPECT_NE(session.terminal().screen().Text().find("Operation is complete - " +
                                                     std::to_string(picked_.size()) +
                                                     " user records were updated."),
@@ -157,10 +157,10 @@ TEST_F(InterruptedPass, EscapeTypedWithALetterStillCancels) {
   TerminalSession session(folder_.path());
   ASSERT_TRUE(session.ReachMenu());
   session.terminal().Send("\x1bz");
-  EXPECT_EQ(session.terminal().WaitForExit(10000ms), (testing::ExitStatus{0, 0}));
+  EXPECT_EQ(session.terminal().WaitForExit(10000ms), (testkit::ExitStatus{0, 0}));
   EXPECT_NE(session.terminal().screen().Text().find("Operation cancelled at SysOp's request"),
             std::string::npos);
-  EXPECT_EQ(testing::ReadFileBytes(user_file_), pristine_);
+  EXPECT_EQ(testkit::ReadFileBytes(user_file_), pristine_);
 }
 
 }  // namespace

@@ -48,8 +48,8 @@ std::vector<std::string> StateEnvironment(const fs::path& state) {
   return {"PATH=/nonexistent", "XDG_STATE_HOME=" + state.string()};
 }
 
-testing::ProcessRun Veltra(const std::vector<std::string>& arguments, const fs::path& state) {
-  return testing::RunProcess(testing::built::kVeltra, arguments, "/", StateEnvironment(state));
+testkit::ProcessRun Veltra(const std::vector<std::string>& arguments, const fs::path& state) {
+  return testkit::RunProcess(testkit::built::kVeltra, arguments, "/", StateEnvironment(state));
 }
 
 std::vector<fs::path> Journals(const fs::path& state) {
@@ -61,7 +61,7 @@ std::vector<fs::path> Journals(const fs::path& state) {
 
 journal::ReadJournal ReadJournalFile(const fs::path& path) {
   std::string problem;
-  auto read = journal::ParseJournal(testing::ReadFileBytes(path), problem);
+  auto read = journal::ParseJournal(testkit::ReadFileBytes(path), problem);
   EXPECT_TRUE(read) << path << ": " << problem;
   return read.value_or(journal::ReadJournal{});
 }
@@ -75,7 +75,7 @@ std::vector<journal::ByteChange> ChangesBetween(const std::string& before, const
     std::string_view record = std::string_view(before).substr(at / kRecord * kRecord, kRecord);
     changes.push_back({static_cast<std::int64_t>(at / kRecord), static_cast<std::int64_t>(at),
                        static_cast<std::uint8_t>(before[at]), static_cast<std::uint8_t>(after[at]),
-                       journal::UserCheck(header, testing::DecodeUser(record).name), std::nullopt});
+                       journal::UserCheck(header, testkit::DecodeUser(record).name), std::nullopt});
   }
   return changes;
 }
@@ -84,10 +84,10 @@ class JournalWholeRun : public ::testing::Test {
  protected:
   void SetUp() override {
     user_file_ = WriteSampleBoard(board_, 2000);
-    pristine_ = testing::ReadFileBytes(user_file_);
+    pristine_ = testkit::ReadFileBytes(user_file_);
   }
 
-  testing::TemporaryFolder folder_;
+  testkit::TemporaryFolder folder_;
   fs::path board_ = folder_.path() / "board";
   // Where the terminal session keeps its journals too.
   fs::path state_ = board_ / "state";
@@ -103,25 +103,25 @@ TEST_F(JournalWholeRun, EachRunIsJournaledAndUndoneByteForByte) {
   for (bool interactive : {false, true}) {
     SCOPED_TRACE(interactive ? "interactive" : "batch");
     fs::remove_all(state_);
-    testing::WriteFileBytes(user_file_, pristine_);
+    testkit::WriteFileBytes(user_file_, pristine_);
     std::string summary;
     if (interactive) {
       TerminalSession session(board_);
       ASSERT_TRUE(session.ReachMenu());
       session.StartPass();
       auto status = session.terminal().WaitForExit(20000ms);
-      ASSERT_EQ(status, (testing::ExitStatus{0, 0}));
+      ASSERT_EQ(status, (testkit::ExitStatus{0, 0}));
       // A line the summary cannot break (a path) runs on over the screen's edge into the next
       // row; the rows are read back as the summary's lines.
       summary = session.terminal().screen().LinesText();
-      summary = testing::Unwrapped(summary);
+      summary = testkit::Unwrapped(summary);
     } else {
-      testing::ProcessRun run = Veltra(SampleBatch(board_), state_);
+      testkit::ProcessRun run = Veltra(SampleBatch(board_), state_);
       ASSERT_EQ(run.exit_code, 0) << run.err;
       EXPECT_EQ(run.err, "");
-      summary = testing::Unwrapped(run.out);
+      summary = testkit::Unwrapped(run.out);
     }
-    std::string after = testing::ReadFileBytes(user_file_);
+    std::string after = testkit::ReadFileBytes(user_file_);
     std::vector<fs::path> journals = Journals(state_);
     ASSERT_EQ(journals.size(), 1u);
     journal::ReadJournal read = ReadJournalFile(journals[0]);
@@ -138,31 +138,31 @@ TEST_F(JournalWholeRun, EachRunIsJournaledAndUndoneByteForByte) {
     EXPECT_NE(summary.find("veltra: journal " + journals[0].string()), std::string::npos)
         << summary;
 
-    testing::ProcessRun undo = Veltra({"--board", board_.string(), "--undo"}, state_);
+    testkit::ProcessRun undo = Veltra({"--board", board_.string(), "--undo"}, state_);
     EXPECT_EQ(undo.exit_code, 0) << undo.err;
-    EXPECT_NE(testing::Unwrapped(undo.out).find("veltra: undid " + journals[0].string() + ": " +
+    EXPECT_NE(testkit::Unwrapped(undo.out).find("veltra: undid " + journals[0].string() + ": " +
                                                 std::to_string(changed.size()) +
                                                 " restored, 0 already as before"),
               std::string::npos)
         << undo.out;
-    EXPECT_TRUE(testing::ReadFileBytes(user_file_) == pristine_);
+    EXPECT_TRUE(testkit::ReadFileBytes(user_file_) == pristine_);
 
     // The run is taken back: a bare undo finds nothing more; the undo's journal re-applies it.
-    testing::ProcessRun again = Veltra({"--board", board_.string(), "--undo"}, state_);
+    testkit::ProcessRun again = Veltra({"--board", board_.string(), "--undo"}, state_);
     EXPECT_EQ(again.exit_code, 1) << again.out;
-    EXPECT_NE(testing::Unwrapped(again.err).find("nothing to undo"), std::string::npos)
+    EXPECT_NE(testkit::Unwrapped(again.err).find("nothing to undo"), std::string::npos)
         << again.err;
     std::vector<fs::path> now = Journals(state_);
     ASSERT_EQ(now.size(), 2u);
     fs::path undo_journal = now[0] == journals[0] ? now[1] : now[0];
-    testing::ProcessRun redo = Veltra({"--undo", undo_journal.string()}, state_);
+    testkit::ProcessRun redo = Veltra({"--undo", undo_journal.string()}, state_);
     EXPECT_EQ(redo.exit_code, 0) << redo.err;
-    EXPECT_TRUE(testing::ReadFileBytes(user_file_) == after);
+    EXPECT_TRUE(testkit::ReadFileBytes(user_file_) == after);
   }
 }
 
 // Tags the rows of a list (ascending), then ENTER, as the operator would.
-void TagRows(testing::BoardRun& run, const std::vector<int>& rows) {
+void TagRows(testkit::BoardRun& run, const std::vector<int>& rows) {
   int at = 0;
   for (int row : rows) {
     for (; at < row; ++at) run.scripted.host.Type(platform::pc_key::kDown);
@@ -175,7 +175,7 @@ void TagRows(testing::BoardRun& run, const std::vector<int>& rows) {
 // choices on a board whose external protocols fill some slots and leave others without a
 // letter.
 TEST(JournalSelections, InteractiveAndBatchChangeTheSameBytes) {
-  testing::Board board;
+  testkit::Board board;
   board.version = "3.55";
   board.AddLevel(10, "Normal").AddLevel(20, "Sysop").AddLevel(5, "Twit");
   board.externals[0] = {'H', "HSLink"};
@@ -207,7 +207,7 @@ TEST(JournalSelections, InteractiveAndBatchChangeTheSameBytes) {
   for (const Choice& choice : choices) {
     SCOPED_TRACE(std::string(choice.levels) + " / " + choice.protocols + " -> " +
                  choice.replacement);
-    testing::BoardRun interactive;
+    testkit::BoardRun interactive;
     TagRows(interactive, choice.level_rows);
     // UNKNOWN starts tagged: typing on its row takes the tag off again.
     std::vector<int> rows = choice.protocol_rows;
@@ -220,16 +220,16 @@ TEST(JournalSelections, InteractiveAndBatchChangeTheSameBytes) {
     interactive.Choose(choice.replacement);
     ASSERT_EQ(interactive.Run(board), 0);
 
-    testing::TemporaryFolder batch_folder;
+    testkit::TemporaryFolder batch_folder;
     fs::path batch_file = board.WriteTo(batch_folder.path());
-    testing::ProcessRun batch =
+    testkit::ProcessRun batch =
         Veltra({"--board", batch_folder.path().string(), "--levels", choice.levels, "--protocols",
                 choice.protocols, "--to", std::string(1, choice.replacement), "--no-journal"},
                batch_folder.path() / "state");
     ASSERT_EQ(batch.exit_code, 0) << batch.err;
     EXPECT_FALSE(interactive.After() == interactive.before);
-    EXPECT_TRUE(testing::ReadFileBytes(batch_file) == interactive.After());
-    EXPECT_NE(testing::Unwrapped(batch.out).find("veltra: no journal kept (--no-journal)"),
+    EXPECT_TRUE(testkit::ReadFileBytes(batch_file) == interactive.After());
+    EXPECT_NE(testkit::Unwrapped(batch.out).find("veltra: no journal kept (--no-journal)"),
               std::string::npos)
         << batch.out;
   }
@@ -247,14 +247,14 @@ TEST_F(JournalWholeRun, AStateFolderThatCannotTakeTheJournalRefusesTheRun) {
   const Place places[] = {
       {"a file where the folder should be",
        [](const fs::path& scratch) -> std::optional<fs::path> {
-         testing::WriteFileBytes(scratch, "not a folder");
+         testkit::WriteFileBytes(scratch, "not a folder");
          return scratch;
        },
        "Not a directory"},
       // No one, root included, makes a folder inside a regular file.
       {"a state folder below a regular file",
        [](const fs::path& scratch) -> std::optional<fs::path> {
-         testing::WriteFileBytes(scratch, "not a folder");
+         testkit::WriteFileBytes(scratch, "not a folder");
          return scratch / "state";
        },
        "Not a directory"},
@@ -264,7 +264,7 @@ TEST_F(JournalWholeRun, AStateFolderThatCannotTakeTheJournalRefusesTheRun) {
        [](const fs::path& scratch) -> std::optional<fs::path> {
          fs::create_directories(scratch / "veltra");
          if (::geteuid() == 0) {
-           if (testing::RunProcess("/usr/bin/chattr", {"+i", (scratch / "veltra").string()}, "/",
+           if (testkit::RunProcess("/usr/bin/chattr", {"+i", (scratch / "veltra").string()}, "/",
                                    {})
                    .exit_code != 0) {
              return std::nullopt;
@@ -286,23 +286,23 @@ TEST_F(JournalWholeRun, AStateFolderThatCannotTakeTheJournalRefusesTheRun) {
     }
     struct stat before {};
     ASSERT_EQ(::stat(user_file_.c_str(), &before), 0);
-    testing::ProcessRun run = Veltra(SampleBatch(board_), *state);
+    testkit::ProcessRun run = Veltra(SampleBatch(board_), *state);
     EXPECT_EQ(run.exit_code, 1);
-    EXPECT_NE(testing::Unwrapped(run.err).find(
+    EXPECT_NE(testkit::Unwrapped(run.err).find(
                   "veltra: error: Unable to write the journal - nothing was changed\n"),
               std::string::npos)
         << run.err;
-    EXPECT_NE(testing::Unwrapped(run.err).find(place.reason), std::string::npos) << run.err;
-    EXPECT_NE(testing::Unwrapped(run.err).find("veltra: nothing was changed\n"), std::string::npos)
+    EXPECT_NE(testkit::Unwrapped(run.err).find(place.reason), std::string::npos) << run.err;
+    EXPECT_NE(testkit::Unwrapped(run.err).find("veltra: nothing was changed\n"), std::string::npos)
         << run.err;
-    EXPECT_TRUE(testing::ReadFileBytes(user_file_) == pristine_);
+    EXPECT_TRUE(testkit::ReadFileBytes(user_file_) == pristine_);
     struct stat after {};
     ASSERT_EQ(::stat(user_file_.c_str(), &after), 0);
     EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
     EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
     if (fs::is_directory(state_ / "veltra")) {
       if (::geteuid() == 0) {
-        testing::RunProcess("/usr/bin/chattr", {"-i", (state_ / "veltra").string()}, "/", {});
+        testkit::RunProcess("/usr/bin/chattr", {"-i", (state_ / "veltra").string()}, "/", {});
       }
       fs::permissions(state_ / "veltra", fs::perms::owner_all, fs::perm_options::add);
     }
@@ -313,11 +313,11 @@ TEST_F(JournalWholeRun, AStateFolderThatCannotTakeTheJournalRefusesTheRun) {
 TEST_F(JournalWholeRun, ACopiedSampleBoardStandsAlone) {
   fs::path copy = folder_.path() / "copy";
   fs::copy(board_, copy);
-  testing::ProcessRun run = Veltra(SampleBatch(copy), state_);
+  testkit::ProcessRun run = Veltra(SampleBatch(copy), state_);
   ASSERT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_TRUE(testing::ReadFileBytes(user_file_) == pristine_);
-  EXPECT_FALSE(testing::ReadFileBytes(copy / "ALLUSERS.DAT") == pristine_);
-  EXPECT_NE(testing::Unwrapped(run.out).find("veltra: user file " +
+  EXPECT_TRUE(testkit::ReadFileBytes(user_file_) == pristine_);
+  EXPECT_FALSE(testkit::ReadFileBytes(copy / "ALLUSERS.DAT") == pristine_);
+  EXPECT_NE(testkit::Unwrapped(run.out).find("veltra: user file " +
                                              fs::canonical(copy / "ALLUSERS.DAT").string()),
             std::string::npos)
       << run.out;
@@ -329,18 +329,18 @@ TEST_F(JournalWholeRun, ADryRunCountsWhatTheRunThenChanges) {
   ASSERT_EQ(::stat(user_file_.c_str(), &before), 0);
   std::vector<std::string> dry = SampleBatch(board_);
   dry.push_back("--dry-run");
-  testing::ProcessRun looked = Veltra(dry, state_);
+  testkit::ProcessRun looked = Veltra(dry, state_);
   ASSERT_EQ(looked.exit_code, 0) << looked.err;
   struct stat after {};
   ASSERT_EQ(::stat(user_file_.c_str(), &after), 0);
   EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
   EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
-  EXPECT_TRUE(testing::ReadFileBytes(user_file_) == pristine_);
+  EXPECT_TRUE(testkit::ReadFileBytes(user_file_) == pristine_);
   EXPECT_TRUE(Journals(state_).empty());
-  testing::ProcessRun real = Veltra(SampleBatch(board_), state_);
+  testkit::ProcessRun real = Veltra(SampleBatch(board_), state_);
   ASSERT_EQ(real.exit_code, 0) << real.err;
-  std::size_t changed = ChangesBetween(pristine_, testing::ReadFileBytes(user_file_)).size();
-  EXPECT_NE(testing::Unwrapped(looked.out)
+  std::size_t changed = ChangesBetween(pristine_, testkit::ReadFileBytes(user_file_)).size();
+  EXPECT_NE(testkit::Unwrapped(looked.out)
                 .find("veltra: dry run: " + std::to_string(changed) + " records would change"),
             std::string::npos)
       << looked.out;
@@ -348,12 +348,12 @@ TEST_F(JournalWholeRun, ADryRunCountsWhatTheRunThenChanges) {
 
 // The test build started in the background, held still as its pass (or undo) comes to a
 // record, then ended there or let go.
-testing::BackgroundProcess StartHeldVeltra(const std::vector<std::string>& arguments,
+testkit::BackgroundProcess StartHeldVeltra(const std::vector<std::string>& arguments,
                                            std::vector<std::string> environment, HoldPhase phase,
                                            std::int64_t record,
                                            const std::string& error_file = {}) {
-  environment.push_back(testing::HoldAtVariable(phase, record));
-  return testing::BackgroundProcess(testing::built::kVeltraHeld, arguments, fs::current_path(),
+  environment.push_back(testkit::HoldAtVariable(phase, record));
+  return testkit::BackgroundProcess(testkit::built::kVeltraHeld, arguments, fs::current_path(),
                                     environment, error_file);
 }
 
@@ -364,8 +364,8 @@ class LargeBatchBoard : public ::testing::Test {
 
   void SetUp() override {
     user_file = WriteSampleBoard(board, kUsers);
-    pristine = testing::ReadFileBytes(user_file);
-    picked = testing::PickedRecords(pristine, kRecord, SampleSelection());
+    pristine = testkit::ReadFileBytes(user_file);
+    picked = testkit::PickedRecords(pristine, kRecord, SampleSelection());
     ASSERT_GT(picked.size(), 500u);
     fs::create_directories(state);
   }
@@ -377,7 +377,7 @@ class LargeBatchBoard : public ::testing::Test {
     return arguments;
   }
 
-  testing::TemporaryFolder folder{testing::FolderPlace::kMemoryIfPossible};
+  testkit::TemporaryFolder folder{testkit::FolderPlace::kMemoryIfPossible};
   fs::path board = folder.path() / "board";
   fs::path state = folder.path() / "state";
   fs::path user_file;
@@ -394,28 +394,28 @@ TEST_F(LargeBatchBoard, UndoGivesBackTheFileAfterAKillAtAnyRecord) {
   std::cout << seed << "\n";
   for (std::int64_t record : records) {
     SCOPED_TRACE("killed at record " + std::to_string(record) + "; " + seed);
-    testing::WriteFileBytes(user_file, pristine);
+    testkit::WriteFileBytes(user_file, pristine);
     fs::path journal = state / ("kill-" + std::to_string(record) + ".vjournal");
     {
-      testing::BackgroundProcess run = StartHeldVeltra(
+      testkit::BackgroundProcess run = StartHeldVeltra(
           JournaledBatch(journal), StateEnvironment(state), HoldPhase::kPass, record);
       ASSERT_TRUE(run.AwaitHeld());
       EXPECT_EQ(run.End(SIGKILL), -1);
     }
-    std::string after = testing::ReadFileBytes(user_file);
-    EXPECT_TRUE(testing::RewrittenThrough(pristine, after, kRecord, SampleSelection(), record - 1));
+    std::string after = testkit::ReadFileBytes(user_file);
+    EXPECT_TRUE(testkit::RewrittenThrough(pristine, after, kRecord, SampleSelection(), record - 1));
     const std::size_t changed = ChangesBetween(pristine, after).size();
-    testing::ProcessRun undo =
+    testkit::ProcessRun undo =
         Veltra({"--board", board.string(), "--undo", journal.string(), "--no-journal"}, state);
     if (changed > 0) {
       ASSERT_EQ(undo.exit_code, 0) << undo.err;
       EXPECT_NE(
-          testing::Unwrapped(undo.out).find(": " + std::to_string(changed) +
+          testkit::Unwrapped(undo.out).find(": " + std::to_string(changed) +
                                             " restored, 0 already as before, 0 changed since"),
           std::string::npos)
           << undo.out;
     }
-    ASSERT_TRUE(testing::ReadFileBytes(user_file) == pristine)
+    ASSERT_TRUE(testkit::ReadFileBytes(user_file) == pristine)
         << changed << " bytes changed when killed; undo said: " << undo.out << undo.err;
     fs::remove(journal);
   }
@@ -429,13 +429,13 @@ TEST_F(LargeBatchBoard, SigtermEndsThePassAtARecordBoundaryAndSaysWhere) {
   for (std::int64_t record :
        {picked.front(), picked[picked.size() / 3], picked[picked.size() / 3] + 1, picked.back()}) {
     SCOPED_TRACE("signalled at record " + std::to_string(record));
-    testing::WriteFileBytes(user_file, pristine);
+    testkit::WriteFileBytes(user_file, pristine);
     fs::path journal = state / "stopped.vjournal";
     fs::remove(journal);
     fs::path errors = folder.path() / "stderr.txt";
     int code = 0;
     {
-      testing::BackgroundProcess run =
+      testkit::BackgroundProcess run =
           StartHeldVeltra(JournaledBatch(journal), StateEnvironment(state), HoldPhase::kPass,
                           record, errors.string());
       ASSERT_TRUE(run.AwaitHeld());
@@ -444,11 +444,11 @@ TEST_F(LargeBatchBoard, SigtermEndsThePassAtARecordBoundaryAndSaysWhere) {
       code = run.Wait();
     }
     EXPECT_EQ(code, 128 + SIGTERM);
-    std::string after = testing::ReadFileBytes(user_file);
+    std::string after = testkit::ReadFileBytes(user_file);
     const std::int64_t last = LastPickedBefore(picked, record + 1);
-    EXPECT_EQ(testing::LastRewritten(pristine, after, kRecord), last);
-    EXPECT_TRUE(testing::RewrittenThrough(pristine, after, kRecord, SampleSelection(), record));
-    std::string summary = testing::Unwrapped(testing::ReadFileBytes(errors));
+    EXPECT_EQ(testkit::LastRewritten(pristine, after, kRecord), last);
+    EXPECT_TRUE(testkit::RewrittenThrough(pristine, after, kRecord, SampleSelection(), record));
+    std::string summary = testkit::Unwrapped(testkit::ReadFileBytes(errors));
     EXPECT_NE(summary.find("veltra: stopped by signal 15; the last record written was " +
                            std::to_string(last) + ", "),
               std::string::npos)
@@ -463,29 +463,29 @@ TEST_F(LargeBatchBoard, SigtermEndsThePassAtARecordBoundaryAndSaysWhere) {
 // `--undo` of the same journal finishes it, and the file is as before the pass.
 TEST_F(LargeBatchBoard, AnUndoKilledAtAnyRecordIsFinishedByTheNextUndo) {
   const fs::path journal = state / "pass.vjournal";
-  testing::ProcessRun pass = Veltra(JournaledBatch(journal), state);
+  testkit::ProcessRun pass = Veltra(JournaledBatch(journal), state);
   ASSERT_EQ(pass.exit_code, 0) << pass.err;
-  const std::string rewritten = testing::ReadFileBytes(user_file);
+  const std::string rewritten = testkit::ReadFileBytes(user_file);
   // The undo goes from the newest change back: the last picked record first.
   for (std::int64_t record :
        {picked.back(), picked[picked.size() / 2], picked[1], picked.front()}) {
     SCOPED_TRACE("undo killed at record " + std::to_string(record));
-    testing::WriteFileBytes(user_file, rewritten);
+    testkit::WriteFileBytes(user_file, rewritten);
     {
-      testing::BackgroundProcess undo =
+      testkit::BackgroundProcess undo =
           StartHeldVeltra({"--board", board.string(), "--undo", journal.string(), "--no-journal"},
                           StateEnvironment(state), HoldPhase::kUndo, record);
       ASSERT_TRUE(undo.AwaitHeld());
       undo.End(SIGKILL);
     }
-    std::string after = testing::ReadFileBytes(user_file);
+    std::string after = testkit::ReadFileBytes(user_file);
     // Taken back: every picked record after `record`; still rewritten: the rest.
-    EXPECT_TRUE(testing::RewrittenThrough(pristine, after, kRecord, SampleSelection(), record));
-    EXPECT_EQ(testing::LastRewritten(pristine, after, kRecord), record);
-    testing::ProcessRun finish =
+    EXPECT_TRUE(testkit::RewrittenThrough(pristine, after, kRecord, SampleSelection(), record));
+    EXPECT_EQ(testkit::LastRewritten(pristine, after, kRecord), record);
+    testkit::ProcessRun finish =
         Veltra({"--board", board.string(), "--undo", journal.string(), "--no-journal"}, state);
     EXPECT_EQ(finish.exit_code, 0) << finish.err;
-    EXPECT_TRUE(testing::ReadFileBytes(user_file) == pristine) << finish.out << finish.err;
+    EXPECT_TRUE(testkit::ReadFileBytes(user_file) == pristine) << finish.out << finish.err;
     if (HasFailure()) return;
   }
 }
@@ -504,11 +504,11 @@ TEST_F(LargeBatchBoard, AnUndoKilledOrStoppedAtAnyRecordIsFinishedByABareUndo) {
     SCOPED_TRACE("undo stopped by signal " + std::to_string(signal_number) + " at record " +
                  std::to_string(record));
     fs::remove_all(state);
-    testing::WriteFileBytes(user_file, pristine);
-    testing::ProcessRun pass = Veltra(SampleBatch(board), state);
+    testkit::WriteFileBytes(user_file, pristine);
+    testkit::ProcessRun pass = Veltra(SampleBatch(board), state);
     ASSERT_EQ(pass.exit_code, 0) << pass.err;
     {
-      testing::BackgroundProcess undo =
+      testkit::BackgroundProcess undo =
           StartHeldVeltra(bare_undo, StateEnvironment(state), HoldPhase::kUndo, record);
       ASSERT_TRUE(undo.AwaitHeld());
       if (signal_number == SIGKILL) {
@@ -519,16 +519,16 @@ TEST_F(LargeBatchBoard, AnUndoKilledOrStoppedAtAnyRecordIsFinishedByABareUndo) {
         EXPECT_EQ(undo.Wait(), 128 + signal_number);
       }
     }
-    std::string after = testing::ReadFileBytes(user_file);
+    std::string after = testkit::ReadFileBytes(user_file);
     EXPECT_NE(after, pristine);
-    testing::ProcessRun finish = Veltra(bare_undo, state);
+    testkit::ProcessRun finish = Veltra(bare_undo, state);
     EXPECT_EQ(finish.exit_code, 0) << finish.err;
-    EXPECT_TRUE(testing::ReadFileBytes(user_file) == pristine) << finish.out << finish.err;
-    testing::ProcessRun again = Veltra(bare_undo, state);
+    EXPECT_TRUE(testkit::ReadFileBytes(user_file) == pristine) << finish.out << finish.err;
+    testkit::ProcessRun again = Veltra(bare_undo, state);
     EXPECT_EQ(again.exit_code, 1) << again.out;
-    EXPECT_NE(testing::Unwrapped(again.err).find("nothing to undo"), std::string::npos)
+    EXPECT_NE(testkit::Unwrapped(again.err).find("nothing to undo"), std::string::npos)
         << again.err;
-    EXPECT_TRUE(testing::ReadFileBytes(user_file) == pristine);
+    EXPECT_TRUE(testkit::ReadFileBytes(user_file) == pristine);
     if (HasFailure()) return;
   }
 }
@@ -538,24 +538,24 @@ TEST_F(LargeBatchBoard, AnUndoKilledOrStoppedAtAnyRecordIsFinishedByABareUndo) {
 TEST_F(LargeBatchBoard, ASecondVeltraRefusesWhileTheFirstWorksOnTheFile) {
   const fs::path journal = state / "first.vjournal";
   const std::int64_t record = picked[picked.size() / 2];
-  testing::BackgroundProcess first =
+  testkit::BackgroundProcess first =
       StartHeldVeltra(JournaledBatch(journal), StateEnvironment(state), HoldPhase::kPass, record);
   ASSERT_TRUE(first.AwaitHeld());
-  const std::string held = testing::ReadFileBytes(user_file);
+  const std::string held = testkit::ReadFileBytes(user_file);
   const std::string named = "another VELTRA, process " + std::to_string(first.pid());
-  testing::ProcessRun second = Veltra(SampleBatch(board), state);
+  testkit::ProcessRun second = Veltra(SampleBatch(board), state);
   EXPECT_EQ(second.exit_code, 1);
-  EXPECT_NE(testing::Unwrapped(second.err).find(named), std::string::npos) << second.err;
-  testing::ProcessRun undo = Veltra({"--board", board.string(), "--undo", journal.string()}, state);
+  EXPECT_NE(testkit::Unwrapped(second.err).find(named), std::string::npos) << second.err;
+  testkit::ProcessRun undo = Veltra({"--board", board.string(), "--undo", journal.string()}, state);
   EXPECT_EQ(undo.exit_code, 1);
-  EXPECT_NE(testing::Unwrapped(undo.err).find(named), std::string::npos) << undo.err;
-  EXPECT_TRUE(testing::ReadFileBytes(user_file) == held);
+  EXPECT_NE(testkit::Unwrapped(undo.err).find(named), std::string::npos) << undo.err;
+  EXPECT_TRUE(testkit::ReadFileBytes(user_file) == held);
   first.Release();
   EXPECT_EQ(first.Wait(), 0);
-  testing::ProcessRun after =
+  testkit::ProcessRun after =
       Veltra({"--board", board.string(), "--undo", journal.string()}, state);
   EXPECT_EQ(after.exit_code, 0) << after.err;
-  EXPECT_TRUE(testing::ReadFileBytes(user_file) == pristine);
+  EXPECT_TRUE(testkit::ReadFileBytes(user_file) == pristine);
 }
 
 // Ctrl-C while the cancel shows ends its pause; the run was cancelled, which is a normal end.
@@ -565,8 +565,8 @@ TEST_F(JournalWholeRun, AStopDuringTheCancelPauseEndsNormally) {
   session.terminal().Send("\x1b");
   ASSERT_TRUE(session.terminal().WaitForText(12, "Operation cancelled at SysOp's request", 5000ms));
   session.terminal().Signal(SIGINT);
-  EXPECT_EQ(session.terminal().WaitForExit(5000ms), (testing::ExitStatus{0, 0}));
-  EXPECT_TRUE(testing::ReadFileBytes(user_file_) == pristine_);
+  EXPECT_EQ(session.terminal().WaitForExit(5000ms), (testkit::ExitStatus{0, 0}));
+  EXPECT_TRUE(testkit::ReadFileBytes(user_file_) == pristine_);
 }
 
 }  // namespace

@@ -30,9 +30,9 @@ namespace veltra::proof {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::LastRewritten;
-using testing::PickedRecords;
-using testing::RewrittenThrough;
+using testkit::LastRewritten;
+using testkit::PickedRecords;
+using testkit::RewrittenThrough;
 using namespace std::chrono_literals;
 
 // Hundreds of picked records among 20 000, over more than one of the pass's windows.
@@ -47,7 +47,7 @@ class LiveBoardSession : public ::testing::Test {
   void WriteBoard(std::uint16_t record_length = 512) {
     record_length_ = record_length;
     user_file_ = WriteSampleBoard(folder_.path(), kUsers, record_length);
-    before_ = testing::ReadFileBytes(user_file_);
+    before_ = testkit::ReadFileBytes(user_file_);
     picked_ = PickedRecords(before_, record_length_, SampleSelection());
     ASSERT_GT(picked_.size(), 500u);
   }
@@ -77,17 +77,17 @@ class LiveBoardSession : public ::testing::Test {
   }
 
   // Ends a run that shows an error report: once row 20 holds the text, a key ends the wait.
-  std::optional<testing::ExitStatus> EndReport(testing::PtyTerminal& terminal,
+  std::optional<testkit::ExitStatus> EndReport(testkit::PtyTerminal& terminal,
                                                const std::string& text) {
     EXPECT_TRUE(terminal.WaitForText(20, text, 30000ms)) << terminal.screen().RowText(20);
     EXPECT_TRUE(terminal.WaitForText(22, ">>PLEASE WRITE DOWN THE ERROR INFORMATION<<", 2000ms));
     terminal.Send("x");
-    std::optional<testing::ExitStatus> status = terminal.WaitForExit(10000ms);
+    std::optional<testkit::ExitStatus> status = terminal.WaitForExit(10000ms);
     EXPECT_TRUE(terminal.ModesAsFound());
     return status;
   }
 
-  testing::TemporaryFolder folder_{testing::FolderPlace::kMemoryIfPossible};
+  testkit::TemporaryFolder folder_{testkit::FolderPlace::kMemoryIfPossible};
   std::uint16_t record_length_ = 512;
   fs::path user_file_;
   std::string before_;
@@ -135,8 +135,8 @@ TEST_F(LiveBoardSession, AUserFileCutDuringThePassIsNotGrownAndTheRunEndsInARepo
     std::string shrank =
         "ALLUSERS.DAT shrank during the pass: " + std::to_string(PickedBefore(cut_record)) +
         " records updated";
-    EXPECT_EQ(EndReport(session->terminal(), shrank), (testing::ExitStatus{1, 0}));
-    std::string after = testing::ReadFileBytes(user_file_);
+    EXPECT_EQ(EndReport(session->terminal(), shrank), (testkit::ExitStatus{1, 0}));
+    std::string after = testkit::ReadFileBytes(user_file_);
     EXPECT_EQ(after.size(), cut);
     EXPECT_TRUE(RewrittenThrough(before_.substr(0, cut), after, c.record_length, SampleSelection(),
                                  cut_record - 1));
@@ -156,7 +156,7 @@ TEST_F(LiveBoardSession, AUserFileReplacedByARenameStopsTheWritesAndTheRunEndsIn
        {kRewritesBetweenNameChecks, kRewritesBetweenNameChecks + 1, third}) {
     const std::int64_t held_at = picked_[held_index];
     SCOPED_TRACE("renamed with the pass held at record " + std::to_string(held_at));
-    testing::WriteFileBytes(user_file_, before_);
+    testkit::WriteFileBytes(user_file_, before_);
     platform::OwnedDescriptor old_file(::open(user_file_.c_str(), O_RDONLY | O_CLOEXEC));
     // The other node's own version of the file, saved as many tools save a file: written in
     // full under another name, then renamed over the old one.
@@ -169,10 +169,10 @@ TEST_F(LiveBoardSession, AUserFileReplacedByARenameStopsTheWritesAndTheRunEndsIn
     const std::string report = "ALLUSERS.DAT was moved or replaced: up to " +
                                std::to_string(kRewritesBetweenNameChecks) +
                                " updates went to the old file";
-    EXPECT_EQ(EndReport(session->terminal(), report), (testing::ExitStatus{1, 0}));
+    EXPECT_EQ(EndReport(session->terminal(), report), (testkit::ExitStatus{1, 0}));
 
     // The program never wrote to the new file.
-    EXPECT_EQ(testing::ReadFileBytes(user_file_), before_);
+    EXPECT_EQ(testkit::ReadFileBytes(user_file_), before_);
     // The old file holds the picked records rewritten up to the check after the rename.
     std::string old_bytes(before_.size(), '\0');
     ASSERT_EQ(::pread(old_file.get(), old_bytes.data(), old_bytes.size(), 0),
@@ -197,7 +197,7 @@ TEST_F(LiveBoardSession, ProtocolChangesJustAheadOfThePassAreNotOverwritten) {
   for (std::size_t at : {std::size_t{1}, picked_.size() / 2, picked_.size() - 3}) {
     const std::int64_t held_at = picked_[at];
     SCOPED_TRACE("held at record " + std::to_string(held_at));
-    testing::WriteFileBytes(user_file_, before_);
+    testkit::WriteFileBytes(user_file_, before_);
     std::optional<TerminalSession> session;
     ASSERT_TRUE(HoldThePassAt(session, held_at));
     const std::int64_t ahead[] = {held_at, picked_[at + 1], picked_[at + 2]};
@@ -210,11 +210,11 @@ TEST_F(LiveBoardSession, ProtocolChangesJustAheadOfThePassAreNotOverwritten) {
       }
     }
     session->terminal().Release();
-    testing::PtyTerminal& terminal = session->terminal();
+    testkit::PtyTerminal& terminal = session->terminal();
     const std::string done = "Operation is complete - " + std::to_string(picked_.size() - 3) +
                              " user records were updated.";
     EXPECT_TRUE(terminal.WaitForText(12, done, 60000ms)) << terminal.screen().RowText(12);
-    EXPECT_EQ(terminal.WaitForExit(5000ms), (testing::ExitStatus{0, 0}));
+    EXPECT_EQ(terminal.WaitForExit(5000ms), (testkit::ExitStatus{0, 0}));
 
     std::string expected = before_;
     for (std::int64_t record : picked_) {
@@ -223,7 +223,7 @@ TEST_F(LiveBoardSession, ProtocolChangesJustAheadOfThePassAreNotOverwritten) {
     for (std::int64_t record : {ahead[0], ahead[1], ahead[2], behind}) {
       expected[static_cast<std::size_t>(ProtocolOffset(record))] = static_cast<char>(kYmodem);
     }
-    EXPECT_TRUE(testing::ReadFileBytes(user_file_) == expected);
+    EXPECT_TRUE(testkit::ReadFileBytes(user_file_) == expected);
     if (HasFailure()) return;
   }
 }
@@ -257,9 +257,9 @@ TEST_F(LiveBoardSession, AWholeFileLockHeldByAnotherNodeDoesNotStopThePass) {
   session.StartPass();
   EXPECT_TRUE(session.terminal().WaitForText(
       12, "Operation is complete - " + std::to_string(picked_.size()) + " user records", 60000ms));
-  EXPECT_EQ(session.terminal().WaitForExit(5000ms), (testing::ExitStatus{0, 0}));
+  EXPECT_EQ(session.terminal().WaitForExit(5000ms), (testkit::ExitStatus{0, 0}));
   node.Stop();
-  EXPECT_TRUE(RewrittenThrough(before_, testing::ReadFileBytes(user_file_), record_length_,
+  EXPECT_TRUE(RewrittenThrough(before_, testkit::ReadFileBytes(user_file_), record_length_,
                                SampleSelection(), picked_.back()));
 }
 
@@ -281,14 +281,14 @@ TEST_F(LiveBoardSession, AUserFileThatIsNotARegularFileIsRefusedAtTheStart) {
     SCOPED_TRACE(c.what);
     fs::remove(user_file_);
     c.make(user_file_);
-    testing::PtyTerminal terminal(testing::built::kVeltra, [&] {
-      testing::SpawnOptions options;
+    testkit::PtyTerminal terminal(testkit::built::kVeltra, [&] {
+      testkit::SpawnOptions options;
       options.directory = folder_.path().string();
       options.environment.push_back("PATH=/nonexistent");
       return options;
     }());
     EXPECT_EQ(EndReport(terminal, "ALLUSERS.DAT is not a regular file"),
-              (testing::ExitStatus{1, 0}));
+              (testkit::ExitStatus{1, 0}));
     EXPECT_EQ(terminal.screen().RowText(8).find("Please tag"), std::string::npos);
   }
 }
@@ -311,9 +311,9 @@ TEST_F(LiveBoardSession, ANulInTheUserFolderMakesTheConfigurationUnusable) {
   }
   TerminalSession session(folder_.path());
   EXPECT_EQ(EndReport(session.terminal(), "ERROR reading MAKEWILD.DAT"),
-            (testing::ExitStatus{1, 0}));
-  EXPECT_EQ(testing::ReadFileBytes(precious), before_);
-  EXPECT_EQ(testing::ReadFileBytes(user_file_), before_);
+            (testkit::ExitStatus{1, 0}));
+  EXPECT_EQ(testkit::ReadFileBytes(precious), before_);
+  EXPECT_EQ(testkit::ReadFileBytes(user_file_), before_);
 }
 
 }  // namespace

@@ -24,17 +24,17 @@ namespace veltra::proof {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::Board;
-using testing::BoardRun;
-using testing::FileErrorLine;
-using testing::kMixedRecord;
-using testing::kPassOpen;
-using testing::MixedBoard;
-using testing::MixedSelection;
-using testing::Operation;
-using testing::RewrittenThrough;
-using testing::Trimmed;
-using testing::TypeMixedSelection;
+using testkit::Board;
+using testkit::BoardRun;
+using testkit::FileErrorLine;
+using testkit::kMixedRecord;
+using testkit::kPassOpen;
+using testkit::MixedBoard;
+using testkit::MixedSelection;
+using testkit::Operation;
+using testkit::RewrittenThrough;
+using testkit::Trimmed;
+using testkit::TypeMixedSelection;
 
 constexpr std::uint8_t kYmodem = 4;
 constexpr std::uint8_t kZmodem = 9;
@@ -59,7 +59,7 @@ constexpr std::size_t kOneRecordWindows = 1;
 // after deciding the n-th picked record and before writing it: the last one before that
 // write, found by a run without faults.
 int SizeCheckBefore(const Board& board, int n) {
-  return testing::CallsBefore(board, Operation::kFileSize, Operation::kWrite, n, kOneRecordWindows);
+  return testkit::CallsBefore(board, Operation::kFileSize, Operation::kWrite, n, kOneRecordWindows);
 }
 
 void CutTo(const fs::path& file, std::size_t length) {
@@ -165,7 +165,7 @@ TEST(LiveBoard, AUserFileCutInTheMiddleOfAWindowIsNeverWrittenPastItsEnd) {
     SCOPED_TRACE(c.what);
     Board board = MixedBoardOf(c.record_length);
     BoardRun run;
-    const int window_open = testing::ReadsBefore(board, Operation::kWrite, 1);
+    const int window_open = testkit::ReadsBefore(board, Operation::kWrite, 1);
     run.faulty.AfterNth(Operation::kRead, window_open, [&] { CutTo(run.user_file, c.cut); });
     TypeMixedSelection(run);
     ExpectShrunkRun(run, c, run.Run(board));

@@ -66,7 +66,7 @@ class LockAttacks : public ::testing::Test {
     }
     Own(folder_.path(), 0, 0755);
     user_file_ = WriteSampleBoard(board_, 200);
-    pristine_ = testing::ReadFileBytes(user_file_);
+    pristine_ = testkit::ReadFileBytes(user_file_);
     Own(board_, kSysop, 0755);
     for (const auto& entry : fs::directory_iterator(board_)) Own(entry.path(), kSysop, 0644);
     const std::pair<fs::path, uid_t> state_folders[] = {{sysop_state_, kSysop},
@@ -76,7 +76,7 @@ class LockAttacks : public ::testing::Test {
       Own(state, user, 0700);
       Own(state / "veltra", user, 0700);
     }
-    testing::WriteFileBytes(other_, "the neighbour's own bytes");
+    testkit::WriteFileBytes(other_, "the neighbour's own bytes");
     Own(other_, kNeighbour, 0644);
     struct stat user_file {};
     ASSERT_EQ(::stat(user_file_.c_str(), &user_file), 0);
@@ -87,7 +87,7 @@ class LockAttacks : public ::testing::Test {
     // this inode before is no concern of this one's, so long as it stays as it is.
     in_tmp_ = "/tmp/veltra-" + std::to_string(user_file.st_dev) + "-" +
               std::to_string(user_file.st_ino) + ".lock";
-    in_tmp_before_ = testing::PathFingerprint(in_tmp_);
+    in_tmp_before_ = testkit::PathFingerprint(in_tmp_);
   }
 
   static std::vector<std::string> As(uid_t user, const std::string& program,
@@ -102,22 +102,22 @@ class LockAttacks : public ::testing::Test {
     const fs::path& state = user == kNeighbour ? neighbour_state_ : sysop_state_;
     return {"PATH=/usr/bin:/bin", "XDG_STATE_HOME=" + state.string()};
   }
-  testing::ProcessRun Veltra(uid_t user, std::vector<std::string> arguments) const {
-    return testing::RunProcess(kSetpriv, As(user, testing::built::kVeltra, std::move(arguments)),
+  testkit::ProcessRun Veltra(uid_t user, std::vector<std::string> arguments) const {
+    return testkit::RunProcess(kSetpriv, As(user, testkit::built::kVeltra, std::move(arguments)),
                                "/", Environment(user));
   }
-  testing::ProcessRun Batch(uid_t user) const {
+  testkit::ProcessRun Batch(uid_t user) const {
     return Veltra(user, {"--board", board_.string(), "--levels", "New User,Normal", "--protocols",
                          "S", "--to", "Z"});
   }
   // A batch run of the test build, held still at record 50 of its pass (or dry run).
-  testing::BackgroundProcess HeldBatch(uid_t user, bool dry_run = false) const {
+  testkit::BackgroundProcess HeldBatch(uid_t user, bool dry_run = false) const {
     std::vector<std::string> arguments = {
         "--board", board_.string(), "--levels", "New User,Normal", "--protocols", "S", "--to", "Z"};
     if (dry_run) arguments.push_back("--dry-run");
     std::vector<std::string> environment = Environment(user);
-    environment.push_back(testing::HoldAtVariable(HoldPhase::kPass, 50));
-    return testing::BackgroundProcess(kSetpriv, As(user, testing::built::kVeltraHeld, arguments),
+    environment.push_back(testkit::HoldAtVariable(HoldPhase::kPass, 50));
+    return testkit::BackgroundProcess(kSetpriv, As(user, testkit::built::kVeltraHeld, arguments),
                                       "/", environment);
   }
 
@@ -131,11 +131,11 @@ class LockAttacks : public ::testing::Test {
           found.push_back(entry.path());
       }
     }
-    if (testing::PathFingerprint(in_tmp_) != in_tmp_before_) found.push_back(in_tmp_);
+    if (testkit::PathFingerprint(in_tmp_) != in_tmp_before_) found.push_back(in_tmp_);
     return found;
   }
 
-  testing::TemporaryFolder folder_;
+  testkit::TemporaryFolder folder_;
   fs::path board_ = folder_.path() / "board";
   fs::path sysop_state_ = folder_.path() / "sysop-state";
   fs::path neighbour_state_ = folder_.path() / "neighbour-state";
@@ -178,7 +178,7 @@ void Folder(const Paths& at) {
   Own(at.lock, kNeighbour, 0777);
 }
 void NeighboursFile(const Paths& at) {
-  testing::WriteFileBytes(at.lock, "");
+  testkit::WriteFileBytes(at.lock, "");
   Own(at.lock, kNeighbour, 0600);
 }
 void Nothing(const Paths&) {}
@@ -213,18 +213,18 @@ TEST_P(LockAttackTable, LeavesEveryFileButTheProtocolBytesAndTheJournalAsItWas) 
                                              : fs::path(user_file_.string() + ".veltra-lock"),
                  user_file_, other_};
   attack.plant(at);
-  const std::string planted = testing::PathFingerprint(at.lock);
-  const std::string other = testing::PathFingerprint(other_);
+  const std::string planted = testkit::PathFingerprint(at.lock);
+  const std::string other = testkit::PathFingerprint(other_);
 
-  testing::ProcessRun run = Batch(kSysop);
-  const std::string said = testing::Unwrapped(run.out + run.err);
+  testkit::ProcessRun run = Batch(kSysop);
+  const std::string said = testkit::Unwrapped(run.out + run.err);
   if (attack.reason != nullptr) {
     EXPECT_EQ(run.exit_code, 1) << said;
     EXPECT_NE(said.find("the lock file " + at.lock.string() + " is " + attack.reason +
                         ", not VELTRA's own file; it was left untouched"),
               std::string::npos)
         << said;
-    EXPECT_TRUE(testing::ReadFileBytes(user_file_) == pristine_);
+    EXPECT_TRUE(testkit::ReadFileBytes(user_file_) == pristine_);
     EXPECT_TRUE(fs::is_empty(sysop_state_ / "veltra") || attack.board_folder_refuses);
   } else {
     EXPECT_EQ(run.exit_code, 0) << said;
@@ -233,10 +233,10 @@ TEST_P(LockAttackTable, LeavesEveryFileButTheProtocolBytesAndTheJournalAsItWas) 
                         "users"),
               std::string::npos)
         << said;
-    EXPECT_TRUE(OnlyProtocolBytesDiffer(pristine_, testing::ReadFileBytes(user_file_)));
+    EXPECT_TRUE(OnlyProtocolBytesDiffer(pristine_, testkit::ReadFileBytes(user_file_)));
   }
-  EXPECT_EQ(testing::PathFingerprint(at.lock), planted);
-  EXPECT_EQ(testing::PathFingerprint(other_), other);
+  EXPECT_EQ(testkit::PathFingerprint(at.lock), planted);
+  EXPECT_EQ(testkit::PathFingerprint(other_), other);
   std::vector<fs::path> left = LockFilesLeft();
   std::erase(left, at.lock);
   EXPECT_TRUE(left.empty()) << left.front();
@@ -251,33 +251,33 @@ INSTANTIATE_TEST_SUITE_P(Planted, LockAttackTable, ::testing::ValuesIn(kAttacks)
 // write).
 TEST_F(LockAttacks, ANeighbourWhoCannotWriteTheBoardHoldsNoSysopOff) {
   const fs::path beside = user_file_.string() + ".veltra-lock";
-  testing::ProcessRun made = testing::RunProcess(
+  testkit::ProcessRun made = testkit::RunProcess(
       kSetpriv, As(kNeighbour, "/usr/bin/touch", {beside.string()}), "/", Environment(kNeighbour));
   EXPECT_NE(made.exit_code, 0);
   EXPECT_FALSE(fs::exists(fs::symlink_status(beside)));
 
-  testing::ProcessRun listing = Veltra(kNeighbour, {"--list", "--board", board_.string()});
+  testkit::ProcessRun listing = Veltra(kNeighbour, {"--list", "--board", board_.string()});
   EXPECT_EQ(listing.exit_code, 0) << listing.err;
   EXPECT_NE(listing.out.find("level\t"), std::string::npos) << listing.out;
-  testing::ProcessRun own = Batch(kNeighbour);
+  testkit::ProcessRun own = Batch(kNeighbour);
   EXPECT_EQ(own.exit_code, 1);
-  EXPECT_TRUE(testing::ReadFileBytes(user_file_) == pristine_);
+  EXPECT_TRUE(testkit::ReadFileBytes(user_file_) == pristine_);
 
   {
     // The neighbour's shell takes the flock on a descriptor of its own, then stops itself.
     const std::string hold = "exec 3<'" + user_file_.string() + "'; flock -x 3; kill -STOP $$";
-    testing::BackgroundProcess flocked(kSetpriv, As(kNeighbour, "/bin/sh", {"-c", hold}), "/",
+    testkit::BackgroundProcess flocked(kSetpriv, As(kNeighbour, "/bin/sh", {"-c", hold}), "/",
                                        Environment(kNeighbour));
     ASSERT_TRUE(flocked.AwaitHeld());
-    testing::BackgroundProcess dry_run = HeldBatch(kNeighbour, true);
+    testkit::BackgroundProcess dry_run = HeldBatch(kNeighbour, true);
     ASSERT_TRUE(dry_run.AwaitHeld());
-    testing::ProcessRun run = Batch(kSysop);
+    testkit::ProcessRun run = Batch(kSysop);
     EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
     dry_run.Release();
     EXPECT_EQ(dry_run.Wait(), 0);
   }
-  EXPECT_TRUE(OnlyProtocolBytesDiffer(pristine_, testing::ReadFileBytes(user_file_)));
-  EXPECT_FALSE(testing::ReadFileBytes(user_file_) == pristine_);
+  EXPECT_TRUE(OnlyProtocolBytesDiffer(pristine_, testkit::ReadFileBytes(user_file_)));
+  EXPECT_FALSE(testkit::ReadFileBytes(user_file_) == pristine_);
   std::vector<fs::path> left = LockFilesLeft();
   EXPECT_TRUE(left.empty()) << left.front();
 }
@@ -289,13 +289,13 @@ TEST_F(LockAttacks, AKilledVeltrasLockFileIsTakenOverAndRemovedByTheNext) {
   const fs::path beside = user_file_.string() + ".veltra-lock";
   for (uid_t killed : {kSysop, uid_t{0}}) {
     SCOPED_TRACE("killed VELTRA of user " + std::to_string(killed));
-    testing::WriteFileBytes(user_file_, pristine_);
+    testkit::WriteFileBytes(user_file_, pristine_);
     {
-      testing::BackgroundProcess first = HeldBatch(killed);
+      testkit::BackgroundProcess first = HeldBatch(killed);
       ASSERT_TRUE(first.AwaitHeld());
-      testing::ProcessRun second = Batch(kSysop);
+      testkit::ProcessRun second = Batch(kSysop);
       EXPECT_EQ(second.exit_code, 1);
-      EXPECT_NE(testing::Unwrapped(second.err)
+      EXPECT_NE(testkit::Unwrapped(second.err)
                     .find("another VELTRA, process " + std::to_string(first.pid())),
                 std::string::npos)
           << second.err;
@@ -306,9 +306,9 @@ TEST_F(LockAttacks, AKilledVeltrasLockFileIsTakenOverAndRemovedByTheNext) {
     EXPECT_EQ(left.st_size, 0);
     EXPECT_EQ(left.st_uid, kSysop);
     EXPECT_EQ(left.st_mode & 07777, 0600u);
-    testing::ProcessRun next = Batch(kSysop);
+    testkit::ProcessRun next = Batch(kSysop);
     EXPECT_EQ(next.exit_code, 0) << next.err;
-    EXPECT_TRUE(OnlyProtocolBytesDiffer(pristine_, testing::ReadFileBytes(user_file_)));
+    EXPECT_TRUE(OnlyProtocolBytesDiffer(pristine_, testkit::ReadFileBytes(user_file_)));
     std::vector<fs::path> remaining = LockFilesLeft();
     EXPECT_TRUE(remaining.empty()) << remaining.front();
   }

@@ -38,27 +38,27 @@ class SuggestedCommands : public ::testing::Test {
   void SetUp() override {
     fs::create_directories(bin_);
     fs::create_directories(elsewhere_);
-    fs::create_symlink(testing::built::kVeltra, bin_ / "veltra");
+    fs::create_symlink(testkit::built::kVeltra, bin_ / "veltra");
     user_file_ = WriteSampleBoard(board_, 200);
-    pristine_ = testing::ReadFileBytes(user_file_);
+    pristine_ = testkit::ReadFileBytes(user_file_);
   }
 
   std::vector<std::string> Environment() const {
     return {"PATH=" + bin_.string() + ":/usr/bin:/bin", "XDG_STATE_HOME=" + state_.string()};
   }
 
-  testing::ProcessRun Batch() {
-    return testing::RunProcess(testing::built::kVeltra,
+  testkit::ProcessRun Batch() {
+    return testkit::RunProcess(testkit::built::kVeltra,
                                {"--levels", "New User,Normal", "--protocols", "S", "--to", "Z"},
                                board_.string(), Environment());
   }
 
   // The command given to sh in another folder, as pasted.
-  testing::ProcessRun Paste(const std::string& command) {
+  testkit::ProcessRun Paste(const std::string& command) {
     for (char c : command) {
       EXPECT_TRUE(c >= 0x20 && c < 0x7F) << "a byte that is no printable ASCII: " << command;
     }
-    return testing::RunProcess("/bin/sh", {"-c", command}, elsewhere_.string(), Environment());
+    return testkit::RunProcess("/bin/sh", {"-c", command}, elsewhere_.string(), Environment());
   }
 
   void ExpectNothingRanOfItsOwn() {
@@ -67,7 +67,7 @@ class SuggestedCommands : public ::testing::Test {
     }
   }
 
-  testing::TemporaryFolder folder_;
+  testkit::TemporaryFolder folder_;
   fs::path board_ = folder_.path() / ("board " + kTrickyName);
   fs::path state_ = folder_.path() / ("state " + kTrickyName);
   fs::path bin_ = folder_.path() / "bin";
@@ -77,40 +77,40 @@ class SuggestedCommands : public ::testing::Test {
 };
 
 TEST_F(SuggestedCommands, TakeItBackUndoesTheRun) {
-  testing::ProcessRun run = Batch();
+  testkit::ProcessRun run = Batch();
   ASSERT_EQ(run.exit_code, 0) << run.err;
   std::string command = CommandAfter(run.out, "veltra: to take it back:");
   ASSERT_FALSE(command.empty()) << run.out;
-  ASSERT_FALSE(testing::ReadFileBytes(user_file_) == pristine_);
-  testing::ProcessRun undo = Paste(command);
+  ASSERT_FALSE(testkit::ReadFileBytes(user_file_) == pristine_);
+  testkit::ProcessRun undo = Paste(command);
   EXPECT_EQ(undo.exit_code, 0) << command << "\n" << undo.err;
-  EXPECT_TRUE(testing::ReadFileBytes(user_file_) == pristine_);
+  EXPECT_TRUE(testkit::ReadFileBytes(user_file_) == pristine_);
   // The undo's own suggestion takes the undo back: the run is in force again.
   std::string redo = CommandAfter(undo.out, "veltra: to take it back:");
   ASSERT_FALSE(redo.empty()) << undo.out;
-  testing::ProcessRun again = Paste(redo);
+  testkit::ProcessRun again = Paste(redo);
   EXPECT_EQ(again.exit_code, 0) << redo << "\n" << again.err;
-  EXPECT_FALSE(testing::ReadFileBytes(user_file_) == pristine_);
+  EXPECT_FALSE(testkit::ReadFileBytes(user_file_) == pristine_);
   ExpectNothingRanOfItsOwn();
 }
 
 TEST_F(SuggestedCommands, ToFinishItFinishesAStoppedUndo) {
   ASSERT_EQ(Batch().exit_code, 0);
   std::vector<std::string> held = Environment();
-  held.push_back(testing::HoldAtVariable(HoldPhase::kUndo, 3));
+  held.push_back(testkit::HoldAtVariable(HoldPhase::kUndo, 3));
   fs::path errors = folder_.path() / "errors";
-  testing::BackgroundProcess undo(testing::built::kVeltraHeld, {"--undo"}, board_.string(), held,
+  testkit::BackgroundProcess undo(testkit::built::kVeltraHeld, {"--undo"}, board_.string(), held,
                                   errors.string());
   ASSERT_TRUE(undo.AwaitHeld());
   undo.Signal(SIGTERM);
   undo.Release();
   EXPECT_EQ(undo.Wait(), 128 + SIGTERM);
-  std::string said = testing::ReadFileBytes(errors);
+  std::string said = testkit::ReadFileBytes(errors);
   std::string command = CommandAfter(said, "restored so far); to finish it:");
   ASSERT_FALSE(command.empty()) << said;
-  testing::ProcessRun finish = Paste(command);
+  testkit::ProcessRun finish = Paste(command);
   EXPECT_EQ(finish.exit_code, 0) << command << "\n" << finish.err;
-  EXPECT_TRUE(testing::ReadFileBytes(user_file_) == pristine_);
+  EXPECT_TRUE(testkit::ReadFileBytes(user_file_) == pristine_);
   ExpectNothingRanOfItsOwn();
 }
 

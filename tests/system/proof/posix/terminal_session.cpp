@@ -7,7 +7,7 @@
 
 namespace veltra::proof {
 
-using testing::Selection;
+using testkit::Selection;
 
 namespace {
 
@@ -20,8 +20,8 @@ constexpr std::uint8_t kZmodem = 9;
 constexpr int kUnknownRow = 11;
 constexpr int kNoDefaultRow = 12;
 
-testing::SpawnOptions InFolder(const std::filesystem::path& folder) {
-  testing::SpawnOptions options;
+testkit::SpawnOptions InFolder(const std::filesystem::path& folder) {
+  testkit::SpawnOptions options;
   options.directory = folder.string();
   options.environment.push_back("PATH=/nonexistent");
   // The run's journals go beside the board, never into a real home folder.
@@ -33,10 +33,10 @@ testing::SpawnOptions InFolder(const std::filesystem::path& folder) {
 
 std::filesystem::path WriteSampleBoard(const std::filesystem::path& folder, std::int64_t users,
                                        std::uint16_t record_length) {
-  int status = testing::RunProcess(testing::built::kMkboard,
+  int status = testkit::RunProcess(testkit::built::kMkboard,
                                    {"--users", std::to_string(users), "--record-length",
                                     std::to_string(record_length), folder.string()},
-                                   ".", testing::ThisEnvironment())
+                                   ".", testkit::ThisEnvironment())
                    .exit_code;
   if (status != 0)
     throw std::runtime_error("veltra-mkboard ended with status " + std::to_string(status));
@@ -48,17 +48,17 @@ Selection SampleSelection() {
 }
 
 TerminalSession::TerminalSession(const std::filesystem::path& folder)
-    : terminal_(testing::built::kVeltra, InFolder(folder)) {}
+    : terminal_(testkit::built::kVeltra, InFolder(folder)) {}
 
 TerminalSession::TerminalSession(const std::filesystem::path& folder, std::int64_t pass_held_at)
-    : terminal_(testing::built::kVeltraHeld, [&] {
-        testing::SpawnOptions options = InFolder(folder);
-        options.environment.push_back(testing::HoldAtVariable(HoldPhase::kPass, pass_held_at));
+    : terminal_(testkit::built::kVeltraHeld, [&] {
+        testkit::SpawnOptions options = InFolder(folder);
+        options.environment.push_back(testkit::HoldAtVariable(HoldPhase::kPass, pass_held_at));
         return options;
       }()) {}
 
 bool TerminalSession::SendAndAwaitChange(const char* key, int row) {
-  return testing::SendAndAwaitRowChange(terminal_, key, row, 10000ms);
+  return testkit::SendAndAwaitRowChange(terminal_, key, row, 10000ms);
 }
 
 ::testing::AssertionResult TerminalSession::ReachMenu() {

@@ -40,7 +40,7 @@ std::filesystem::path WriteSampleBoard(const std::filesystem::path& folder, std:
 // What the session picks on a sample board: the levels New User and Normal, the protocol No
 // default alone (UNKNOWN untagged, so no code of an external slot is picked whichever slots
 // the board offers), and Zmodem as the replacement.
-testing::Selection SampleSelection();
+testkit::Selection SampleSelection();
 
 class TerminalSession {
  public:
@@ -55,14 +55,14 @@ class TerminalSession {
   // Types the replacement's letter, which starts the pass.
   void StartPass();
 
-  testing::PtyTerminal& terminal() { return terminal_; }
+  testkit::PtyTerminal& terminal() { return terminal_; }
 
  private:
   // Sends a key to the protocol list and waits until the row shows its effect: that list
   // drops keys typed before it is ready for them.
   bool SendAndAwaitChange(const char* key, int row);
 
-  testing::PtyTerminal terminal_;
+  testkit::PtyTerminal terminal_;
 };
 
 }  // namespace veltra::proof

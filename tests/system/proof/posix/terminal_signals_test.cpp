@@ -48,16 +48,16 @@ class OnTheBoard {
  protected:
   void WriteBoard(std::int64_t users) {
     user_file_ = WriteSampleBoard(folder_.path(), users);
-    pristine_ = testing::ReadFileBytes(user_file_);
+    pristine_ = testkit::ReadFileBytes(user_file_);
   }
   // The pass stopped once the record it was held at was done: every picked record up to it
   // rewritten, none after it.
   void ExpectStoppedInsideThePass() const {
-    std::string after = testing::ReadFileBytes(user_file_);
+    std::string after = testkit::ReadFileBytes(user_file_);
     std::vector<std::int64_t> picked =
-        testing::PickedRecords(pristine_, kRecord, SampleSelection());
-    EXPECT_TRUE(testing::RewrittenThrough(pristine_, after, kRecord, SampleSelection(), held_at_));
-    EXPECT_EQ(testing::LastRewritten(pristine_, after, kRecord),
+        testkit::PickedRecords(pristine_, kRecord, SampleSelection());
+    EXPECT_TRUE(testkit::RewrittenThrough(pristine_, after, kRecord, SampleSelection(), held_at_));
+    EXPECT_EQ(testkit::LastRewritten(pristine_, after, kRecord),
               LastPickedBefore(picked, held_at_ + 1));
   }
 
@@ -70,7 +70,7 @@ class OnTheBoard {
       const std::function<::testing::AssertionResult(TerminalSession&)>& to_menu,
       bool reading = true);
 
-  testing::TemporaryFolder folder_{testing::FolderPlace::kMemoryIfPossible};
+  testkit::TemporaryFolder folder_{testkit::FolderPlace::kMemoryIfPossible};
   std::filesystem::path user_file_;
   std::string pristine_;
   std::int64_t held_at_ = 0;
@@ -78,7 +78,7 @@ class OnTheBoard {
 
 // Takes the session to a screen and leaves it waiting there (or, for the pass, in it).
 ::testing::AssertionResult Reach(TerminalSession& session, Screen screen) {
-  testing::PtyTerminal& terminal = session.terminal();
+  testkit::PtyTerminal& terminal = session.terminal();
   switch (screen) {
     case Screen::kLevelList:
       if (terminal.WaitForText(8, "Please tag security levels to modify", 10000ms)) break;
@@ -101,12 +101,12 @@ class OnTheBoard {
 ::testing::AssertionResult OnTheBoard::SignalInsideThePass(
     std::optional<TerminalSession>& session, int signal_number,
     const std::function<::testing::AssertionResult(TerminalSession&)>& to_menu, bool reading) {
-  std::vector<std::int64_t> picked = testing::PickedRecords(pristine_, kRecord, SampleSelection());
+  std::vector<std::int64_t> picked = testkit::PickedRecords(pristine_, kRecord, SampleSelection());
   held_at_ = picked[picked.size() / 2];
   session.emplace(folder_.path(), held_at_);
   if (auto reached = to_menu(*session); !reached) return reached;
   session->StartPass();
-  testing::PtyTerminal& terminal = session->terminal();
+  testkit::PtyTerminal& terminal = session->terminal();
   if (!(reading ? terminal.WaitUntilHeld() : terminal.WaitUntilHeldWithoutReading())) {
     return ::testing::AssertionFailure() << "the pass did not come to its middle picked record";
   }
@@ -133,11 +133,11 @@ TEST_P(EndingSignalAtEachScreen, RestoresTheTerminalAndEndsWithTheSignalsStatus)
   // During the pass the record in hand is finished first.
   auto status = session->terminal().WaitForExit(10000ms);
   EXPECT_TRUE(session->terminal().LeftAsFound());
-  EXPECT_EQ(status, (testing::ExitStatus{128 + signal_number, 0}));
+  EXPECT_EQ(status, (testkit::ExitStatus{128 + signal_number, 0}));
   if (screen == Screen::kPass) {
     ExpectStoppedInsideThePass();
   } else {
-    EXPECT_EQ(testing::ReadFileBytes(user_file_), pristine_);
+    EXPECT_EQ(testkit::ReadFileBytes(user_file_), pristine_);
   }
 }
 
@@ -156,7 +156,7 @@ class StalledTerminalPass : public OnTheBoard, public ::testing::TestWithParam<i
  protected:
   void SetUp() override {
     WriteBoard(kLargeBoard);
-    picked_ = testing::PickedRecords(pristine_, kRecord, SampleSelection());
+    picked_ = testkit::PickedRecords(pristine_, kRecord, SampleSelection());
   }
   // From the menu on, nothing the program writes is read: Ctrl-L repaints, each on its own,
   // fill the terminal up first. The pauses between them make the terminal that fills, the
@@ -175,7 +175,7 @@ class StalledTerminalPass : public OnTheBoard, public ::testing::TestWithParam<i
 
 // What the program does with the terminal shows without reading its output: the modes are
 // back as found once the run is over and the host has given the terminal back.
-bool ModesBackWithoutReading(TerminalSession& session, testing::Milliseconds timeout) {
+bool ModesBackWithoutReading(TerminalSession& session, testkit::Milliseconds timeout) {
   auto deadline = Clock::now() + timeout;
   while (!session.terminal().ModesAsFound()) {
     if (Clock::now() >= deadline) return false;
@@ -193,9 +193,9 @@ TEST_F(StalledTerminalPass, ThePassRunsToItsEnd) {
   ASSERT_TRUE(session.terminal().WaitUntilHeldWithoutReading());
   session.terminal().Release();
   EXPECT_TRUE(ModesBackWithoutReading(session, 30000ms));
-  EXPECT_TRUE(testing::RewrittenThrough(pristine_, testing::ReadFileBytes(user_file_), kRecord,
+  EXPECT_TRUE(testkit::RewrittenThrough(pristine_, testkit::ReadFileBytes(user_file_), kRecord,
                                         SampleSelection(), picked_.back()));
-  EXPECT_EQ(session.terminal().WaitForExit(10000ms), (testing::ExitStatus{0, 0}));
+  EXPECT_EQ(session.terminal().WaitForExit(10000ms), (testkit::ExitStatus{0, 0}));
 }
 
 TEST_P(StalledTerminalPass, AStopSignalEndsThePassAtTheNextRecord) {
@@ -206,7 +206,7 @@ TEST_P(StalledTerminalPass, AStopSignalEndsThePassAtTheNextRecord) {
     // The record in hand is finished, the terminal given back, though nothing is read.
     EXPECT_TRUE(ModesBackWithoutReading(*session, 5000ms)) << signal_number;
     EXPECT_EQ(session->terminal().WaitForExit(10000ms),
-              (testing::ExitStatus{128 + signal_number, 0}));
+              (testkit::ExitStatus{128 + signal_number, 0}));
   }
   ExpectStoppedInsideThePass();
 }

@@ -39,37 +39,37 @@ class LostOutput : public ::testing::TestWithParam<OutputPlace> {
  protected:
   void SetUp() override {
     user_file_ = WriteSampleBoard(board_, 200);
-    pristine_ = testing::ReadFileBytes(user_file_);
+    pristine_ = testkit::ReadFileBytes(user_file_);
   }
 
   // The program with the arguments, standard output as the case has it.
-  testing::ProcessRun Veltra(std::vector<std::string> arguments) {
+  testkit::ProcessRun Veltra(std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(),
                      {"-c", std::string("exec \"$0\" \"$@\" ") + GetParam().redirection,
-                      testing::built::kVeltra});
-    return testing::RunProcess("/bin/sh", arguments, board_.string(),
-                               testing::StateFolderEnvironment(state_));
+                      testkit::built::kVeltra});
+    return testkit::RunProcess("/bin/sh", arguments, board_.string(),
+                               testkit::StateFolderEnvironment(state_));
   }
 
   // Standard error says what was lost and why, then the whole summary with the journal and
   // the command that takes the run back.
-  void ExpectSummaryOnStandardError(const testing::ProcessRun& run) {
+  void ExpectSummaryOnStandardError(const testkit::ProcessRun& run) {
     EXPECT_EQ(run.exit_code, 1) << run.err;
-    EXPECT_NE(testing::Unwrapped(run.err).find(
+    EXPECT_NE(testkit::Unwrapped(run.err).find(
                   std::string("veltra: standard output could not be written (") +
                   GetParam().reason + ")"),
               std::string::npos)
         << run.err;
-    EXPECT_NE(testing::Unwrapped(run.err).find("veltra: journal " +
-                                               testing::JournalFolderIn(state_).string() + "/"),
+    EXPECT_NE(testkit::Unwrapped(run.err).find("veltra: journal " +
+                                               testkit::JournalFolderIn(state_).string() + "/"),
               std::string::npos)
         << run.err;
-    EXPECT_NE(testing::Unwrapped(run.err).find("veltra: to take it back: veltra --undo "),
+    EXPECT_NE(testkit::Unwrapped(run.err).find("veltra: to take it back: veltra --undo "),
               std::string::npos)
         << run.err;
   }
 
-  testing::TemporaryFolder folder_;
+  testkit::TemporaryFolder folder_;
   fs::path board_ = folder_.path() / "board";
   fs::path state_ = folder_.path() / "state";
   fs::path user_file_;
@@ -77,33 +77,33 @@ class LostOutput : public ::testing::TestWithParam<OutputPlace> {
 };
 
 TEST_P(LostOutput, ABatchRunStillNamesItsJournal) {
-  testing::ProcessRun run =
+  testkit::ProcessRun run =
       Veltra({"--levels", "New User,Normal", "--protocols", "S", "--to", "Z"});
   ExpectSummaryOnStandardError(run);
-  EXPECT_NE(testing::Unwrapped(run.err).find(" records changed\n"), std::string::npos) << run.err;
-  EXPECT_FALSE(testing::ReadFileBytes(user_file_) == pristine_);
+  EXPECT_NE(testkit::Unwrapped(run.err).find(" records changed\n"), std::string::npos) << run.err;
+  EXPECT_FALSE(testkit::ReadFileBytes(user_file_) == pristine_);
 }
 
 TEST_P(LostOutput, AnUndoStillNamesItsJournal) {
-  testing::ProcessRun batch = testing::RunProcess(
-      testing::built::kVeltra, {"--levels", "New User,Normal", "--protocols", "S", "--to", "Z"},
-      board_.string(), testing::StateFolderEnvironment(state_));
+  testkit::ProcessRun batch = testkit::RunProcess(
+      testkit::built::kVeltra, {"--levels", "New User,Normal", "--protocols", "S", "--to", "Z"},
+      board_.string(), testkit::StateFolderEnvironment(state_));
   ASSERT_EQ(batch.exit_code, 0) << batch.err;
-  testing::ProcessRun undo = Veltra({"--undo"});
+  testkit::ProcessRun undo = Veltra({"--undo"});
   ExpectSummaryOnStandardError(undo);
-  EXPECT_NE(testing::Unwrapped(undo.err).find("veltra: undid "), std::string::npos) << undo.err;
-  EXPECT_TRUE(testing::ReadFileBytes(user_file_) == pristine_);
+  EXPECT_NE(testkit::Unwrapped(undo.err).find("veltra: undid "), std::string::npos) << undo.err;
+  EXPECT_TRUE(testkit::ReadFileBytes(user_file_) == pristine_);
 }
 
 TEST_P(LostOutput, AListingOfJournalsSaysItWasNotWritten) {
-  testing::ProcessRun batch = testing::RunProcess(
-      testing::built::kVeltra, {"--levels", "New User,Normal", "--protocols", "S", "--to", "Z"},
-      board_.string(), testing::StateFolderEnvironment(state_));
+  testkit::ProcessRun batch = testkit::RunProcess(
+      testkit::built::kVeltra, {"--levels", "New User,Normal", "--protocols", "S", "--to", "Z"},
+      board_.string(), testkit::StateFolderEnvironment(state_));
   ASSERT_EQ(batch.exit_code, 0) << batch.err;
-  testing::ProcessRun listing = Veltra({"--journals"});
+  testkit::ProcessRun listing = Veltra({"--journals"});
   EXPECT_EQ(listing.exit_code, 1) << listing.err;
   EXPECT_NE(
-      testing::Unwrapped(listing.err).find("veltra: cannot write the listing to standard output"),
+      testkit::Unwrapped(listing.err).find("veltra: cannot write the listing to standard output"),
       std::string::npos)
       << listing.err;
 }
@@ -114,29 +114,29 @@ INSTANTIATE_TEST_SUITE_P(StandardOutput, LostOutput, ::testing::ValuesIn(kOutput
 // A stop that comes when every record is written, before the pass's final flush, finds a run
 // that is complete once the flush is done: it ends with 0 and every picked record changed.
 TEST(StopAtTheEnd, ABatchPassStoppedBeforeItsFinalFlushEndsComplete) {
-  testing::TemporaryFolder folder;
+  testkit::TemporaryFolder folder;
   fs::path board = folder.path() / "board";
   fs::path user_file = WriteSampleBoard(board, 200);
   const std::vector<std::string> batch = {"--levels", "New User,Normal", "--protocols", "S", "--to",
                                           "Z",        "--no-journal"};
-  testing::ProcessRun whole = testing::RunProcess(testing::built::kVeltra, batch, board.string(),
-                                                  testing::StateFolderEnvironment(folder.path()));
+  testkit::ProcessRun whole = testkit::RunProcess(testkit::built::kVeltra, batch, board.string(),
+                                                  testkit::StateFolderEnvironment(folder.path()));
   ASSERT_EQ(whole.exit_code, 0) << whole.err;
-  const std::string changed = testing::ReadFileBytes(user_file);
+  const std::string changed = testkit::ReadFileBytes(user_file);
   for (int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
     SCOPED_TRACE(signal_number);
     fs::remove_all(board);
     user_file = WriteSampleBoard(board, 200);
-    std::vector<std::string> held = testing::StateFolderEnvironment(folder.path());
-    held.push_back(testing::HoldAtVariable(HoldPhase::kPass, kLoopEnd));
+    std::vector<std::string> held = testkit::StateFolderEnvironment(folder.path());
+    held.push_back(testkit::HoldAtVariable(HoldPhase::kPass, kLoopEnd));
     fs::path errors = folder.path() / "errors";
-    testing::BackgroundProcess pass(testing::built::kVeltraHeld, batch, board.string(), held,
+    testkit::BackgroundProcess pass(testkit::built::kVeltraHeld, batch, board.string(), held,
                                     errors.string());
     ASSERT_TRUE(pass.AwaitHeld());
     pass.Signal(signal_number);
     pass.Release();
-    EXPECT_EQ(pass.Wait(), 0) << testing::ReadFileBytes(errors);
-    EXPECT_TRUE(testing::ReadFileBytes(user_file) == changed);
+    EXPECT_EQ(pass.Wait(), 0) << testkit::ReadFileBytes(errors);
+    EXPECT_TRUE(testkit::ReadFileBytes(user_file) == changed);
   }
 }
 
@@ -144,33 +144,33 @@ TEST(StopAtTheEnd, ABatchPassStoppedBeforeItsFinalFlushEndsComplete) {
 // is complete once the flush is done: it ends with 0, as its summary says, and the signal
 // still waiting does not end the process after the summary.
 TEST(StopAtTheEnd, AnUndoStoppedBeforeItsFinalFlushEndsComplete) {
-  testing::TemporaryFolder folder;
+  testkit::TemporaryFolder folder;
   fs::path board = folder.path() / "board";
   fs::path state = folder.path() / "state";
   fs::path user_file = WriteSampleBoard(board, 200);
-  const std::string pristine = testing::ReadFileBytes(user_file);
-  const std::vector<std::string> environment = testing::StateFolderEnvironment(state);
-  testing::ProcessRun pass = testing::RunProcess(
-      testing::built::kVeltra, {"--levels", "New User,Normal", "--protocols", "S", "--to", "Z"},
+  const std::string pristine = testkit::ReadFileBytes(user_file);
+  const std::vector<std::string> environment = testkit::StateFolderEnvironment(state);
+  testkit::ProcessRun pass = testkit::RunProcess(
+      testkit::built::kVeltra, {"--levels", "New User,Normal", "--protocols", "S", "--to", "Z"},
       board.string(), environment);
   ASSERT_EQ(pass.exit_code, 0) << pass.err;
   for (int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
     SCOPED_TRACE(signal_number);
     std::vector<std::string> held = environment;
-    held.push_back(testing::HoldAtVariable(HoldPhase::kUndo, kLoopEnd));
+    held.push_back(testkit::HoldAtVariable(HoldPhase::kUndo, kLoopEnd));
     fs::path errors = folder.path() / "errors";
-    testing::BackgroundProcess undo(testing::built::kVeltraHeld,
+    testkit::BackgroundProcess undo(testkit::built::kVeltraHeld,
                                     {"--board", board.string(), "--undo", "--no-journal"},
                                     board.string(), held, errors.string());
     ASSERT_TRUE(undo.AwaitHeld());
     undo.Signal(signal_number);
     undo.Release();
-    EXPECT_EQ(undo.Wait(), 0) << testing::ReadFileBytes(errors);
-    EXPECT_TRUE(testing::ReadFileBytes(user_file) == pristine);
+    EXPECT_EQ(undo.Wait(), 0) << testkit::ReadFileBytes(errors);
+    EXPECT_TRUE(testkit::ReadFileBytes(user_file) == pristine);
     // Put the run back for the next stop.
-    testing::WriteFileBytes(user_file, pristine);
-    testing::ProcessRun again = testing::RunProcess(
-        testing::built::kVeltra, {"--levels", "New User,Normal", "--protocols", "S", "--to", "Z"},
+    testkit::WriteFileBytes(user_file, pristine);
+    testkit::ProcessRun again = testkit::RunProcess(
+        testkit::built::kVeltra, {"--levels", "New User,Normal", "--protocols", "S", "--to", "Z"},
         board.string(), environment);
     ASSERT_EQ(again.exit_code, 0) << again.err;
   }

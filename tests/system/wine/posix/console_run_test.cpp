@@ -17,7 +17,7 @@
 #include "testkit/posix/process_run.hpp"
 #include "testkit/summary_text.hpp"
 
-namespace veltra::testing {
+namespace veltra::testkit {
 namespace {
 
 namespace layout = board_layout;
@@ -442,4 +442,4 @@ TEST_F(WineConsoleRun, WithoutAConsoleTheRunPointsToBatchModeAndList) {
 }
 
 }  // namespace
-}  // namespace veltra::testing
+}  // namespace veltra::testkit
