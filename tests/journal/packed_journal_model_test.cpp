@@ -97,7 +97,7 @@ Written Write(const JournalHeader& header, const std::vector<ByteChange>& change
   Written written;
   std::string bytes;
   std::string problem;
-  JournalWriter writer(std::make_unique<testing::MemoryJournalFile>(bytes), "j", header, problem);
+  JournalWriter writer(std::make_unique<testkit::MemoryJournalFile>(bytes), "j", header, problem);
   written.after.push_back(bytes);
   for (const ByteChange& change : changes) {
     writer.Note(change);
