@@ -2,9 +2,9 @@
 // random selections, bare undos, undos of any journal by name (redos among them), runs and
 // undos stopped at a record, a journal folder that fills up, an undo that keeps no journal, a
 // journal damaged in its header or in a block, a damaged journal set aside, the user file
-// replaced by a copy. After every step the user file holds what the model says, and --journals
-// gives every journal the kind, state and count the model gives it; at the end, bare undos say
-// "nothing to undo" within the model's bound.
+// replaced by a copy, --prune (with --dry-run, with --keep). After every step the user file holds
+// what the model says, and --journals gives every journal the kind, state and count the model gives
+// it; at the end, bare undos say "nothing to undo" within the model's bound.
 //
 // The model learns what a run changed from the file (the pass is proven elsewhere) and predicts
 // everything an undo does. Seeds are fixed; VELTRA_STACK_SEEDS and VELTRA_STACK_FIRST_SEED
@@ -231,6 +231,51 @@ struct Model {
     return restores;
   }
 
+  // The run an undo's chain of targets leads to, every link here and sound; -1 otherwise.
+  int RunOf(int i) const {
+    while (i >= 0 && !At(i).set_aside && At(i).damage == Journal::kSound) {
+      if (!At(i).undo) return i;
+      i = At(i).target;
+    }
+    return -1;
+  }
+
+  // What --prune removes: with `keep`, the runs in force after the newest `keep` go too (their
+  // count in `given_up`), each with every undo of it.
+  std::vector<int> Prunable(std::optional<int> keep, int& given_up) const {
+    const std::map<int, State> states = States();
+    std::vector<int> removed;
+    int in_force = 0;
+    given_up = 0;
+    for (int r : Order()) {
+      const Journal& run = At(r);
+      if (run.undo || run.damage != Journal::kSound) continue;
+      bool blocked = false;
+      bool pending = false;
+      std::vector<int> chain;
+      for (int i : InFolder()) {
+        const Journal& d = At(i);
+        if (d.damage == Journal::kBlock && d.sequence > run.sequence) blocked = true;
+        if (d.damage == Journal::kHeader && d.time >= run.time) blocked = true;
+        if (At(i).undo && RunOf(i) == r) {
+          chain.push_back(i);
+          pending = pending || states.at(i) == State::kIncomplete;
+        }
+      }
+      if (blocked) continue;
+      bool with_run = !InForce(states, r) && !pending;
+      bool undos = with_run || (InForce(states, r) && !pending);
+      if (InForce(states, r) && keep && in_force++ >= *keep) {
+        with_run = undos = true;
+        ++given_up;
+      }
+      if (with_run) removed.push_back(r);
+      if (undos) removed.insert(removed.end(), chain.begin(), chain.end());
+    }
+    std::sort(removed.begin(), removed.end());
+    return removed;
+  }
+
   // Steps a run of bare undos may take from here before "nothing to undo": each run not taken
   // back, each incomplete undo (twice for a redo: finishing it puts its run back), one more.
   int Bound() const {
@@ -254,7 +299,8 @@ const char* const kReplacements[] = {"X", "Y", "Z"};
 
 class StackModel {
  public:
-  explicit StackModel(std::uint32_t seed) : random_(seed) {
+  StackModel(std::uint32_t seed, bool prunes) : random_(seed), prune_random_(seed) {
+    prunes_ = prunes;
     fs::create_directories(board_);
     user_file_ = MixedBoard().WriteTo(board_);
     original_ = ReadFileBytes(user_file_);
@@ -281,6 +327,11 @@ class StackModel {
         UndoWithoutJournal();
       }
       CheckAgainstModel();
+      // Drawn apart, so that a sequence without prunes is the same with them left out.
+      if (prunes_ && std::uniform_int_distribution<int>(0, 9)(prune_random_) == 0) {
+        Prune();
+        CheckAgainstModel();
+      }
     }
   }
 
@@ -512,6 +563,47 @@ class StackModel {
     }
   }
 
+  // --prune (now and then with --dry-run, or --keep): it removes exactly what the model says
+  // no undo needs, and without a limit the stack of what is left is the same.
+  void Prune() {
+    const bool dry_run = prune_random_() % 4 == 0;
+    std::optional<int> keep;
+    if (prune_random_() % 3 == 0) keep = static_cast<int>(prune_random_() % 3);
+    SCOPED_TRACE(std::string("prune") + (dry_run ? " --dry-run" : "") +
+                 (keep ? " --keep " + std::to_string(*keep) : ""));
+    int given_up = 0;
+    const std::vector<int> removable = model_.Prunable(keep, given_up);
+    const std::map<int, State> states = model_.States();
+    const Model::Pick pick = model_.BareUndo();
+    CommandLine command;
+    command.request = CommandRequest::kPrune;
+    command.dry_run = dry_run;
+    if (keep) command.keep = *keep;
+    BoardRun run(board_, StateFolderEnvironment(state_));
+    CommandResult pruned = RunCommand(run, command);
+    ASSERT_EQ(pruned.status, 0) << pruned.err;
+    std::vector<int> removed;
+    for (int i : model_.InFolder()) {
+      if (pruned.out.find(model_.At(i).path.string() + " (") != std::string::npos) {
+        removed.push_back(i);
+      }
+    }
+    EXPECT_EQ(removed, removable) << pruned.out;
+    EXPECT_EQ(pruned.out.find("no longer be undoable") != std::string::npos, given_up > 0)
+        << pruned.out;
+    for (int i : model_.InFolder()) {
+      bool gone = std::find(removed.begin(), removed.end(), i) != removed.end() && !dry_run;
+      EXPECT_EQ(fs::exists(model_.At(i).path), !gone) << model_.At(i).path;
+      if (gone) model_.journals[static_cast<std::size_t>(i)].set_aside = true;
+    }
+    if (keep) return;
+    const std::map<int, State> after = model_.States();
+    for (const auto& [i, state] : after) EXPECT_EQ(state, states.at(i)) << model_.At(i).path;
+    const Model::Pick then = model_.BareUndo();
+    EXPECT_EQ(then.target, pick.target);
+    EXPECT_EQ(then.refused, pick.refused);
+  }
+
   // Copied and renamed over ALLUSERS.DAT, as a restore or a pack does: another file, the same
   // bytes at the same path.
   void ReplaceUserFile() {
@@ -558,6 +650,8 @@ class StackModel {
   }
 
   std::mt19937 random_;
+  std::mt19937 prune_random_;
+  bool prunes_ = true;
   TemporaryFolder scratch_;
   fs::path board_ = scratch_.path() / "board";
   fs::path state_ = scratch_.path() / "state";
@@ -568,9 +662,9 @@ class StackModel {
   bool keeps_original_ = true;
 };
 
-void RunSeed(std::uint32_t seed, int steps) {
+void RunSeed(std::uint32_t seed, int steps, bool prunes = true) {
   SCOPED_TRACE("seed " + std::to_string(seed));
-  StackModel model(seed);
+  StackModel model(seed, prunes);
   model.RunSteps(steps);
   if (!::testing::Test::HasFailure()) model.UndoEverything();
 }
@@ -592,7 +686,7 @@ TEST(StackModel, RandomSequencesAgreeWithTheModel) {
 // every later bare undo refusing ("takes back ..., which is not in ..."): it is not pending,
 // its journal not being here, and bare undos go on to the runs still in force.
 TEST(StackModel, AnIncompleteUndoOfAJournalSetAsideStopsNoBareUndo) {
-  RunSeed(9, 24);
+  RunSeed(9, 24, false);
 }
 
 }  // namespace
