@@ -88,6 +88,8 @@ int JournalWriter::Finish() {
   KeepStored();
   int error = file_->Finish();
   file_.reset();
+  // The room went with the file: a later Note asks for room, and is refused.
+  room_begin_ = cursor_ = room_end_ = nullptr;
   return error;
 }
 

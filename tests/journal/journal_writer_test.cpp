@@ -56,5 +56,19 @@ TEST(JournalWriter, ChangesReachTheDiskWithinASecondEvenWhenNoMoreCome) {
   EXPECT_EQ(writer.entries(), 3);
 }
 
+// A change noted once the journal is closed is not in it: the caller must not make it.
+TEST(JournalWriter, NotesNothingOnceFinished) {
+  std::string bytes;
+  std::string problem;
+  JournalWriter writer(std::make_unique<testkit::MemoryJournalFile>(bytes), "test.vjournal",
+                       JournalHeader{}, problem);
+  ASSERT_EQ(writer.Note({1, 411, 2, 9}), 0);
+  ASSERT_EQ(writer.Finish(), 0);
+  const std::string finished = bytes;
+  EXPECT_NE(writer.Note({2, 2 * 411, 2, 9}), 0);
+  EXPECT_NE(writer.Complete(), 0);
+  EXPECT_EQ(bytes, finished);
+}
+
 }  // namespace
 }  // namespace veltra::journal
