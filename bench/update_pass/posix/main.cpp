@@ -1,5 +1,5 @@
 // bench_update_pass [--dir FOLDER] [--no-journal | --paired] [--rounds N] [--picked P,...]
-// [--process] [--sparse] [RECORDS...]:
+// [--process | --runs] [--sparse] [RECORDS...]:
 // the program's update pass over user files of 10 000, 100 000 and 1 000 000 records of
 // 1 024 bytes (or the counts given), of which 10 and 98 in a hundred (or the shares given) are
 // rewritten, side by side with a bare loop of the same reads and one-byte writes over a copy
@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "bench_board.hpp"
+#include "command_runs.hpp"
 #include "end_to_end.hpp"
 #include "measured_loops.hpp"
 #include "whole_process.hpp"
@@ -51,6 +52,7 @@ struct Settings {
   bool end_to_end = true;
   bool paired = false;
   bool process = false;  // the built program as whole processes: the batch run and its undo
+  bool runs = false;     // the batch run and its undo in this process, mapped and positioned
   bool sparse =
       false;  // the records not picked left as holes: a file of 10 GB and a fraction of it
 };
@@ -416,6 +418,8 @@ Settings ParseSettings(int argc, char** argv) {
       settings.picked_percents = Percents(argv[++i]);
     } else if (argument == "--paired") {
       settings.paired = true;
+    } else if (argument == "--runs") {
+      settings.runs = true;
     } else if (argument == "--process") {
       settings.process = true;
     } else if (argument == "--sparse") {
@@ -464,6 +468,13 @@ int main(int argc, char** argv) {
           MeasurePaired(settings, base, records, picked_percent);
         }
       }
+      return 0;
+    }
+    if (settings.runs) {
+      std::printf("user files of 1024-byte records in %s\n", settings.where.c_str());
+      veltra::bench::PrintRunAndUndoTable(
+          base, settings.sizes, settings.picked_percents, settings.rounds,
+          {veltra::bench::FileAccess::kHostChoice, veltra::bench::FileAccess::kPositioned});
       return 0;
     }
     if (settings.process) {

@@ -1,5 +1,3 @@
-#include "command_runs_windows.hpp"
-
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -7,14 +5,17 @@
 
 #include "app/command_runs.hpp"
 #include "app/options.hpp"
+#include "command_runs.hpp"
 #include "platform/batch_host.hpp"
 #include "platform/windows/dos_windows.hpp"
 #include "runtime/program.hpp"
 
 namespace veltra::bench {
 
+// Windows reads windows into copies and writes each byte by a positioned write whatever the
+// volume: both kinds of access are the same run.
 double TimeCommand(const std::filesystem::path& board, const std::filesystem::path& state,
-                   const std::vector<std::string>& words) {
+                   const std::vector<std::string>& words, FileAccess /*access*/) {
   std::vector<const char*> arguments;
   for (const std::string& word : words) arguments.push_back(word.c_str());
   const CommandLine command = ParseCommandLine(arguments);

@@ -16,14 +16,11 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "bench_board.hpp"
-#include "command_runs_windows.hpp"
+#include "command_runs.hpp"
 #include "measured_loops.hpp"
 
 namespace {
@@ -33,51 +30,6 @@ namespace fs = std::filesystem;
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values[values.size() / 2];
-}
-
-std::string Bytes(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// The one journal in the state folder.
-fs::path JournalIn(const fs::path& state) {
-  for (const auto& entry : fs::directory_iterator(state / "veltra")) {
-    if (entry.path().extension() == ".vjournal") return entry.path();
-  }
-  throw std::runtime_error("no journal in the state folder");
-}
-
-// The batch run and the undo of its journal, `rounds` times on fresh copies of the board's
-// user file: the median seconds of each, and the journal's bytes per change.
-void MeasureRunAndUndo(const fs::path& base, std::int64_t records, int picked_percent, int rounds) {
-  const fs::path board = base / "board";
-  const fs::path state = base / "state";
-  veltra::bench::WriteBenchBoard(board, records, picked_percent);
-  const fs::path master = base / "master.dat";
-  fs::copy_file(board / "ALLUSERS.DAT", master);
-  const std::string before = Bytes(master);
-  std::vector<double> batch, undo;
-  double per_change = 0;
-  const std::int64_t changes = records / 100 * picked_percent;
-  for (int round = 0; round < rounds; ++round) {
-    veltra::bench::CopyBoardFile(master, board / "ALLUSERS.DAT");
-    veltra::bench::RunSequentialRead(board / "ALLUSERS.DAT");
-    fs::remove_all(state);
-    fs::create_directories(state);
-    batch.push_back(veltra::bench::TimeCommand(board, state, veltra::bench::BatchWords(board)));
-    const fs::path journal = JournalIn(state);
-    per_change = static_cast<double>(fs::file_size(journal)) / static_cast<double>(changes);
-    undo.push_back(veltra::bench::TimeCommand(board, state, {"--undo", journal.string()}));
-    if (Bytes(board / "ALLUSERS.DAT") != before) {
-      throw std::runtime_error("the undo did not give the file back as it was");
-    }
-  }
-  std::printf("%9lld  %3d%%  %7lld  %8.3f  %8.3f  %8.2f\n", static_cast<long long>(records),
-              picked_percent, static_cast<long long>(changes), Median(batch), Median(undo),
-              per_change);
-  std::fflush(stdout);
-  fs::remove_all(base);
 }
 
 }  // namespace
@@ -146,14 +98,8 @@ int main(int argc, char** argv) {
         fs::remove_all(base);
       }
     }
-    std::printf(
-        "\nthe batch run as the command line asks for it, and the undo of its journal, in this "
-        "process; medians of %d rounds\n",
-        rounds);
-    std::printf("  records picked  changes   batch s    undo s  journal B/change\n");
-    for (std::int64_t records : sizes) {
-      for (int picked_percent : {10, 98}) MeasureRunAndUndo(base, records, picked_percent, rounds);
-    }
+    veltra::bench::PrintRunAndUndoTable(base, sizes, {10, 98}, rounds,
+                                        {veltra::bench::FileAccess::kPositioned});
     return 0;
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "bench_update_pass: %s\n", failure.what());
