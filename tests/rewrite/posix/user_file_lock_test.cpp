@@ -208,6 +208,49 @@ TEST(UserFileLock, ThePassTakesTheLockOfTheFileItOpened) {
   }
 }
 
+// The undo too: when the name leads, by the time the undo opens it, to the same file by
+// another path (a hard link in another folder), whose lock another VELTRA holds, the undo
+// writes nothing.
+TEST(UserFileLock, TheUndoTakesTheLockOfTheFileItOpened) {
+  BoardRun run;
+  run.Write(MixedBoard());
+  const fs::path name = run.File("ALLUSERS.DAT");
+  fs::create_directories(run.folder() / "one");
+  fs::create_directories(run.folder() / "two");
+  const fs::path one = run.folder() / "one" / "USERS.DAT";
+  const fs::path two = run.folder() / "two" / "USERS.DAT";
+  fs::rename(name, one);
+  fs::create_hard_link(one, two);
+  fs::create_symlink(one, name);
+  const fs::path journal = run.folder() / "run.vjournal";
+  run.program().options.keep_journal = true;
+  run.program().options.journal_file = journal.string();
+  TypeMixedSelection(run);
+  ASSERT_EQ(run.Run(), 0);
+  const std::string after_run = ReadFileBytes(one);
+
+  BoardRun undo(run.folder());
+  std::unique_ptr<platform::LockFile> other;
+  undo.faulty.BeforeNth(Operation::kOpen, kPassOpen, [&] {
+    fs::remove(name);
+    fs::create_symlink(two, name);
+    other = platform::SystemJournalHost().OpenLockFile(LockBeside(two), two).file;
+    ASSERT_TRUE(other);
+    ASSERT_EQ(other->TryLock().error, 0);
+  });
+  CommandLine command;
+  command.request = CommandRequest::kUndo;
+  command.undo_journal = journal.string();
+  command.no_journal = true;
+  CommandResult result = RunCommand(undo, command);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(Unwrapped(result.err).find("another VELTRA, process unknown, is working on"),
+            std::string::npos)
+      << result.err;
+  EXPECT_EQ(undo.faulty.Calls(Operation::kWrite), 0);
+  EXPECT_TRUE(ReadFileBytes(one) == after_run);
+}
+
 // Where the board's folder cannot take the lock file (here: its name, the user file's name
 // and a suffix, would be too long), the lock is in the state folder, and the summary says
 // what that does not keep off.
