@@ -34,8 +34,9 @@ function(veltra_add_wine_suite target)
     set_tests_properties(WinePrefix PROPERTIES FIXTURES_SETUP wine_prefix TIMEOUT 300
                          LABELS ${label})
   endif()
-  add_test(NAME ${target} COMMAND ${target} --gtest_brief=1
-           --gtest_filter=-${VELTRA_POSIX_PATH_FILTER})
+  # Each case says its name as it starts: a suite that CTest stops at its time limit names, in
+  # its last line, the case that hung.
+  add_test(NAME ${target} COMMAND ${target} --gtest_filter=-${VELTRA_POSIX_PATH_FILTER})
   set_tests_properties(${target} PROPERTIES TIMEOUT 300 LABELS ${label})
   if(CMAKE_CROSSCOMPILING)
     # One Wine program at a time: programs that start together race to start the prefix's Wine
