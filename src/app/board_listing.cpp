@@ -6,6 +6,7 @@
 #include "app/entry.hpp"
 #include "app/main_sequence.hpp"
 #include "app/output.hpp"
+#include "app/summary_lines.hpp"
 #include "boardfiles/board_configuration.hpp"
 #include "boardfiles/security_levels.hpp"
 #include "choosing/command_selection.hpp"
@@ -88,7 +89,7 @@ int RunList(Program& program, const CommandLine& command, std::FILE* out_stream,
   Output out(out_stream);
   out.Print(BoardListing(program.run, names_only ? nullptr : &counts, command.charset));
   if (!out.lost()) return 0;
-  std::fputs(out.LostText().c_str(), err);
+  std::fputs(FittedLines(out.LostText()).c_str(), err);
   return 1;
 }
 

@@ -38,9 +38,12 @@ void Print(std::FILE* stream, const std::string& text) {
   std::fflush(stream);
 }
 
-std::string ProtocolText(const Program& program, int entry) {
+// A protocol as the list shows it, in the terminal's character set as --list prints it.
+std::string ProtocolText(const Program& program, int entry,
+                         const platform::TerminalCharset& charset) {
   const ProtocolEntry& protocol = program.run.protocol_table[static_cast<std::size_t>(entry)];
-  return Printable(protocol.letter + " " + StripTrailingBlanks(protocol.name));
+  return platform::ShownBoardText(charset,
+                                  protocol.letter + " " + StripTrailingBlanks(protocol.name));
 }
 
 // The summary on standard output after a run that went well, else on standard error. When
@@ -54,7 +57,7 @@ int EndWithSummary(const std::string& unfitted, int status, Output& out, std::FI
     out.Print(summary);
   }
   if (!out.lost()) return status;
-  Print(err, out.LostText());
+  Print(err, FittedLines(out.LostText()));
   if (status == 0) Print(err, summary);
   return status == 0 ? 1 : status;
 }
@@ -88,19 +91,26 @@ int RunBatch(Program& program, const CommandLine& command, std::FILE* out_stream
   Output out(out_stream);
   ChangeListener on_change;
   if (command.verbose) {
-    on_change = [&program, &out](const ChangedRecord& record) {
+    // Board text in the terminal's character set, as --list prints it.
+    const platform::TerminalCharset& charset = command.charset;
+    on_change = [&program, &out, &charset](const ChangedRecord& record) {
       out.Print("record " + std::to_string(record.record_number) + ": " +
-                Printable(record.user_name) + ", level " + Printable(record.level_name) + ", " +
-                ProtocolText(program, record.old_protocol) + " -> " +
-                ProtocolText(program, record.new_protocol) + "\n");
+                platform::ShownBoardText(charset, record.user_name) + ", level " +
+                platform::ShownBoardText(charset, record.level_name) + ", " +
+                ProtocolText(program, record.old_protocol, charset) + " -> " +
+                ProtocolText(program, record.new_protocol, charset) + "\n");
     };
   }
   SelectionWords words{command.levels, command.protocols, command.replacement};
   std::vector<std::string> refusal;
+  // The words are taken as soon as the board is read, before the journal is tried.
+  program.options.take_choices = [&](Program& run) {
+    refusal = ApplyCommandSelection(run, words, command.charset);
+    return refusal.empty();
+  };
   int status = RunProgram(program, [&](Program& run) {
     OpenTitleScreen(run);
     ReadBoardFiles(run);
-    refusal = ApplyCommandSelection(run, words, command.charset);
     if (!refusal.empty()) return RunEnd::kRefused;
     return RunUpdatePass(run, on_change);
   });
@@ -197,6 +207,16 @@ int RunUndo(Program& program, const CommandLine& command, std::FILE* out_stream,
   if (!journal_path.empty()) journal_path = platform::AbsoluteHostPath(journal_path);
   // The undo's own journal goes beside the one it takes back.
   if (!journal_path.empty()) program.options.journal_folder = platform::FolderOf(journal_path);
+  // What is named is seen to be a journal first: a file that is none (/proc/self/mem, say) is
+  // refused as that, not for the folder beside it.
+  if (!journal_path.empty()) {
+    std::string problem;
+    if (!journal::OpenJournal(program.journal_host, journal_path, problem)) {
+      Print(err, FittedLines("veltra: cannot undo: the journal " + Printable(journal_path) +
+                             " is " + Printable(problem) + "\n"));
+      return 1;
+    }
+  }
   std::optional<std::string> refusal;
   int status = RunProgram(program, [&](Program& run) {
     OpenTitleScreen(run);

@@ -91,6 +91,7 @@ void ReadBoardFiles(Program& program) {
   ShowStep(program, 10, kHighlightText, "Reading SECLEVEL.DAT");
   ReadSecurityLevels(program);
   RequireUserFile(program);
+  if (program.options.take_choices && !program.options.take_choices(program)) return;
   CheckJournalCanBeMade(program);
   ShowStep(program, 10, kDoneText, "Reading SECLEVEL.DAT");
   PauseSeconds(program, 1);

@@ -28,8 +28,10 @@ RunEnd RunMainSequence(Program& program);
 void OpenTitleScreen(Program& program);
 
 // With the title box up: reads MAKEWILD.DAT and SECLEVEL.DAT, shows the board name on row 6,
-// makes sure the user file exists, pauses a second (a key ends the pause and is dropped) and
-// blanks rows 7-23, leaving the cursor on row 8 in the highlight colours for the first list.
+// makes sure the user file exists, takes the run's choices given beforehand (a batch run's
+// words, RunOptions::take_choices; refused, it stops there), tries the journal, pauses a second (a
+// key ends the pause and is dropped) and blanks rows 7-23, leaving the cursor on row 8 in the
+// highlight colours for the first list.
 void ReadBoardFiles(Program& program);
 
 // "Unable to locate " and the path, cut from the left with "..." to fit inside the frame.

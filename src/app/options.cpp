@@ -2,6 +2,7 @@
 
 #include <getopt.h>
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
 #include <variant>
@@ -308,12 +309,58 @@ CommandLine Settle(Gathered gathered, const std::vector<std::string>& operands) 
   return command;
 }
 
-// The complaint about an option getopt_long does not know.
+// How many single-letter edits (put in, take out, change, swap two side by side) turn one
+// text into the other.
+std::size_t EditDistance(std::string_view a, std::string_view b) {
+  std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+  for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+  for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      std::size_t change = d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1);
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, change});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+      }
+    }
+  }
+  return d[a.size()][b.size()];
+}
+
+// The option the operator most likely meant: the one a word is nearest to, when it is near
+// (at most two edits, and fewer than half its letters) and no other is as near.
+std::optional<std::string> NearestOption(std::string_view written) {
+  std::string_view name = written.substr(written.find_first_not_of('-'));
+  std::optional<std::string> nearest;
+  std::size_t best = std::min<std::size_t>(3, (name.size() + 1) / 2);
+  bool tie = false;
+  for (const option& known : kOptions) {
+    if (known.name == nullptr) break;
+    std::size_t distance = EditDistance(name, known.name);
+    if (distance < best) {
+      best = distance;
+      nearest = std::string("--") + known.name;
+      tie = false;
+    } else if (distance == best && nearest) {
+      tie = true;
+    }
+  }
+  if (tie) return std::nullopt;
+  return nearest;
+}
+
+// The complaint about an option getopt_long does not know, with the one meant when a word is
+// near one.
 std::string UnknownOption(const char* written) {
   if (optopt != 0 && !std::string_view(written).starts_with("--")) {
     return "unknown option '-" + Printable(std::string(1, static_cast<char>(optopt))) + "'";
   }
-  return "unknown option '" + WrittenOption(written) + "'";
+  std::string option = WrittenOption(written);
+  std::string complaint = "unknown option '" + option + "'";
+  if (std::optional<std::string> meant = NearestOption(option)) {
+    complaint += "; did you mean '" + *meant + "'?";
+  }
+  return complaint;
 }
 
 }  // namespace

@@ -17,12 +17,16 @@ class Output {
   // nothing more is written: the lines are counted as lost.
   void Print(const std::string& text);
   bool lost() const { return lost_lines_ > 0; }
-  // Why the output stopped, with how much was lost, for standard error: "veltra: ...\n".
+  // Why the output stopped, with how much of it could not be written, for standard error:
+  // "veltra: ...\n". Lines written before a reader went away may never have been read either
+  // (a pipe takes what the reader has not read yet, and drops it when the reader leaves), so
+  // the count is of the lines that could not be written, and says so.
   std::string LostText() const;
 
  private:
   std::FILE* stream_;
   int error_ = 0;
+  std::int64_t written_lines_ = 0;
   std::int64_t lost_lines_ = 0;
 };
 

@@ -1,8 +1,8 @@
 // The lines VELTRA writes on standard error about a run, fitted for a terminal of 80 columns:
 // each begins "veltra: " and is wrapped at blanks, the rest continued on lines that begin
-// "veltra:   " (set in by two more blanks); a path is never broken (a path that does not fit stands alone on its
-// line), and a suggested command always stands alone on its line, without the "veltra: ", so
-// that the line can be pasted into the shell.
+// "veltra:   " (set in by two more blanks); a path is never broken (a path that does not fit stands
+// alone on its line), and a suggested command always stands alone on its line, without the "veltra:
+// ", so that the line can be pasted into the shell.
 #pragma once
 
 #include <string>

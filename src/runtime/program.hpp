@@ -131,6 +131,10 @@ struct RunOptions {
   // About how many bytes of the user file the pass looks at in one window; 0: the pass's own
   // choice. Tests choose one record to stop or fault the pass between any two records.
   std::size_t pass_window_bytes = 0;
+  // Called once the board files are read, before the journal's folder is tried: a batch run
+  // takes its words there, so that words the board refuses leave no folder or file behind.
+  // False: the choices were refused, and reading the board stops there.
+  std::function<bool(Program&)> take_choices;
 };
 
 // What the run did, for the summary printed after it.

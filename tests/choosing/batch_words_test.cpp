@@ -306,3 +306,32 @@ INSTANTIATE_TEST_SUITE_P(Words, BatchNames, ::testing::ValuesIn(kNamed), [](cons
 
 }  // namespace
 }  // namespace veltra::testkit
+
+namespace veltra::testkit {
+namespace {
+
+// --verbose writes a record's board text in the terminal's character set, as --list does:
+// the glyphs, a control code as \xHH.
+TEST(BatchVerbose, WritesNamesInTheTerminalsCharacterSet) {
+  Board board;
+  board.AddLevel(60, "Sub\xE1");
+  board.AddUser({.name = "M\x9ALLER\x1B[2J", .level = "Sub\xE1", .protocol = 2});
+  BoardRun run;
+  run.Write(board);
+  CommandLine command;
+  command.request = CommandRequest::kBatch;
+  command.levels = {"60"};
+  command.protocols = {"X"};
+  command.replacement = "Z";
+  command.verbose = true;
+  command.no_journal = true;
+  CapturedStream out;
+  CapturedStream err;
+  ASSERT_EQ(RunBatch(run.program(), command, out.get(), err.get()), 0) << err.Text();
+  EXPECT_TRUE(out.Text().starts_with(
+      "record 1: M\xC3\x9CLLER\\x1B[2J, level Sub\xC3\x9F, X Xmodem -> Z Zmodem\n"))
+      << out.Text();
+}
+
+}  // namespace
+}  // namespace veltra::testkit

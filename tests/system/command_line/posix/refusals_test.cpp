@@ -113,6 +113,11 @@ const RefusalCase kRefusals[] = {
      "veltra: user file {folder}/ALLUSERS.DAT\nveltra: error: Unable to locate "
      "{folder}/ALLUSERS.DAT\nveltra: MAKEWILD.DAT names that folder for the user file: is the "
      "board's drive there?\nveltra: nothing was changed\n"},
+    {"an undo of a file that is no journal",
+     WriteBoard,
+     {"--undo", "/proc/self/mem"},
+     1,
+     "veltra: cannot undo: the journal /proc/self/mem is not a VELTRA journal\n"},
     {"an undo of a journal that is not there",
      WriteBoard,
      {"--undo", "gone.vjournal"},
@@ -146,6 +151,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, Refusals, ::testing::ValuesIn(kRefusals),
                            }
                            return name;
                          });
+
+// A batch run whose words the board refuses makes nothing: not even the state folder its
+// journal would have gone in.
+TEST(BatchRefusal, MakesNoStateFolder) {
+  TemporaryFolder scratch;
+  fs::path folder = fs::canonical(scratch.path());
+  WriteBoard(folder);
+  fs::path state = folder / "state";
+  ProcessRun run =
+      RunProcess(built::kVeltra, {"--levels", "Gold", "--protocols", "X", "--to", "Z"},
+                 folder.string(), {"PATH=" + folder.string(), "XDG_STATE_HOME=" + state.string()});
+  EXPECT_EQ(run.exit_code, 2) << run.err;
+  EXPECT_FALSE(fs::exists(state));
+}
 
 // The undo's report names the journal by its whole path, however it was given.
 TEST(UndoReport, NamesTheJournalByItsWholePath) {

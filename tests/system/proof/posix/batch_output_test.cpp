@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "testkit/boards/file_bytes.hpp"
 #include "testkit/boards/scratch_folder.hpp"
 #include "testkit/posix/process_run.hpp"
+#include "testkit/summary_text.hpp"
 
 namespace veltra::proof {
 namespace {
@@ -59,6 +61,19 @@ TEST(BatchOutput, AReaderThatStopsEarlyDoesNotStopThePass) {
   EXPECT_NE(run.err.find("veltra: " + std::to_string(kUsers) + " records changed"),
             std::string::npos)
       << run.err;
+  // What could not be written is counted out of every line the run wrote: a line for each
+  // record changed, then the summary (repeated on standard error, from its first line on).
+  std::smatch counted;
+  std::string said = testing::Unwrapped(run.err);
+  ASSERT_TRUE(std::regex_search(said, counted, std::regex("the last (\\d+) of (\\d+) lines")))
+      << run.err;
+  std::size_t summary = run.err.find("veltra: user file ");
+  ASSERT_NE(summary, std::string::npos);
+  auto summary_lines =
+      std::count(run.err.begin() + static_cast<std::ptrdiff_t>(summary), run.err.end(), '\n');
+  EXPECT_EQ(std::stol(counted[2]), kUsers + summary_lines) << run.err;
+  EXPECT_GE(std::stol(counted[1]), 1);
+  EXPECT_LT(std::stol(counted[1]), std::stol(counted[2]));
 }
 
 // The sample board's listing, one item a line, four fields cut at tabs.

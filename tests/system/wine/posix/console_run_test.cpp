@@ -245,7 +245,8 @@ TEST_F(WineConsoleRun, TheLockFileBesideTheUserFileIsVeltrasOwnAndGoneAfterTheRu
   {
     PtyTerminal refused = StartWith(batch);
     EXPECT_EQ(refused.WaitForExit(30000ms), (ExitStatus{1, 0})) << refused.screen().Text();
-    const std::string rows = Unwrapped(refused.screen().Text());
+    // The summary's lines read whole again.
+    std::string rows = Unwrapped(refused.screen().LinesText());
     EXPECT_NE(rows.find("the lock file " + WindowsPath(lock) +
                         " is a file with 2 names (a hard link), not VELTRA's own file; it was "
                         "left untouched"),
