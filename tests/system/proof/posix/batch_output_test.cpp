@@ -64,7 +64,7 @@ TEST(BatchOutput, AReaderThatStopsEarlyDoesNotStopThePass) {
   // What could not be written is counted out of every line the run wrote: a line for each
   // record changed, then the summary (repeated on standard error, from its first line on).
   std::smatch counted;
-  std::string said = testing::Unwrapped(run.err);
+  std::string said = testkit::Unwrapped(run.err);
   ASSERT_TRUE(std::regex_search(said, counted, std::regex("the last (\\d+) of (\\d+) lines")))
       << run.err;
   std::size_t summary = run.err.find("veltra: user file ");
