@@ -1,3 +1,6 @@
+// The DOS services over POSIX on real files: what this host adds to the contract every host
+// keeps (dos_contract_test.cpp): the host's reasons, dot names as hidden, drive letters mapped
+// through the environment or the nearest ancestor, the current directory kept apart.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,98 +26,6 @@ struct RecordingHandler : CriticalErrorHandler {
 
 using DosPosixTest = testkit::DosFolderTest;
 
-TEST_F(DosPosixTest, HandlesReadWriteAndSeekWithSixtyFourBitOffsets) {
-  WriteFile("allusers.dat", "0123456789");
-  DosPosix dos = Dos();
-  std::uint16_t handle = 0;
-  ASSERT_EQ(dos.Open("ALLUSERS.DAT", kReadWrite, handle), dos_error::kNone);
-  EXPECT_EQ(handle, 5);  // 0-4 are the standard devices
-
-  std::int64_t position = -1;
-  ASSERT_EQ(dos.Seek(handle, -3, SeekMethod::kFromEnd, position), dos_error::kNone);
-  EXPECT_EQ(position, 7);
-  std::string buffer(8, '.');
-  std::size_t moved = 0;
-  ASSERT_EQ(dos.Read(handle, buffer, moved), dos_error::kNone);
-  EXPECT_EQ(moved, 3u);
-  EXPECT_EQ(buffer, "789.....");
-
-  const std::int64_t far = 5'000'000'000;  // past every 32-bit offset
-  ASSERT_EQ(dos.Seek(handle, far, SeekMethod::kFromStart, position), dos_error::kNone);
-  ASSERT_EQ(dos.Write(handle, std::string_view("Z"), moved), dos_error::kNone);
-  EXPECT_EQ(moved, 1u);
-  ASSERT_EQ(dos.Seek(handle, 0, SeekMethod::kFromEnd, position), dos_error::kNone);
-  EXPECT_EQ(position, far + 1);
-  EXPECT_EQ(dos.Commit(handle), dos_error::kNone);
-
-  EXPECT_EQ(dos.Close(handle), dos_error::kNone);
-  EXPECT_EQ(dos.Close(handle), dos_error::kInvalidHandle);
-  EXPECT_EQ(dos.Read(handle, buffer, moved), dos_error::kInvalidHandle);
-}
-
-// A positioned transfer is the move and the transfer in one: the position ends after the
-// bytes moved, a read past the end moves nothing, and a closed handle is refused.
-TEST_F(DosPosixTest, PositionedTransfersMoveAndTransferAsOne) {
-  WriteFile("allusers.dat", "0123456789");
-  DosPosix dos = Dos();
-  std::uint16_t handle = 0;
-  ASSERT_EQ(dos.Open("ALLUSERS.DAT", kReadWrite, handle), dos_error::kNone);
-  std::string buffer(4, '.');
-  std::size_t moved = 0;
-  ASSERT_EQ(dos.ReadAt(handle, 8, buffer, moved), dos_error::kNone);
-  EXPECT_EQ(moved, 2u);
-  EXPECT_EQ(buffer, "89..");
-  std::int64_t position = -1;
-  ASSERT_EQ(dos.Seek(handle, 0, SeekMethod::kFromCurrent, position), dos_error::kNone);
-  EXPECT_EQ(position, 10);
-  ASSERT_EQ(dos.ReadAt(handle, 40, buffer, moved), dos_error::kNone);
-  EXPECT_EQ(moved, 0u);
-  ASSERT_EQ(dos.WriteAt(handle, 3, std::string_view("ab"), moved), dos_error::kNone);
-  EXPECT_EQ(moved, 2u);
-  ASSERT_EQ(dos.Read(handle, buffer, moved), dos_error::kNone);  // on from where the write ended
-  EXPECT_EQ(buffer.substr(0, moved), "5678");
-  const std::int64_t far = 5'000'000'000;
-  ASSERT_EQ(dos.WriteAt(handle, far, std::string_view("Z"), moved), dos_error::kNone);
-  ASSERT_EQ(dos.Seek(handle, 0, SeekMethod::kFromEnd, position), dos_error::kNone);
-  EXPECT_EQ(position, far + 1);
-  EXPECT_EQ(dos.Close(handle), dos_error::kNone);
-  EXPECT_EQ(dos.ReadAt(handle, 1, buffer, moved), dos_error::kInvalidHandle);
-  EXPECT_EQ(dos.WriteAt(handle, 1, std::string_view("x"), moved), dos_error::kInvalidHandle);
-}
-
-TEST_F(DosPosixTest, OpenRefusesWithTheCodesDosGives) {
-  WriteFile("plain.dat", "x");
-  WriteFile("locked.dat", "x");
-  MakeReadOnly("locked.dat");
-  fs::create_directories(Here("folder"));
-  DosPosix dos = Dos();
-  struct Case {
-    const char* name;
-    std::uint8_t mode;
-    DosError error;
-  } const cases[] = {
-      {"PLAIN.DAT", kReadDenyNone, dos_error::kNone},
-      {"PLAIN.DAT", 0x42, dos_error::kNone},
-      {"PLAIN.DAT", 0x82, dos_error::kNone},  // not inherited: no meaning here
-      {"PLAIN.DAT", 0x03, dos_error::kInvalidAccessMode},
-      {"PLAIN.DAT", 0x0A, dos_error::kInvalidAccessMode},
-      {"PLAIN.DAT", 0x70, dos_error::kInvalidAccessMode},
-      {"LOCKED.DAT", kReadDenyNone, dos_error::kNone},
-      {"LOCKED.DAT", kReadWrite, dos_error::kAccessDenied},
-      {"LOCKED.DAT", 0x01, dos_error::kAccessDenied},
-      {"FOLDER", kReadDenyNone, dos_error::kAccessDenied},
-      {"MISSING.DAT", kReadDenyNone, dos_error::kFileNotFound},
-      {"NOSUCH\\PLAIN.DAT", kReadDenyNone, dos_error::kPathNotFound},
-      {"PLAIN.DAT\\X", kReadDenyNone, dos_error::kPathNotFound},
-      {"", kReadDenyNone, dos_error::kFileNotFound},
-  };
-  for (const Case& c : cases) {
-    std::uint16_t handle = 0;
-    EXPECT_EQ(dos.Open(c.name, c.mode, handle), c.error) << c.name << " mode " << int{c.mode};
-    if (handle != 0) dos.Close(handle);
-  }
-}
-
 // DOS says only "access denied" or gives a short count; the host's reason stays for the
 // summary, and a later request that succeeds leaves none behind.
 TEST_F(DosPosixTest, ARefusedOpenAndAFullDiskKeepTheHostsReason) {
@@ -138,29 +49,6 @@ TEST_F(DosPosixTest, ARefusedOpenAndAFullDiskKeepTheHostsReason) {
   EXPECT_EQ(moved, 0u);
   EXPECT_EQ(dos.LastHostError(), ENOSPC);
   dos.Close(handle);
-}
-
-TEST_F(DosPosixTest, TransferAgainstTheHandlesAccessIsRefused) {
-  WriteFile("plain.dat", "abc");
-  DosPosix dos = Dos();
-  std::uint16_t handle = 0;
-  ASSERT_EQ(dos.Open("plain.dat", kReadDenyNone, handle), dos_error::kNone);
-  std::size_t moved = 0;
-  EXPECT_EQ(dos.Write(handle, std::string_view("x"), moved), dos_error::kAccessDenied);
-}
-
-TEST_F(DosPosixTest, HandlesRunOutAndAreReusedLowestFirst) {
-  WriteFile("plain.dat", "x");
-  DosPosix dos = Dos();
-  std::vector<std::uint16_t> handles;
-  std::uint16_t handle = 0;
-  while (dos.Open("plain.dat", kReadDenyNone, handle) == dos_error::kNone)
-    handles.push_back(handle);
-  EXPECT_EQ(dos.Open("plain.dat", kReadDenyNone, handle), dos_error::kTooManyOpenFiles);
-  ASSERT_GT(handles.size(), 100u);
-  ASSERT_EQ(dos.Close(handles[3]), dos_error::kNone);
-  ASSERT_EQ(dos.Open("plain.dat", kReadDenyNone, handle), dos_error::kNone);
-  EXPECT_EQ(handle, handles[3]);
 }
 
 std::size_t OpenDescriptors() {
@@ -327,33 +215,6 @@ TEST_F(DosPosixTest, CurrentDriveAndDirectoryChangeWithoutMovingTheProcess) {
   EXPECT_EQ(dos.CurrentDrive(), 3);
   ASSERT_EQ(dos.CurrentDirectory(0, path), dos_error::kNone);
   EXPECT_EQ(path, "");
-}
-
-TEST_F(DosPosixTest, DirectoriesAreMadeAndRemovedOnce) {
-  DosPosix dos = Dos();
-  ASSERT_EQ(dos.MakeDirectory("Upload"), dos_error::kNone);
-  EXPECT_TRUE(fs::is_directory(Here("Upload")));
-  EXPECT_EQ(dos.MakeDirectory("UPLOAD"), dos_error::kAccessDenied);
-  EXPECT_EQ(dos.MakeDirectory("NOSUCH\\NEW"), dos_error::kPathNotFound);
-  WriteFile("Upload/file.zip", "x");
-  EXPECT_EQ(dos.RemoveDirectory("UPLOAD"), dos_error::kAccessDenied);
-  fs::remove(Here("Upload/file.zip"));
-  ASSERT_EQ(dos.ChangeDirectory("UPLOAD"), dos_error::kNone);
-  EXPECT_EQ(dos.RemoveDirectory(Here("Upload").string()), dos_error::kRemoveCurrentDirectory);
-  ASSERT_EQ(dos.ChangeDirectory(".."), dos_error::kNone);
-  EXPECT_EQ(dos.RemoveDirectory("UPLOAD"), dos_error::kNone);
-  EXPECT_EQ(dos.RemoveDirectory("UPLOAD"), dos_error::kPathNotFound);
-}
-
-TEST_F(DosPosixTest, ReportsVersionFiveAndTheEnvironmentGiven) {
-  DosPosix dos = Dos({"PATH=/bin", "COMSPEC=C:\\COMMAND.COM"});
-  std::uint8_t major = 0;
-  std::uint8_t minor = 9;
-  dos.Version(major, minor);
-  EXPECT_EQ(major, 5);
-  EXPECT_EQ(minor, 0);
-  EXPECT_EQ(dos.Environment(), (std::vector<std::string>{"PATH=/bin", "COMSPEC=C:\\COMMAND.COM"}));
-  EXPECT_FALSE(DosPosix().Environment().empty());
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
-// The DOS services over Win32 on real files: what Windows adds to the cases every host shares
-// (sharing between handles, attribute bits of its own, drive letters, PATH split on ';').
+// The DOS services over Win32 on real files: what Windows adds to the contract every host keeps
+// (dos_contract_test.cpp): sharing between handles, attribute bits of its own, drive letters,
+// PATH split on ';'.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cctype>
 #include <map>
 #include <set>
@@ -187,23 +187,6 @@ TEST_F(DosWindowsTest, PathIsSplitOnSemicolonsWithDriveLetters) {
   FindOnPath(dos, "MAKEWILD.DAT", 0, directory, result);
   EXPECT_EQ(result, 0);
   EXPECT_EQ(directory, bin2);
-}
-
-TEST_F(DosWindowsTest, PositionedTransfersReadTheEndAsShort) {
-  WriteFile("DATA.DAT", "abcdef");
-  platform::HostDos dos = Dos();
-  std::uint16_t handle = 0;
-  ASSERT_EQ(dos.Open("DATA.DAT", kReadWrite, handle), 0);
-  std::array<char, 4> buffer{};
-  std::size_t moved = 0;
-  ASSERT_EQ(dos.ReadAt(handle, 4, buffer, moved), 0);
-  EXPECT_EQ(moved, 2u);
-  EXPECT_EQ(dos.ReadAt(handle, 10, buffer, moved), 0);
-  EXPECT_EQ(moved, 0u);
-  ASSERT_EQ(dos.WriteAt(handle, 1, std::string_view("Z"), moved), 0);
-  EXPECT_EQ(dos.Commit(handle), 0);
-  EXPECT_EQ(dos.Close(handle), 0);
-  EXPECT_EQ(testkit::ReadFileBytes(Here("DATA.DAT")), "aZcdef");
 }
 
 // The pass asks again and again whether the user file's name leads to the open file: the
