@@ -139,6 +139,17 @@ bool FolderRefuses(int error) {
 // checked; refused with the reason when a VELTRA did not make it.
 OpenedLockFile OpenExistingLockFile(const std::string& path, const std::string& user_file) {
   OpenedLockFile opened;
+  const uid_t user_file_owner = UserFileOwner(user_file);
+  // Told for what it is before it is opened, so that nothing but a regular file is ever
+  // opened (a device's open may act); the descriptor's own look below closes the gap.
+  struct stat named {};
+  if (::lstat(path.c_str(), &named) != 0) {
+    opened.error = errno;
+    opened.vanished = errno == ENOENT;
+    return opened;
+  }
+  opened.refused = S_ISLNK(named.st_mode) ? "a symbolic link" : Unfit(named, user_file_owner);
+  if (!opened.refused.empty()) return opened;
   OwnedDescriptor fd(
       ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (!fd) {
@@ -146,11 +157,6 @@ OpenedLockFile OpenExistingLockFile(const std::string& path, const std::string& 
     opened.vanished = errno == ENOENT;
     // A BSD tells a link refused by O_NOFOLLOW by EMLINK.
     if (errno == ELOOP || errno == EMLINK) opened.refused = "a symbolic link";
-    // One this user may not open may still be told for what it is.
-    struct stat found {};
-    if (errno == EACCES && ::lstat(path.c_str(), &found) == 0) {
-      opened.refused = Unfit(found, UserFileOwner(user_file));
-    }
     return opened;
   }
   struct stat found {};
@@ -158,7 +164,7 @@ OpenedLockFile OpenExistingLockFile(const std::string& path, const std::string& 
     opened.error = errno;
     return opened;
   }
-  opened.refused = Unfit(found, UserFileOwner(user_file));
+  opened.refused = Unfit(found, user_file_owner);
   if (opened.refused.empty()) opened.file = std::make_unique<PosixLockFile>(std::move(fd), path);
   return opened;
 }
