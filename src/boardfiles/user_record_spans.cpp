@@ -116,26 +116,12 @@ bool UserRecordWindows::ReachAsNow(std::int64_t n) {
   return Open(n, n + 1);
 }
 
-RewriteOutcome UserRecordWindows::Swap(std::int64_t n, std::uint8_t decided_on,
-                                       std::uint8_t protocol_code, std::uint64_t user_check) {
-  const std::int64_t offset = ProtocolByteOffset(n, static_cast<std::int64_t>(length_));
-  const auto* byte =
-      reinterpret_cast<const volatile unsigned char*>(window_.bytes + (offset - window_.offset));
-  // A byte another node changed since the decision needs no journal entry: it stays.
-  if (*byte != decided_on && !Faulted()) return RewriteOutcome::kChangedMeanwhile;
-  program_.access.record_position = n * static_cast<std::int64_t>(length_);
-  if (program_.change_log) {
-    program_.change_log->BeforeWrite(program_, {n, offset, decided_on, protocol_code, user_check});
-  }
-  program_.access.operation = FileOperation::kWrite;
+RewriteOutcome UserRecordWindows::SwapByCall(std::int64_t n, std::int64_t offset,
+                                             std::uint8_t decided_on, std::uint8_t protocol_code) {
   platform::SwapOutcome outcome = platform::SwapOutcome::kFaulted;
-  if (window_.in_place != nullptr) {
-    outcome = platform::SwapInPlace(window_, offset, decided_on, protocol_code);
-  } else {
-    guard_.ClearRecorded();
-    EndIfFailed(guard_.ResultOf(
-        program_.dos.SwapByte(window_, offset, decided_on, protocol_code, outcome)));
-  }
+  guard_.ClearRecorded();
+  EndIfFailed(
+      guard_.ResultOf(program_.dos.SwapByte(window_, offset, decided_on, protocol_code, outcome)));
   switch (outcome) {
     case platform::SwapOutcome::kSwapped:
       return RewriteOutcome::kWritten;
@@ -144,6 +130,10 @@ RewriteOutcome UserRecordWindows::Swap(std::int64_t n, std::uint8_t decided_on,
     case platform::SwapOutcome::kFaulted:
       break;
   }
+  return AfterFault(n);
+}
+
+RewriteOutcome UserRecordWindows::AfterFault(std::int64_t n) {
   // The page of the byte went: cut off with the end of the file, or the system had no room
   // for the write while the record is still there.
   if (SizeNow() < (n + 1) * static_cast<std::int64_t>(length_)) return RewriteOutcome::kRecordGone;

@@ -12,6 +12,7 @@
 #include "boardfiles/user_file.hpp"
 #include "dosfile/device_error_guard.hpp"
 #include "platform/dos.hpp"
+#include "runtime/failure_record.hpp"
 #include "runtime/program.hpp"
 
 namespace veltra {
@@ -69,7 +70,29 @@ class UserRecordWindows {
   // while the record is still there ends the run in ReportFileError with a write fault.
   // `user_check` names the record's user to the journal (UserCheckOf its name).
   RewriteOutcome Swap(std::int64_t n, std::uint8_t decided_on, std::uint8_t protocol_code,
-                      std::uint64_t user_check);
+                      std::uint64_t user_check) {
+    const std::int64_t offset = ProtocolByteOffset(n, static_cast<std::int64_t>(length_));
+    const auto* byte =
+        reinterpret_cast<const volatile unsigned char*>(window_.bytes + (offset - window_.offset));
+    // A byte another node changed since the decision needs no journal entry: it stays.
+    if (*byte != decided_on && !Faulted()) return RewriteOutcome::kChangedMeanwhile;
+    program_.access.record_position = n * static_cast<std::int64_t>(length_);
+    if (program_.change_log) {
+      program_.change_log->BeforeWrite(program_,
+                                       {n, offset, decided_on, protocol_code, user_check});
+    }
+    program_.access.operation = FileOperation::kWrite;
+    if (window_.in_place == nullptr) return SwapByCall(n, offset, decided_on, protocol_code);
+    switch (platform::SwapInPlace(window_, offset, decided_on, protocol_code)) {
+      case platform::SwapOutcome::kSwapped:
+        return RewriteOutcome::kWritten;
+      case platform::SwapOutcome::kHeldOther:
+        return RewriteOutcome::kChangedMeanwhile;
+      case platform::SwapOutcome::kFaulted:
+        break;
+    }
+    return AfterFault(n);
+  }
   // Closes the window: it holds no record until the next Open or Reach.
   void Close();
 
@@ -84,6 +107,12 @@ class UserRecordWindows {
   void EndIfFailed(int result);
   // Whether a look at the window met a page that had gone.
   bool Faulted();
+  // Swap through the DOS services, where the window's bytes are not the file's own pages.
+  RewriteOutcome SwapByCall(std::int64_t n, std::int64_t offset, std::uint8_t decided_on,
+                            std::uint8_t protocol_code);
+  // The swap of record n's byte faulted: kRecordGone when a cut took the record, else the run
+  // ends in the report of a write the system had no room for.
+  RewriteOutcome AfterFault(std::int64_t n);
   std::int64_t RecordsInside(std::int64_t size) const {
     return size / static_cast<std::int64_t>(length_);
   }

@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -101,15 +102,37 @@ class ShownRecord {
   const std::string* protocol_ = nullptr;
 };
 
-bool LevelTagged(const RunState& run, std::string_view level_name) {
-  for (int j = 0; j <= run.last_level; ++j) {
-    if (run.level_tagged[static_cast<std::size_t>(j)] &&
-        run.level_list[static_cast<std::size_t>(j)] == level_name) {
-      return true;
+// The tags of both lists as the pass asks them of every record: by the protocol code as
+// stored, and by the level's name.
+class TaggedChoice {
+ public:
+  // From the lists as the run left them, the level lines made bare names (they stay so for
+  // the pass, which the views below rely on).
+  explicit TaggedChoice(const RunState& run) {
+    for (int code = 0; code < 256; ++code) {
+      const int protocol = ProtocolIndex(run, static_cast<std::uint8_t>(code));
+      code_tagged_[static_cast<std::size_t>(code)] =
+          run.protocol_table[static_cast<std::size_t>(protocol)].tagged;
+    }
+    for (int j = 0; j <= run.last_level; ++j) {
+      if (run.level_tagged[static_cast<std::size_t>(j)]) {
+        levels_.emplace_back(run.level_list[static_cast<std::size_t>(j)]);
+      }
     }
   }
-  return false;
-}
+
+  bool Picks(const UserRecord& user) const {
+    if (!code_tagged_[user.protocol_code]) return false;
+    for (std::string_view level : levels_) {
+      if (level == user.level_name) return true;
+    }
+    return false;
+  }
+
+ private:
+  std::array<bool, 256> code_tagged_{};
+  std::vector<std::string_view> levels_;
+};
 
 std::string CompletionLine(std::int64_t records_updated, bool dry_run) {
   if (dry_run) {
@@ -120,17 +143,12 @@ std::string CompletionLine(std::int64_t records_updated, bool dry_run) {
          (records_updated == 1 ? " was" : "s were") + " updated.";
 }
 
-// The outcome counts the change, and whoever asked is told of it.
-// The record is read again only for whoever asked to be told.
-void NoteChange(Program& program, const ChangeListener& on_change, std::int64_t record_number,
-                std::string_view record, int old_protocol) {
-  program.outcome.records_changed += 1;
-  if (!program.options.dry_run) program.outcome.last_record_written = record_number;
-  if (on_change) {
-    const UserRecord user = DecodeUserRecord(record);
-    on_change({record_number, user.user_name, user.level_name, old_protocol,
-               program.run.replacement_index});
-  }
+// Whoever asked is told of the change; the record is read again only for them.
+void TellChange(const Program& program, const ChangeListener& on_change, std::int64_t record_number,
+                std::string_view record, std::uint8_t old_code) {
+  const UserRecord user = DecodeUserRecord(record);
+  on_change({record_number, user.user_name, user.level_name, ProtocolIndex(program.run, old_code),
+             program.run.replacement_index});
 }
 
 // "1 record", "2 records".
@@ -139,12 +157,10 @@ std::string Counted(std::int64_t n, const char* one, const char* many) {
 }
 
 // A record the pass decided to change: its number, the protocol byte the decision was made on,
-// the protocol_table entry that byte stands for, the user's name as the journal names it, and
-// whether the byte was written.
+// the user's name as the journal names it, and whether the byte was written.
 struct Pick {
   std::int64_t record_number;
   std::uint8_t decided_on;
-  int protocol;
   std::uint64_t user_check;
   bool written = false;
 };
@@ -158,6 +174,7 @@ class UpdateDecision final : public RewriteUse {
   std::int64_t updated() const { return updated_; }
 
   void Start(Program& program) override {
+    tagged_.emplace(program.run);
     StartPassJournal(program);
     records_at_open_ = program.access.file_length / program.access.record_length - 1;
   }
@@ -193,7 +210,8 @@ class UpdateDecision final : public RewriteUse {
   bool RewriteRecord(RewriteWalk& walk, Pick& pick);
   void WriteWindow(RewriteWalk& walk);
   void CountWritten(Program& program, const UserRecordWindows& windows, std::int64_t whole);
-  void ShowPick(const Program& program, const UserRecordWindows& windows, const Pick& pick);
+  void ShowLater(const Program& program, const UserRecordWindows& windows, std::int64_t n,
+                 std::uint8_t code);
 
   const ChangeListener& on_change_;
   std::int64_t records_at_open_ = 0;
@@ -201,6 +219,7 @@ class UpdateDecision final : public RewriteUse {
   std::int64_t records_ = 0;
   std::int64_t updated_ = 0;
   ShownRecord shown_;
+  std::optional<TaggedChoice> tagged_;
   std::vector<Pick> picks_;
 };
 
@@ -225,43 +244,49 @@ bool UpdateDecision::RewriteRecord(RewriteWalk& walk, Pick& pick) {
 // Decides every record of the window in place; the records to change go to the picks, and the
 // last record examined to the progress display.
 void UpdateDecision::DecideWindow(const Program& program, const UserRecordWindows& windows) {
-  const RunState& run = program.run;
   std::int64_t examined = 0;
-  int examined_protocol = 0;
+  std::uint8_t examined_code = 0;
   for (std::int64_t n = windows.first(); n < windows.end(); ++n) {
     const UserRecord user = DecodeUserRecord(windows.Record(n));
     if (user.record_status != 0 || user.user_name.empty() || user.level_name.empty()) continue;
-    const int protocol = ProtocolIndex(run, user.protocol_code);
     examined = n;
-    examined_protocol = protocol;
-    if (run.protocol_table[static_cast<std::size_t>(protocol)].tagged &&
-        LevelTagged(run, user.level_name)) {
-      picks_.push_back({n, user.protocol_code, protocol, UserCheckOf(program, user.user_name)});
+    examined_code = user.protocol_code;
+    if (tagged_->Picks(user)) {
+      picks_.push_back({n, user.protocol_code, UserCheckOf(program, user.user_name)});
     }
   }
-  if (examined != 0) {
-    shown_.Note(examined, DecodeUserRecord(windows.Record(examined)),
-                run.protocol_table[static_cast<std::size_t>(examined_protocol)].name);
-  }
+  if (examined != 0) ShowLater(program, windows, examined, examined_code);
 }
 
 // The window's writes that the file still holds (records before `whole`) are counted, and
 // whoever asked is told of them.
 void UpdateDecision::CountWritten(Program& program, const UserRecordWindows& windows,
                                   std::int64_t whole) {
+  std::int64_t counted = 0;
+  std::int64_t last = 0;
   for (Pick& pick : picks_) {
     if (!pick.written || pick.record_number >= whole) continue;
-    ++updated_;
-    NoteChange(program, on_change_, pick.record_number, windows.Record(pick.record_number),
-               pick.protocol);
+    ++counted;
+    last = pick.record_number;
+    if (on_change_) {
+      TellChange(program, on_change_, pick.record_number, windows.Record(pick.record_number),
+                 pick.decided_on);
+    }
     pick.written = false;  // counted
   }
+  if (counted == 0) return;
+  updated_ += counted;
+  program.outcome.records_changed += counted;
+  if (!program.options.dry_run) program.outcome.last_record_written = last;
 }
 
-void UpdateDecision::ShowPick(const Program& program, const UserRecordWindows& windows,
-                              const Pick& pick) {
-  shown_.Note(pick.record_number, DecodeUserRecord(windows.Record(pick.record_number)),
-              program.run.protocol_table[static_cast<std::size_t>(pick.protocol)].name);
+// Record n of the window goes to the progress display, its fields copied as they are now and
+// its protocol as the decision saw it (`code`), before any write.
+void UpdateDecision::ShowLater(const Program& program, const UserRecordWindows& windows,
+                               std::int64_t n, std::uint8_t code) {
+  shown_.Note(
+      n, DecodeUserRecord(windows.Record(n)),
+      program.run.protocol_table[static_cast<std::size_t>(ProtocolIndex(program.run, code))].name);
 }
 
 // Writes the window's picks that the file still holds whole, the size asked once before them
@@ -288,7 +313,9 @@ void UpdateDecision::WriteWindow(RewriteWalk& walk) {
     if (cut || whole < windows.end()) EndShrunkPass(walk);
   } catch (...) {
     CountWritten(program, windows, whole);
-    if (in_hand != nullptr) ShowPick(program, windows, *in_hand);
+    if (in_hand != nullptr) {
+      ShowLater(program, windows, in_hand->record_number, in_hand->decided_on);
+    }
     throw;
   }
 }
