@@ -649,36 +649,6 @@ TEST(JournaledRun, ADiskFillingDuringThePassStopsItWithEveryChangeJournaled) {
   }
 }
 
-TEST(DryRun, WritesNothingAndCountsWhatTheRealRunThenChanges) {
-  JournaledRun dry;
-  dry.run.program().options.dry_run = true;
-  dry.run.Write(MixedBoard());
-  timespec times[2] = {{1'000'000'000, 0}, {1'000'000'000, 0}};
-  ASSERT_EQ(::utimensat(AT_FDCWD, dry.run.user_file.c_str(), times, 0), 0);
-  TypeMixedSelection(dry.run);
-  EXPECT_EQ(dry.run.Run(), 0);
-  EXPECT_EQ(Trimmed(dry.run.scripted.Row(12)),
-            "Dry run is complete - 6 user records would be updated.");
-  EXPECT_EQ(dry.run.faulty.Calls(Operation::kWrite), 0);
-  EXPECT_EQ(dry.run.After(), dry.run.before);
-  struct stat file {};
-  ASSERT_EQ(::stat(dry.run.user_file.c_str(), &file), 0);
-  EXPECT_EQ(file.st_mtim.tv_sec, 1'000'000'000);
-  EXPECT_EQ(file.st_mtim.tv_nsec, 0);
-  EXPECT_FALSE(std::filesystem::exists(dry.journal));
-  std::string summary = Unwrapped(RunSummary(dry.run.program(), 0));
-  EXPECT_NE(summary.find("veltra: dry run: 6 records would change; nothing was written\n"),
-            std::string::npos)
-      << summary;
-
-  BoardRun real(dry.run.folder());
-  real.user_file = dry.run.user_file;
-  TypeMixedSelection(real);
-  EXPECT_EQ(real.Run(), 0);
-  EXPECT_EQ(Trimmed(real.scripted.Row(12)), "Operation is complete - 6 user records were updated.");
-  EXPECT_EQ(real.faulty.Calls(Operation::kWrite), 6);
-}
-
 // A dry run needs no right to write: a read-only user file is read, not refused.
 TEST(DryRun, OpensTheUserFileForReadingOnly) {
   JournaledRun dry;

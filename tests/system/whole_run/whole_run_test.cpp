@@ -16,6 +16,7 @@
 #include "app/command_runs.hpp"
 #include "app/entry.hpp"
 #include "app/options.hpp"
+#include "app/run_summary.hpp"
 #include "journal/journal_prune.hpp"
 #include "journal/journal_reader.hpp"
 #include "journal/journal_stack.hpp"
@@ -26,6 +27,7 @@
 #include "testkit/checks/command_run.hpp"
 #include "testkit/checks/mixed_board.hpp"
 #include "testkit/state_folder.hpp"
+#include "testkit/summary_text.hpp"
 
 namespace veltra::testkit {
 namespace {
@@ -661,7 +663,11 @@ TEST_P(WholeRun, RunsThatChangeNothingLeaveNoJournal) {
   EXPECT_TRUE(ReadFileBytes(user_file_) == pristine_);
 }
 
-TEST_P(WholeRun, DryRunsLeaveTheFileAndTheStateFolderUntouched) {
+// A dry run, batch and interactive, writes nothing, leaves even the file's time and makes no
+// state folder (so no journal); the records it counts are those the real run then changes.
+TEST_P(WholeRun, DryRunsWriteNothingAndCountWhatTheRunThenChanges) {
+  fs::last_write_time(user_file_, fs::last_write_time(user_file_) - std::chrono::hours(24 * 400));
+  const fs::file_time_type stamped = fs::last_write_time(user_file_);
   Ran batch = Batch("Normal", "?,X", "Z", true);
   EXPECT_EQ(batch.status, 0) << batch.err;
   EXPECT_NE(batch.out.find("veltra: dry run: 6 records would change; nothing was written\n"),
@@ -671,10 +677,22 @@ TEST_P(WholeRun, DryRunsLeaveTheFileAndTheStateFolderUntouched) {
     EXPECT_EQ(Trimmed(run.scripted.Row(12)),
               "Dry run is complete - 6 user records would be updated.");
     EXPECT_EQ(run.faulty.Calls(Operation::kWrite), 0);
+    std::string summary = Unwrapped(RunSummary(run.program(), 0));
+    EXPECT_NE(summary.find("veltra: dry run: 6 records would change; nothing was written\n"),
+              std::string::npos)
+        << summary;
   });
   EXPECT_EQ(status, 0);
   EXPECT_TRUE(ReadFileBytes(user_file_) == pristine_);
+  EXPECT_TRUE(fs::last_write_time(user_file_) == stamped);
   EXPECT_FALSE(fs::exists(state_)) << "a dry run made the state folder";
+
+  status = Interactive(false, [](BoardRun& run) {
+    EXPECT_EQ(Trimmed(run.scripted.Row(12)),
+              "Operation is complete - 6 user records were updated.");
+    EXPECT_EQ(run.faulty.Calls(Operation::kWrite), 6);
+  });
+  EXPECT_EQ(status, 0);
 }
 
 // The state folder lies below a regular file, so the journal's folder cannot be made, by

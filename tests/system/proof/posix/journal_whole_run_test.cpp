@@ -323,29 +323,6 @@ TEST_F(JournalWholeRun, ACopiedSampleBoardStandsAlone) {
       << run.out;
 }
 
-// The dry run of the built program: nothing written, the count the real run then changes.
-TEST_F(JournalWholeRun, ADryRunCountsWhatTheRunThenChanges) {
-  struct stat before {};
-  ASSERT_EQ(::stat(user_file_.c_str(), &before), 0);
-  std::vector<std::string> dry = SampleBatch(board_);
-  dry.push_back("--dry-run");
-  testkit::ProcessRun looked = Veltra(dry, state_);
-  ASSERT_EQ(looked.exit_code, 0) << looked.err;
-  struct stat after {};
-  ASSERT_EQ(::stat(user_file_.c_str(), &after), 0);
-  EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
-  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
-  EXPECT_TRUE(testkit::ReadFileBytes(user_file_) == pristine_);
-  EXPECT_TRUE(Journals(state_).empty());
-  testkit::ProcessRun real = Veltra(SampleBatch(board_), state_);
-  ASSERT_EQ(real.exit_code, 0) << real.err;
-  std::size_t changed = ChangesBetween(pristine_, testkit::ReadFileBytes(user_file_)).size();
-  EXPECT_NE(testkit::Unwrapped(looked.out)
-                .find("veltra: dry run: " + std::to_string(changed) + " records would change"),
-            std::string::npos)
-      << looked.out;
-}
-
 // The test build started in the background, held still as its pass (or undo) comes to a
 // record, then ended there or let go.
 testkit::BackgroundProcess StartHeldVeltra(const std::vector<std::string>& arguments,
