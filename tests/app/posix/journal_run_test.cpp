@@ -160,58 +160,78 @@ TEST(JournaledRun, UndoLeavesWhatAnotherProcessChangedSince) {
       << undo.out;
 }
 
+// The undo on both kinds of file system: mapped on a local disk, read record by record and
+// written by positioned writes on a network one.
+constexpr platform::FileSystemKind kFileSystems[] = {platform::FileSystemKind::kLocal,
+                                                     platform::FileSystemKind::kRemote};
+
+void OnFileSystem(BoardRun& run, platform::FileSystemKind kind) {
+  run.host_dos.SetFileSystemProbe([kind](int) { return kind; });
+}
+
 // Another node changes records while the undo is held at record 7 (it goes from the newest
 // change back: 10 and 9 are put back, 7 and those before it not yet): the change it makes to a
 // record still to come is left and counted, the one to a record already put back stays.
 TEST(JournaledRun, UndoLeavesWhatAnotherNodeChangesWhileItRuns) {
-  JournaledRun journaled;
-  ASSERT_EQ(journaled.Run(), 0);
-  std::filesystem::path folder = journaled.run.folder();
-  std::filesystem::path user_file = journaled.run.user_file;
-  auto node_writes = [&](std::int64_t record, char value) {
-    std::string bytes = ReadFileBytes(user_file);
-    bytes[ProtocolAt(record)] = value;
-    WriteFileBytes(user_file, bytes);
-  };
-  UndoResult undo = Undo(folder, journaled.journal, folder / "undo.vjournal", [&](BoardRun& held) {
-    held.scripted.host.HoldAt(HoldPhase::kUndo, 7, [&] {
-      node_writes(3, 4);
-      node_writes(10, 10);
-    });
-  });
-  EXPECT_EQ(undo.status, 0) << undo.err;
-  std::string expected = journaled.run.before;
-  expected[ProtocolAt(3)] = 4;
-  expected[ProtocolAt(10)] = 10;
-  EXPECT_EQ(journaled.run.After(), expected);
-  EXPECT_NE(undo.out.find(": 5 restored, 0 already as before, 1 changed since and left"),
-            std::string::npos)
-      << undo.out;
+  for (platform::FileSystemKind kind : kFileSystems) {
+    SCOPED_TRACE(kind == platform::FileSystemKind::kLocal ? "local" : "remote");
+    JournaledRun journaled;
+    ASSERT_EQ(journaled.Run(), 0);
+    std::filesystem::path folder = journaled.run.folder();
+    std::filesystem::path user_file = journaled.run.user_file;
+    auto node_writes = [&](std::int64_t record, char value) {
+      std::string bytes = ReadFileBytes(user_file);
+      bytes[ProtocolAt(record)] = value;
+      WriteFileBytes(user_file, bytes);
+    };
+    UndoResult undo =
+        Undo(folder, journaled.journal, folder / "undo.vjournal", [&](BoardRun& held) {
+          OnFileSystem(held, kind);
+          held.scripted.host.HoldAt(HoldPhase::kUndo, 7, [&] {
+            node_writes(3, 4);
+            node_writes(10, 10);
+          });
+        });
+    EXPECT_EQ(undo.status, 0) << undo.err;
+    std::string expected = journaled.run.before;
+    expected[ProtocolAt(3)] = 4;
+    expected[ProtocolAt(10)] = 10;
+    EXPECT_EQ(journaled.run.After(), expected);
+    EXPECT_NE(undo.out.find(": 5 restored, 0 already as before, 1 changed since and left"),
+              std::string::npos)
+        << undo.out;
+  }
 }
 
 // Another node writes a record's protocol byte after the undo looked at the record and before
 // it puts the old byte back (the undo goes from the newest change back: its second write is
-// record 9's). The byte is swapped against the one the run wrote, so the node's byte stays;
-// an undo that wrote after a look of its own would put the old one over it.
+// record 9's). The byte is swapped against the one the run wrote (or, on a network file system,
+// read again just before the write), so the node's byte stays; an undo that wrote after a look
+// of its own would put the old one over it.
 TEST(JournaledRun, UndoNeverOverwritesAByteWrittenBetweenItsLookAndItsWrite) {
-  JournaledRun journaled;
-  ASSERT_EQ(journaled.Run(), 0);
-  std::filesystem::path folder = journaled.run.folder();
-  std::filesystem::path user_file = journaled.run.user_file;
-  UndoResult undo = Undo(folder, journaled.journal, folder / "undo.vjournal", [&](BoardRun& held) {
-    held.faulty.BeforeNth(Operation::kWrite, 2, [&] {
-      platform::OwnedDescriptor node(::open(user_file.c_str(), O_RDWR | O_CLOEXEC));
-      const char value = 4;
-      ASSERT_EQ(::pwrite(node.get(), &value, 1, static_cast<off_t>(ProtocolAt(9))), 1);
-    });
-  });
-  EXPECT_EQ(undo.status, 0) << undo.err;
-  std::string expected = journaled.run.before;
-  expected[ProtocolAt(9)] = 4;
-  EXPECT_EQ(journaled.run.After(), expected);
-  EXPECT_NE(undo.out.find(": 5 restored, 0 already as before, 1 changed since and left"),
-            std::string::npos)
-      << undo.out;
+  for (platform::FileSystemKind kind : kFileSystems) {
+    SCOPED_TRACE(kind == platform::FileSystemKind::kLocal ? "local" : "remote");
+    JournaledRun journaled;
+    ASSERT_EQ(journaled.Run(), 0);
+    std::filesystem::path folder = journaled.run.folder();
+    std::filesystem::path user_file = journaled.run.user_file;
+    UndoResult undo =
+        Undo(folder, journaled.journal, folder / "undo.vjournal", [&](BoardRun& held) {
+          OnFileSystem(held, kind);
+          held.faulty.BeforeNth(Operation::kWrite, 2, [&] {
+            platform::OwnedDescriptor node(::open(user_file.c_str(), O_RDWR | O_CLOEXEC));
+            const char value = 4;
+            ASSERT_EQ(::pwrite(node.get(), &value, 1, static_cast<off_t>(ProtocolAt(9))), 1);
+          });
+        });
+    EXPECT_EQ(undo.status, 0) << undo.err;
+    std::string expected = journaled.run.before;
+    expected[ProtocolAt(9)] = 4;
+    EXPECT_EQ(journaled.run.After(), expected);
+    EXPECT_NE(undo.out.find(": 5 restored, 0 already as before, 1 changed since and left"),
+              std::string::npos)
+        << undo.out;
+  }
 }
 
 TEST(JournaledRun, UndoRefusesTheJournalOfAnotherFile) {
