@@ -127,7 +127,8 @@ namespace {
 // Why a damaged journal stops a bare undo.
 std::string DamagedJournalProblem(const journal::StackEntry& damaged,
                                   const journal::StackEntry* target) {
-  std::string problem = "the journal " + damaged.path + " of this board is " + damaged.problem;
+  std::string problem = "the journal " + damaged.path + " of this board cannot be read (it is " +
+                        damaged.problem + ")";
   problem += target
                  ? ", and it may be newer than " + target->path + ", which an undo would take back"
                  : ", and it may hold a run still in force";

@@ -409,10 +409,12 @@ TEST_P(WholeRun, ADamagedNewerJournalOfTheBoardStopsABareUndo) {
   const std::vector<fs::path> journals = Journals();
   Ran refused = BareUndo();
   EXPECT_EQ(refused.status, 1);
-  EXPECT_NE(refused.err.find("veltra: cannot undo: the journal " + journal_b.string() +
-                             " of this board is not a VELTRA journal, and it may be newer than " +
-                             journal_a.string()),
-            std::string::npos)
+  EXPECT_NE(
+      refused.err.find("veltra: cannot undo: the journal " + journal_b.string() +
+                       " of this board cannot be read (it is not a VELTRA journal), and it may be "
+                       "newer than " +
+                       journal_a.string()),
+      std::string::npos)
       << refused.err;
   EXPECT_NE(refused.err.find("move it out of its folder"), std::string::npos) << refused.err;
   EXPECT_TRUE(ReadFileBytes(user_file_) == after_b);
