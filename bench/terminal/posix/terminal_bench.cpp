@@ -1,22 +1,18 @@
 // What the terminal host sends and spends: bytes for a full repaint and for one changed cell,
 // bytes for a field rewritten 100000 times under the frame cap, and the CPU time of a 5-second
-// wait for a key. Runs the real host on a pseudo-terminal of its own, 80x25.
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/ioctl.h>
+// wait for a key. Runs the real host on the testkit's drained pseudo-terminal, 80x25.
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <thread>
 
 #include "platform/machine.hpp"
 #include "platform/posix/terminal_host.hpp"
 #include "platform/posix/terminal_output.hpp"
+#include "testkit/posix/pseudo_terminal.hpp"
 #include "testkit/scripted.hpp"
 
 namespace {
@@ -104,36 +100,13 @@ void MeasureIdleWait(Machine& machine) {
 }
 
 void MeasureHost() {
-  int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
-    std::perror("posix_openpt");
-    return;
-  }
-  int terminal = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
-  winsize size{};
-  size.ws_row = 25;
-  size.ws_col = 80;
-  ioctl(master, TIOCSWINSZ, &size);
-  std::atomic<bool> draining = true;
-  std::thread drain([&] {
-    char buffer[65536];
-    while (draining) {
-      pollfd watched{master, POLLIN, 0};
-      if (poll(&watched, 1, 50) > 0 && read(master, buffer, sizeof buffer) <= 0) break;
-    }
-  });
-  {
-    veltra::platform::TerminalHost host(terminal, terminal);
-    Machine machine(host);
-    PaintListScreen(machine);
-    host.Present(machine, true);
-    MeasureFrameCap(host, machine);
-    MeasureIdleWait(machine);
-  }
-  draining = false;
-  drain.join();
-  close(terminal);
-  close(master);
+  veltra::testkit::DrainedTerminal pty(25, 80);
+  veltra::platform::TerminalHost host(pty.terminal(), pty.terminal());
+  Machine machine(host);
+  PaintListScreen(machine);
+  host.Present(machine, true);
+  MeasureFrameCap(host, machine);
+  MeasureIdleWait(machine);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "testkit/checks/posix/pty_terminal.hpp"
+#include "testkit/posix/pseudo_terminal.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -267,17 +268,9 @@ struct ChildPlan {
 
 PtyTerminal::PtyTerminal(const std::string& program, const SpawnOptions& options)
     : screen_(options.rows, options.columns, options.terminal_utf8) {
-  master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) Fail("posix_openpt");
-  const char* slave_name = ::ptsname(master_);
-  if (slave_name == nullptr) Fail("ptsname");
-  std::string slave_path = slave_name;
-  slave_ = ::open(slave_path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (slave_ < 0) Fail("opening the pty");
-  winsize size{};
-  size.ws_row = static_cast<unsigned short>(options.rows);
-  size.ws_col = static_cast<unsigned short>(options.columns);
-  ::ioctl(master_, TIOCSWINSZ, &size);
+  PseudoTerminal pty = OpenPseudoTerminal(options.rows, options.columns);
+  master_ = pty.master.Release();
+  slave_ = pty.terminal.Release();
   ::tcgetattr(slave_, &initial_modes_);
 
   ChildPlan plan(program, options);
@@ -286,7 +279,7 @@ PtyTerminal::PtyTerminal(const std::string& program, const SpawnOptions& options
   if (options.job_control && (::pipe(commands) != 0 || ::pipe(reports) != 0)) Fail("pipe");
   child_ = ::fork();
   if (child_ < 0) Fail("fork");
-  if (child_ == 0) RunChild(slave_path, options, plan, commands[0], reports[1]);
+  if (child_ == 0) RunChild(pty.terminal_path, options, plan, commands[0], reports[1]);
   program_ = child_;
   if (options.job_control) {
     ::close(commands[0]);
