@@ -17,6 +17,7 @@
 #include "app/journal_prune_run.hpp"
 #include "app/options.hpp"
 #include "app/run_summary.hpp"
+#include "app/summary_lines.hpp"
 #include "platform/batch_host.hpp"
 #include "platform/console_session.hpp"
 #include "platform/host_dos.hpp"
@@ -114,6 +115,12 @@ int main(int argc, char** argv) {
       break;
     default:
       return veltra::AnswerCommandLine(command, streams.output_closed ? nullptr : stdout, stderr);
+  }
+  // The character set names are read and shown in: the same refusal for every kind of run,
+  // before any file is looked at.
+  if (auto problem = veltra::platform::ProcessCharsetProblem()) {
+    std::fputs(veltra::FittedLines("veltra: " + *problem + "; nothing was read\n").c_str(), stderr);
+    return 1;
   }
   try {
     std::unique_ptr<HostDos> dos = MakeDos(command);

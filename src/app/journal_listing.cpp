@@ -1,6 +1,8 @@
 #include "app/journal_listing.hpp"
 
+#include "app/command_runs.hpp"
 #include "app/entry.hpp"
+#include "app/summary_lines.hpp"
 #include "app/main_sequence.hpp"
 #include "journal/pass_journal.hpp"
 #include "platform/journal_host.hpp"
@@ -80,8 +82,14 @@ int RunJournalListing(Program& program, const CommandLine& /*command*/, std::FIL
     if (written && std::fflush(out) == 0) return 0;
     problem = "cannot write the listing to standard output";
   }
-  if (problem.empty()) problem = program.run.context_message;
-  std::string line = "veltra: " + Printable(problem) + "\n";
+  // A board that could not be read is told as a run tells it: what failed, where it looked,
+  // what to do.
+  if (problem.empty() && status != 0) {
+    std::string summary = SummaryWithoutConsole(program, status);
+    std::fwrite(summary.data(), 1, summary.size(), err);
+    return 1;
+  }
+  std::string line = FittedLines("veltra: " + Printable(problem) + "\n");
   std::fwrite(line.data(), 1, line.size(), err);
   return 1;
 }

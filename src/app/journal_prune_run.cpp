@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "app/command_runs.hpp"
 #include "app/entry.hpp"
+#include "app/summary_lines.hpp"
 #include "app/main_sequence.hpp"
 #include "journal/journal_prune.hpp"
 #include "platform/journal_host.hpp"
@@ -92,10 +94,15 @@ int RunPrune(Program& program, const CommandLine& command, std::FILE* out, std::
   bool written = out != nullptr && std::fwrite(text.data(), 1, text.size(), out) == text.size() &&
                  std::fflush(out) == 0;
   if (status == 0 && problem.empty() && written) return 0;
-  if (problem.empty()) {
-    problem = status == 0 ? "cannot write to standard output" : program.run.context_message;
+  // A board that could not be read is told as a run tells it: what failed, where it looked,
+  // what to do.
+  if (problem.empty() && status != 0) {
+    std::string summary = SummaryWithoutConsole(program, status);
+    std::fwrite(summary.data(), 1, summary.size(), err);
+    return 1;
   }
-  std::string line = "veltra: " + Printable(problem) + "\n";
+  if (problem.empty()) problem = "cannot write to standard output";
+  std::string line = FittedLines("veltra: " + Printable(problem) + "\n");
   std::fwrite(line.data(), 1, line.size(), err);
   return 1;
 }

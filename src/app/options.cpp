@@ -166,6 +166,7 @@ std::optional<std::string> TakeOption(int code, const char* value, Gathered& gat
       gathered.version = true;
       break;
     case kBoard:
+      if (std::optional<std::string> problem = HostBoardValueProblem(text)) return *problem;
       command.board_folder = text;
       break;
     case kDryRun:
@@ -368,7 +369,9 @@ std::string UnknownOption(const char* written) {
 CommandLine ParseCommandLine(std::span<const char* const> arguments) {
   // getopt_long wants argv as main has it; it reorders the pointers, never the texts.
   std::vector<std::string> texts = {"veltra"};
-  texts.insert(texts.end(), arguments.begin(), arguments.end());
+  for (const char* argument : arguments) {
+    texts.emplace_back(IsHostHelpWord(argument) ? "--help" : argument);
+  }
   std::vector<char*> argv;
   for (std::string& text : texts) argv.push_back(text.data());
   argv.push_back(nullptr);

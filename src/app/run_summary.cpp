@@ -1,5 +1,6 @@
 #include "app/run_summary.hpp"
 
+#include "app/next_step_host.hpp"
 #include "app/options.hpp"
 #include "app/summary_lines.hpp"
 #include "dosfile/search_path.hpp"
@@ -64,20 +65,18 @@ std::string SearchedFolders(Program& program) {
 
 struct Advice {
   FailureKind kind;
-  const char* next_step;  // what the operator can do about it; empty where nothing helps
+  std::string_view next_step;  // what the operator can do about it; empty where nothing helps
 };
 
 // What the operator can do about each kind of failure.
-constexpr Advice kAdvice[] = {
+const Advice kAdvice[] = {
     {FailureKind::kBoardFileNotFound,
      "start veltra in the board's folder, or name that folder with --board DIR"},
     {FailureKind::kUserFileNotFound,
      "MAKEWILD.DAT names that folder for the user file: is the board's drive there?"},
     {FailureKind::kBoardFileUnusable, ""},
-    {FailureKind::kAccessRefused, "check the file's owner and permissions"},
-    {FailureKind::kWriteAccessRefused,
-     "the user file must be writable by whoever runs veltra: check its owner and permissions "
-     "(--dry-run only reads it)"},
+    {FailureKind::kAccessRefused, AccessRefusedStep()},
+    {FailureKind::kWriteAccessRefused, WritableUserFileStep()},
     {FailureKind::kFileInUse, "another program holds the file open: run again once it is closed"},
     {FailureKind::kCannotOpen, ""},
     {FailureKind::kLength, ""},
@@ -91,14 +90,14 @@ constexpr Advice kAdvice[] = {
     {FailureKind::kFileCut,
      "another program cut the user file short while veltra wrote it: the records past the cut "
      "were not written; run again once that program has finished"},
-    {FailureKind::kJournal, ""},
+    {FailureKind::kJournal, JournalPlaceStep()},
     {FailureKind::kLock, ""},
     {FailureKind::kPlatform, ""},
 };
 
 std::string NextStep(FailureKind kind) {
   for (const Advice& advice : kAdvice) {
-    if (advice.kind == kind) return advice.next_step;
+    if (advice.kind == kind) return std::string(advice.next_step);
   }
   return {};
 }
@@ -150,7 +149,10 @@ std::string ErrorLine(Program& program, const Failure& failure) {
   // The journal's or the lock's own trouble names its file and its reason.
   const std::string& account =
       !failure.account.empty() ? failure.account : program.outcome.journal_problem;
-  if (!account.empty()) return line + "\nveltra: " + Printable(account);
+  if (!account.empty()) {
+    std::string next = NextStep(failure.kind);
+    return line + "\nveltra: " + Printable(account) + (next.empty() ? "" : "\nveltra: " + next);
+  }
   if (!NotFound(failure.kind) && !failure.dos_name.empty()) {
     line += " - " + DescribedHostPath(program, failure.dos_name, failure.host_path);
   }

@@ -29,6 +29,9 @@ struct TerminalCharset {
 // locale's (POSIX), as the screens use; the console's on Windows, where words come from the
 // wide command line.
 TerminalCharset ProcessCharset();
+// Why the character set the environment names cannot be used (VELTRA_CHARSET set to no set
+// the program knows, on POSIX); nullopt when it can. Every kind of run refuses alike.
+std::optional<std::string> ProcessCharsetProblem();
 
 // UTF-8 both ways, whatever the host: for tests, and the form the Windows command line
 // reaches the program in.

@@ -14,4 +14,12 @@ std::string_view HostManualName() {
   return "veltra(1)";
 }
 
+bool IsHostHelpWord(std::string_view /*word*/) {
+  return false;  // "/?" is a path here
+}
+
+std::optional<std::string> HostBoardValueProblem(std::string_view /*folder*/) {
+  return std::nullopt;  // sh keeps every byte of a quoted word
+}
+
 }  // namespace veltra

@@ -13,4 +13,17 @@ std::string_view HostManualName() {
   return "veltra-manual.txt beside veltra.exe";
 }
 
+bool IsHostHelpWord(std::string_view word) {
+  return word == "/?" || word == "-?";
+}
+
+std::optional<std::string> HostBoardValueProblem(std::string_view folder) {
+  // The command line's rules take \" for a quote: "C:\WILDCAT\" reaches the program as
+  // C:\WILDCAT" (and a completed folder name ends so). No folder's name ends with a quote.
+  if (!folder.ends_with('"')) return std::nullopt;
+  return "--board ends with a quote, which no folder's name does: in \"C:\\WILDCAT\\\" the \\\" "
+         "is taken for a quote; write the folder without its last backslash (--board "
+         "\"C:\\WILDCAT\") or double it (\"C:\\WILDCAT\\\\\")";
+}
+
 }  // namespace veltra

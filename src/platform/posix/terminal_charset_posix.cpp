@@ -94,6 +94,10 @@ TerminalCharset CodePageItself() {
 
 }  // namespace
 
+std::optional<std::string> ProcessCharsetProblem() {
+  return CharsetVariableProblem(TerminalEnvironment::OfProcess());
+}
+
 TerminalCharset ProcessCharset() {
   TerminalEnvironment environment = TerminalEnvironment::OfProcess();
   // VELTRA_CHARSET names one of the screens' three sets (utf-8, cp437, ascii) and no other.

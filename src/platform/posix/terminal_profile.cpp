@@ -108,9 +108,9 @@ std::variant<std::monostate, TerminalProfile, std::string> FromTerminfo(const st
   char hard_copy_name[] = "hc";
   char colours_name[] = "colors";
   if (::tigetflag(hard_copy_name) > 0 || Capability("cup").empty()) {
-    result = "veltra needs a terminal that can place its cursor, and TERM=" + type +
-             " names one that cannot. Run it in a terminal such as xterm, or set TERM to the "
-             "type of the terminal in use.";
+    result = "the interactive run needs a terminal that can place its cursor, and TERM=" + type +
+             " names one that cannot: run it in a terminal such as xterm, or set TERM to the "
+             "type of the terminal in use";
   } else {
     TerminalProfile profile;
     profile.type = type;
@@ -143,6 +143,15 @@ Charset CharsetOfCodeset(const std::string& codeset) {
   return Charset::kAscii;
 }
 
+std::optional<std::string> CharsetVariableProblem(const TerminalEnvironment& environment) {
+  if (!environment.charset || environment.charset->empty() || ChosenCharset(*environment.charset)) {
+    return std::nullopt;
+  }
+  return "VELTRA_CHARSET=" + *environment.charset +
+         " names no character set veltra knows: set it to utf-8, cp437 or ascii, or unset it to "
+         "follow the locale";
+}
+
 std::variant<TerminalProfile, std::string> ProfileTerminal(const TerminalEnvironment& environment,
                                                            int output_fd) {
   TerminalProfile profile;  // an ANSI terminal without colours, keypad mode or line drawing
@@ -155,11 +164,7 @@ std::variant<TerminalProfile, std::string> ProfileTerminal(const TerminalEnviron
   profile.charset = CharsetOfCodeset(environment.codeset);
   if (environment.charset && !environment.charset->empty()) {
     auto chosen = ChosenCharset(*environment.charset);
-    if (!chosen) {
-      return "VELTRA_CHARSET=" + *environment.charset +
-             " names no character set veltra knows; use utf-8, cp437 or ascii, or unset it to "
-             "follow the locale.";
-    }
+    if (!chosen) return *CharsetVariableProblem(environment);
     profile.charset = *chosen;
   }
   return profile;

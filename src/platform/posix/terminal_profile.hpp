@@ -52,6 +52,10 @@ struct TerminalEnvironment {
 // that the user knows what to do. TERM unset, empty or unknown to terminfo gives an ANSI
 // terminal without colours; a type that cannot place its cursor (dumb, a printing terminal)
 // and a VELTRA_CHARSET that names no character set are refused.
+// Why VELTRA_CHARSET cannot be used (a name of no set the screens know); nullopt when it is
+// unset or names one. Every kind of run refuses such a value alike.
+std::optional<std::string> CharsetVariableProblem(const TerminalEnvironment& environment);
+
 std::variant<TerminalProfile, std::string> ProfileTerminal(const TerminalEnvironment& environment,
                                                            int output_fd);
 

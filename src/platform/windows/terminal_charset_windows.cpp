@@ -25,6 +25,11 @@ std::optional<std::string> InCodePage(unsigned code_page, char32_t glyph) {
 
 }  // namespace
 
+// The console says its code page itself; no variable names one.
+std::optional<std::string> ProcessCharsetProblem() {
+  return std::nullopt;
+}
+
 TerminalCharset ProcessCharset() {
   TerminalCharset charset = Utf8Charset(false);
   unsigned code_page = ::GetConsoleOutputCP();

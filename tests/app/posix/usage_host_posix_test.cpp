@@ -15,5 +15,13 @@ TEST(UsageText, NamesThePosixJournalFolderAndDriveMapping) {
   EXPECT_EQ(text.find("LOCALAPPDATA"), std::string::npos);
 }
 
+// Here /? is a file's name like any other, and a folder's name may end with a quote.
+TEST(PosixCommandLine, TakesSlashQuestionMarkAndQuotesAsThemselves) {
+  const char* help[] = {"/?"};
+  EXPECT_EQ(ParseCommandLine(help).request, CommandRequest::kUsageError);
+  const char* board[] = {"--board", "/srv/odd\"", "--list"};
+  EXPECT_EQ(ParseCommandLine(board).request, CommandRequest::kList);
+}
+
 }  // namespace
 }  // namespace veltra

@@ -18,5 +18,18 @@ TEST(UsageText, NamesTheWindowsJournalFolderAndDrives) {
   }
 }
 
+// cmd's own ways: /? asks for help; a --board value whose last backslash took the closing
+// quote for a character of its own is told how to write it.
+TEST(WindowsCommandLine, TakesSlashQuestionMarkForHelpAndTellsOfAStrayQuote) {
+  const char* help[] = {"/?"};
+  EXPECT_EQ(ParseCommandLine(help).request, CommandRequest::kHelp);
+  const char* board[] = {"--board", "C:\\WILDCAT\"", "--list"};
+  CommandLine command = ParseCommandLine(board);
+  EXPECT_EQ(command.request, CommandRequest::kUsageError);
+  EXPECT_NE(command.complaint.find("without its last backslash (--board \"C:\\WILDCAT\")"),
+            std::string::npos)
+      << command.complaint;
+}
+
 }  // namespace
 }  // namespace veltra

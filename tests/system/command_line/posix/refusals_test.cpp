@@ -42,6 +42,8 @@ struct RefusalCase {
   std::vector<std::string> arguments;
   int exit_code;
   std::string err;
+  // The environment instead of PATH, XDG_STATE_HOME and LANG naming the case's folder.
+  std::vector<std::string> environment = {};
 };
 
 const std::string kBatch[] = {"--levels", "Normal", "--protocols", "X", "--to", "Z"};
@@ -113,6 +115,30 @@ const RefusalCase kRefusals[] = {
      "veltra: user file {folder}/ALLUSERS.DAT\nveltra: error: Unable to locate "
      "{folder}/ALLUSERS.DAT\nveltra: MAKEWILD.DAT names that folder for the user file: is the "
      "board's drive there?\nveltra: nothing was changed\n"},
+    {"no folder for the journal",
+     WriteBoard,
+     Batch(),
+     1,
+     "veltra: user file {folder}/ALLUSERS.DAT\nveltra: error: Unable to write the journal - "
+     "nothing was changed\nveltra: neither XDG_STATE_HOME nor HOME names a folder for the "
+     "journal\nveltra: set XDG_STATE_HOME to a folder you may write, or name the journal with "
+     "--journal FILE; --no-journal keeps none (the run then cannot be undone)\nveltra: nothing "
+     "was changed\n",
+     {"PATH={folder}"}},
+    {"a character set veltra does not know",
+     WriteBoard,
+     {"--list"},
+     1,
+     "veltra: VELTRA_CHARSET=latin1 names no character set veltra knows: set it to utf-8, cp437 "
+     "or ascii, or unset it to follow the locale; nothing was read\n",
+     {"PATH={folder}", "VELTRA_CHARSET=latin1"}},
+    {"the journals of no board",
+     nullptr,
+     {"--journals"},
+     1,
+     "veltra: error: Unable to locate MAKEWILD.DAT (looked in {folder}, then along PATH in "
+     "{folder})\nveltra: start veltra in the board's folder, or name that folder with --board "
+     "DIR\nveltra: nothing was changed\n"},
     {"an undo of a file that is no journal",
      WriteBoard,
      {"--undo", "/proc/self/mem"},
@@ -135,9 +161,15 @@ TEST_P(Refusals, SayWhatFailedWhyAndWhatToDoWithTheirExitStatus) {
   if (c.prepare) c.prepare(folder);
   std::vector<std::string> arguments;
   for (const std::string& argument : c.arguments) arguments.push_back(InFolder(argument, folder));
-  ProcessRun run =
-      RunProcess(built::kVeltra, arguments, folder.string(),
-                 {"PATH=" + folder.string(), "XDG_STATE_HOME=" + folder.string(), "LANG=C.UTF-8"});
+  std::vector<std::string> environment = {"PATH=" + folder.string(),
+                                          "XDG_STATE_HOME=" + folder.string(), "LANG=C.UTF-8"};
+  if (!c.environment.empty()) {
+    environment.clear();
+    for (const std::string& variable : c.environment) {
+      environment.push_back(InFolder(variable, folder.string()));
+    }
+  }
+  ProcessRun run = RunProcess(built::kVeltra, arguments, folder.string(), environment);
   EXPECT_EQ(run.exit_code, c.exit_code);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(Unwrapped(run.err), InFolder(c.err, folder.string()));

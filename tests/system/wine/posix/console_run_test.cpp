@@ -375,6 +375,14 @@ TEST_F(WineConsoleRun, RefusalsAndErrorsSayWhatFailedWhyAndWhatToDo) {
   board_.WriteTo(folder_.path() / "folder-board");
   std::filesystem::remove(folder_.path() / "folder-board" / "ALLUSERS.DAT");
   std::filesystem::create_directory(folder_.path() / "folder-board" / "ALLUSERS.DAT");
+  std::filesystem::create_directory(folder_.path() / "read-only");
+  board_.user_folder = WindowsPath(folder_.path() / "read-only") + "\\";
+  board_.WriteTo(folder_.path() / "read-only");
+  std::filesystem::permissions(folder_.path() / "read-only" / "ALLUSERS.DAT",
+                               std::filesystem::perms::owner_write |
+                                   std::filesystem::perms::group_write |
+                                   std::filesystem::perms::others_write,
+                               std::filesystem::perm_options::remove);
   std::string here = WindowsPath(folder_.path());
   struct Case {
     const char* what;
@@ -399,6 +407,22 @@ TEST_F(WineConsoleRun, RefusalsAndErrorsSayWhatFailedWhyAndWhatToDo) {
             "\\empty, then along "
             "PATH in ",
         "veltra: start veltra in the board's folder", "veltra: nothing was changed"}},
+      {"cmd's way of asking for help",
+       {"/?"},
+       {0, 0},
+       {"Exit status: 0 done", "veltra-manual.txt"}},
+      {"a board folder whose closing quote was taken for a character",
+       {"--board", here + "\\empty\"", "--list"},
+       {2, 0},
+       {"veltra: --board ends with a quote, which no folder's name does",
+        "write the folder without its last backslash"}},
+      {"a read-only user file",
+       {"--board", here + "\\read-only", "--levels", "Normal", "--protocols", "X", "--to", "Z",
+        "--no-journal"},
+       {1, 0},
+       {"veltra: error: cannot open ALLUSERS.DAT for writing",
+        "clear its read-only attribute (attrib -r ALLUSERS.DAT in its folder)",
+        "veltra: nothing was changed"}},
       {"a user file that is a folder",
        {"--board", here + "\\folder-board", "--levels", "Normal", "--protocols", "X", "--to", "Z",
         "--no-journal"},
