@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (run.access().file_handle != 0) Fail("user file left open");
 
   std::string after = veltra::testkit::ReadFileBytes(folder.path() / "ALLUSERS.DAT");
-  CheckOnlyProtocolBytesChanged(before, after,
-                                static_cast<std::uint8_t>(run.run().replacement_index));
+  CheckOnlyProtocolBytesChanged(
+      before, after, static_cast<std::uint8_t>(run.program().selection.replacement_index));
   return 0;
 }

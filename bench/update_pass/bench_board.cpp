@@ -54,7 +54,7 @@ Decisions DecisionsOf(const std::filesystem::path& folder) {
         program.run.protocol_table[static_cast<std::size_t>(index)].tagged;
   }
   for (int e = 0; e <= program.run.last_level; ++e) {
-    if (!program.run.level_tagged[static_cast<std::size_t>(e)]) continue;
+    if (!program.selection.level_tagged[static_cast<std::size_t>(e)]) continue;
     std::string_view line = program.run.level_list[static_cast<std::size_t>(e)];
     line.remove_prefix(4);
     line = line.substr(0, line.find_last_not_of(' ') + 1);
@@ -138,11 +138,11 @@ void PrepareRun(Program& program) {
   RunState& run = program.run;
   for (int e : kTaggedLevels) {
     run.level_list[static_cast<std::size_t>(e)][1] = '\x04';  // the tag mark
-    run.level_tagged[static_cast<std::size_t>(e)] = true;
-    ++run.levels_tagged;
+    program.selection.level_tagged[static_cast<std::size_t>(e)] = true;
+    ++program.selection.levels_tagged;
   }
   for (int k : kTaggedProtocols) run.protocol_table[static_cast<std::size_t>(k)].tagged = true;
-  run.replacement_index = kReplacement;
+  program.selection.replacement_index = kReplacement;
 }
 
 }  // namespace veltra::bench

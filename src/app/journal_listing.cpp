@@ -28,7 +28,7 @@ std::string Kind(const std::vector<journal::StackEntry>& stack, const journal::S
   return "undo of " + (separator == std::string::npos ? undone : undone.substr(separator + 1));
 }
 
-std::string Selection(const journal::StackEntry& entry) {
+std::string SelectionText(const journal::StackEntry& entry) {
   if (entry.damaged() || !entry.header_read) return entry.problem;
   const journal::JournalHeader& header = entry.header;
   return "levels " + Joined(header.levels) + "; protocols " + Joined(header.protocols) + "; to " +
@@ -45,7 +45,7 @@ std::string JournalListing(const std::vector<journal::StackEntry>& stack) {
                                   journal::StateName(entry.state),
                                   entry.changes < 0 ? "?" : std::to_string(entry.changes),
                                   std::to_string(entry.bytes),
-                                  Selection(entry),
+                                  SelectionText(entry),
                                   entry.path};
     for (std::size_t i = 0; i < std::size(fields); ++i) {
       text += Printable(fields[i]);

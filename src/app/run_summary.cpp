@@ -23,9 +23,10 @@ std::string Entry(const ProtocolEntry& entry) {
 
 std::string Choices(const Program& program) {
   const RunState& run = program.run;
+  const Selection& selection = program.selection;
   std::string levels;
   for (int j = 0; j <= run.last_level; ++j) {
-    if (!run.level_tagged[static_cast<std::size_t>(j)]) continue;
+    if (!selection.level_tagged[static_cast<std::size_t>(j)]) continue;
     if (!levels.empty()) levels += ", ";
     // The pass has made the list lines bare names.
     levels += Printable(run.level_list[static_cast<std::size_t>(j)]);
@@ -38,7 +39,7 @@ std::string Choices(const Program& program) {
     protocols += Entry(entry);
   }
   return "levels " + levels + "; protocols " + protocols + "; replacement " +
-         Entry(run.protocol_table[static_cast<std::size_t>(run.replacement_index)]);
+         Entry(run.protocol_table[static_cast<std::size_t>(selection.replacement_index)]);
 }
 
 // The last part of a DOS name: the file the operator knows.
@@ -259,7 +260,9 @@ std::string RunSummary(Program& program, int exit_status) {
                     DescribedHostPath(program, run.user_file_path, outcome.user_file.path));
   }
   if (!outcome.lock_notice.empty()) lines.push_back(Printable(outcome.lock_notice));
-  if (outcome.pass_started && run.replacement_index != 0) lines.push_back(Choices(program));
+  if (outcome.pass_started && program.selection.replacement_index != 0) {
+    lines.push_back(Choices(program));
+  }
   AddHowItEnded(program, exit_status, lines);
   if (outcome.records_changed_meanwhile > 0) {
     lines.push_back(Count(outcome.records_changed_meanwhile, "record", "records") +

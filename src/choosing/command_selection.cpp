@@ -174,7 +174,7 @@ Refusal TagLevels(Program& program, const SelectionWords& words, const Reading& 
       }
       candidates = DistinctLevels(run, candidates);
       if (candidates.size() != 1) return RefuseLevel(run, reading, item, candidates);
-      if (!run.level_tagged[static_cast<std::size_t>(candidates[0])]) {
+      if (!program.selection.level_tagged[static_cast<std::size_t>(candidates[0])]) {
         ToggleLevel(program, candidates[0]);
       }
     }
@@ -322,20 +322,21 @@ int ReplacementNamed(const RunState& run, std::string_view typed, const Reading&
   return chosen;
 }
 
-Refusal ChooseReplacement(RunState& run, std::string_view typed, const Reading& reading) {
+Refusal ChooseReplacement(RunState& run, int& replacement_index, std::string_view typed,
+                          const Reading& reading) {
   std::string offered = OfferedLetters(run);
   std::string key = Folded(typed);
-  run.replacement_index = 0;
+  replacement_index = 0;
   // A one-character word is a letter first.
   if (key.size() == 1 && offered.find(key) != std::string::npos) {
-    run.replacement_index = MenuChoice(run, key);
+    replacement_index = MenuChoice(run, key);
   }
-  if (run.replacement_index == 0) {
+  if (replacement_index == 0) {
     Refusal refusal;
-    run.replacement_index = ReplacementNamed(run, typed, reading, refusal);
+    replacement_index = ReplacementNamed(run, typed, reading, refusal);
     if (!refusal.empty()) return refusal;
   }
-  if (run.replacement_index != 0) return {};
+  if (replacement_index != 0) return {};
   if (std::optional<std::string> hidden = HiddenExternal(run, reading, typed)) {
     return {"--to: " + *hidden};
   }
@@ -363,7 +364,10 @@ std::vector<std::string> ApplyCommandSelection(Program& program, const Selection
   Reading reading(charset);
   Refusal refusal = TagLevels(program, words, reading);
   if (refusal.empty()) refusal = TagProtocols(program.run, words, reading);
-  if (refusal.empty()) refusal = ChooseReplacement(program.run, words.replacement, reading);
+  if (refusal.empty()) {
+    refusal = ChooseReplacement(program.run, program.selection.replacement_index, words.replacement,
+                                reading);
+  }
   return refusal;
 }
 

@@ -76,9 +76,9 @@ std::optional<RunEnd> ChooseReplacement(Program& program) {
   PromptKey(program);
   if (screen.escape_flag) return CancelRun(program);
 
-  run.replacement_index = MenuChoice(run, screen.key_pressed);
+  program.selection.replacement_index = MenuChoice(run, screen.key_pressed);
   ClearRows(program, 7, 23);
-  if (run.replacement_index == 0) {
+  if (program.selection.replacement_index == 0) {
     console.Locate(12, std::nullopt);
     PrintCentred(program, "UNABLE TO FIND NEW CHOICE AMONG AVAILABLE PROTOCOLS");
     return RunEnd::kNothingChosen;

@@ -111,18 +111,18 @@ void RunKeyLoop(int last_index, NextKey next_key, Paint paint, Toggle toggle) {
 }  // namespace
 
 void ToggleLevel(Program& program, int e) {
-  RunState& run = program.run;
-  std::string& entry = run.level_list[static_cast<std::size_t>(e)];
+  Selection& selection = program.selection;
+  std::string& entry = program.run.level_list[static_cast<std::size_t>(e)];
   if (entry.size() < 2) entry.resize(2, ' ');
-  bool& tagged = run.level_tagged[static_cast<std::size_t>(e)];
+  bool& tagged = selection.level_tagged[static_cast<std::size_t>(e)];
   if (entry[1] == ' ') {
     entry[1] = kTagMark;
     tagged = true;
-    run.levels_tagged += 1;
+    selection.levels_tagged += 1;
   } else {
     entry[1] = ' ';
     tagged = false;
-    run.levels_tagged -= 1;
+    selection.levels_tagged -= 1;
   }
 }
 
@@ -139,7 +139,7 @@ bool RunLevelList(Program& program) {
         return true;
       });
   ClearRows(program, 7, 23);
-  if (run.levels_tagged == 0) {
+  if (program.selection.levels_tagged == 0) {
     return EndWithNothingChosen(program, "NO SECURITY LEVELS CHOSEN - EXITING WITH NO CHANGES");
   }
   return true;

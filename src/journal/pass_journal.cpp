@@ -148,7 +148,7 @@ journal::JournalHeader PassJournalHeader(Program& program) {
   header.board = platform::AbsoluteHostPath(program.dos.DescribeName(".").path);
   header.record_length = program.access.record_length;
   for (int j = 0; j <= run.last_level; ++j) {
-    if (run.level_tagged[static_cast<std::size_t>(j)]) {
+    if (program.selection.level_tagged[static_cast<std::size_t>(j)]) {
       header.levels.push_back(run.level_list[static_cast<std::size_t>(j)]);
     }
   }
@@ -157,7 +157,7 @@ journal::JournalHeader PassJournalHeader(Program& program) {
     if (entry.tagged) header.protocols.push_back(entry.letter);
   }
   const ProtocolEntry& replacement =
-      run.protocol_table[static_cast<std::size_t>(run.replacement_index)];
+      run.protocol_table[static_cast<std::size_t>(program.selection.replacement_index)];
   header.replacement = replacement.letter + " " + replacement.name;
   return header;
 }

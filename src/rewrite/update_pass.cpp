@@ -108,14 +108,14 @@ class TaggedChoice {
  public:
   // From the lists as the run left them, the level lines made bare names (they stay so for
   // the pass, which the views below rely on).
-  explicit TaggedChoice(const RunState& run) {
+  TaggedChoice(const RunState& run, const Selection& selection) {
     for (int code = 0; code < 256; ++code) {
       const int protocol = ProtocolIndex(run, static_cast<std::uint8_t>(code));
       code_tagged_[static_cast<std::size_t>(code)] =
           run.protocol_table[static_cast<std::size_t>(protocol)].tagged;
     }
     for (int j = 0; j <= run.last_level; ++j) {
-      if (run.level_tagged[static_cast<std::size_t>(j)]) {
+      if (selection.level_tagged[static_cast<std::size_t>(j)]) {
         levels_.emplace_back(run.level_list[static_cast<std::size_t>(j)]);
       }
     }
@@ -148,7 +148,7 @@ void TellChange(const Program& program, const ChangeListener& on_change, std::in
                 std::string_view record, std::uint8_t old_code) {
   const UserRecord user = DecodeUserRecord(record);
   on_change({record_number, user.user_name, user.level_name, ProtocolIndex(program.run, old_code),
-             program.run.replacement_index});
+             program.selection.replacement_index});
 }
 
 // "1 record", "2 records".
@@ -174,7 +174,7 @@ class UpdateDecision final : public RewriteUse {
   std::int64_t updated() const { return updated_; }
 
   void Start(Program& program) override {
-    tagged_.emplace(program.run);
+    tagged_.emplace(program.run, program.selection);
     StartPassJournal(program);
     records_at_open_ = program.access.file_length / program.access.record_length - 1;
   }
@@ -228,7 +228,8 @@ class UpdateDecision final : public RewriteUse {
 bool UpdateDecision::RewriteRecord(RewriteWalk& walk, Pick& pick) {
   Program& program = walk.program();
   switch (walk.Rewrite(pick.record_number, pick.decided_on,
-                       static_cast<std::uint8_t>(program.run.replacement_index), pick.user_check)) {
+                       static_cast<std::uint8_t>(program.selection.replacement_index),
+                       pick.user_check)) {
     case RewriteOutcome::kWritten:
       pick.written = true;
       return true;

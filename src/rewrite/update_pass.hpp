@@ -24,7 +24,7 @@ struct ChangedRecord {
 using ChangeListener = std::function<void(const ChangedRecord&)>;
 
 // Runs the pass with the progress display, reports how many records were updated and ends
-// the run. Needs run.replacement_index and the tags of both lists.
+// the run. Carries out program.selection.
 RunEnd RunUpdatePass(Program& program, const ChangeListener& on_change = {});
 
 }  // namespace veltra

@@ -75,8 +75,6 @@ struct RunState {
   // Each list line's level number, as stored (0 to 65535): the list shows it nowhere.
   std::array<std::uint32_t, kLevelSlots> level_numbers{};
   int last_level = -1;
-  std::array<bool, kLevelSlots> level_tagged{};
-  int levels_tagged = 0;
   std::string context_message;
   int host_dos_version = 0;
   bool dos3_or_later = false;
@@ -84,7 +82,15 @@ struct RunState {
   std::string board_version_text;
   int board_version = 0;
   std::string user_file_path;
-  int replacement_index = 0;
+};
+
+// The operator's choices, made on the lists and the menu or from a batch run's words, and
+// carried out by the pass: the level lines tagged and the replacement's protocol_table entry.
+// The protocols tagged are marked in protocol_table itself, as its list shows them.
+struct Selection {
+  std::array<bool, kLevelSlots> level_tagged{};
+  int levels_tagged = 0;
+  int replacement_index = 0;  // 0: none chosen
 };
 
 // The one record access state, serving whichever board file is open.
@@ -174,6 +180,7 @@ struct Program {
   Console console;
   ConsoleState screen;
   RunState run;
+  Selection selection;
   RecordAccess access;
   FailureState failure;
   RunOptions options;

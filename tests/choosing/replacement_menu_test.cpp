@@ -74,7 +74,7 @@ TEST(ReplacementMenu, ALetterPicksItsProtocolAndIsEchoedInCapitals) {
   MakeOldBoard(p);
   p.host.TypeText("qz");
   EXPECT_EQ(p.Run(ChooseReplacement), -1);
-  EXPECT_EQ(p.program.run.replacement_index, 9);
+  EXPECT_EQ(p.program.selection.replacement_index, 9);
   EXPECT_EQ(p.program.screen.key_pressed, "Z");
   EXPECT_EQ(Trimmed(p.Row(12)), "");
   for (int row = 7; row <= 23; ++row) EXPECT_EQ(Trimmed(p.Row(row)), "") << row;
@@ -115,7 +115,7 @@ TEST(ReplacementMenu, LetterRules) {
     MakeNewBoard(p, c.external);
     p.host.TypeText(c.typed);
     EXPECT_EQ(p.Run(ChooseReplacement), -1) << c.what;
-    EXPECT_EQ(p.program.run.replacement_index, c.replacement) << c.what;
+    EXPECT_EQ(p.program.selection.replacement_index, c.replacement) << c.what;
   }
 }
 

@@ -68,7 +68,7 @@ TEST(LevelList, DownFromTheLastOfAHundredLevelsShowsBlankRows) {
   EXPECT_EQ(p.Run(RunLevelList), -2);
   EXPECT_EQ(Trimmed(LevelRow(p, 1)), "(" + kDiamond + ")-Level99");
   EXPECT_EQ(LevelRow(p, 8), std::string(14, ' '));
-  EXPECT_TRUE(p.program.run.level_tagged[99]);
+  EXPECT_TRUE(p.program.selection.level_tagged[99]);
 }
 
 TEST(LevelList, SpaceTagsAndUntags) {
@@ -81,9 +81,10 @@ TEST(LevelList, SpaceTagsAndUntags) {
   p.host.Type(key::kEnter);
   EXPECT_EQ(p.Run(RunLevelList), -1);
   const RunState& run = p.program.run;
-  EXPECT_EQ(run.levels_tagged, 1);
-  EXPECT_TRUE(run.level_tagged[1]);
-  EXPECT_FALSE(run.level_tagged[2]);
+  const Selection& selection = p.program.selection;
+  EXPECT_EQ(selection.levels_tagged, 1);
+  EXPECT_TRUE(selection.level_tagged[1]);
+  EXPECT_FALSE(selection.level_tagged[2]);
   EXPECT_EQ(run.level_list[1], "(" + kDiamond + ")-Sysop     ");
   EXPECT_EQ(run.level_list[2], "( )-Twit      ");
   for (int row = 7; row <= 23; ++row) EXPECT_EQ(Trimmed(p.Row(row)), "") << row;
@@ -95,7 +96,7 @@ TEST(LevelList, NothingTaggedEndsTheRun) {
   p.host.Type(key::kSpace);
   p.host.Type(key::kEnter);
   EXPECT_EQ(p.Run(RunLevelList), 0);
-  EXPECT_EQ(p.program.run.levels_tagged, 0);
+  EXPECT_EQ(p.program.selection.levels_tagged, 0);
   EXPECT_EQ(Trimmed(p.Row(12)), "NO SECURITY LEVELS CHOSEN - EXITING WITH NO CHANGES");
   EXPECT_EQ(p.host.elapsed(), 0.0);
 }
@@ -107,7 +108,7 @@ TEST(LevelList, EmptyListShowsBlankRowsAndCanOnlyEnd) {
   p.host.Type(key::kSpace);
   p.host.Type(key::kEnter);
   EXPECT_EQ(p.Run(RunLevelList), 0);
-  EXPECT_EQ(p.program.run.levels_tagged, 0);
+  EXPECT_EQ(p.program.selection.levels_tagged, 0);
   EXPECT_EQ(Trimmed(p.Row(12)), "NO SECURITY LEVELS CHOSEN - EXITING WITH NO CHANGES");
 
   SelectionProgram waiting;
@@ -127,8 +128,8 @@ TEST(LevelList, IgnoresOtherKeysAndActsOnKeysTypedAhead) {
   p.host.TypeAhead(key::kSpace);
   p.host.TypeAhead(key::kEnter);
   EXPECT_EQ(p.Run(RunLevelList), -1);
-  EXPECT_TRUE(p.program.run.level_tagged[2]);
-  EXPECT_EQ(p.program.run.levels_tagged, 1);
+  EXPECT_TRUE(p.program.selection.level_tagged[2]);
+  EXPECT_EQ(p.program.selection.levels_tagged, 1);
 }
 
 class ProtocolListTest : public ::testing::Test {
