@@ -550,41 +550,6 @@ TEST(JournaledRun, JournalsOfTheFirstVersionAreInTheStack) {
   EXPECT_TRUE(journaled.run.After() == journaled.run.before);
 }
 
-// One VELTRA at a time: while a pass is held at a record, a second run and an undo on the same
-// user file refuse at once and write nothing; the first then ends as it would have, and the
-// file is free again. The second is in the same process here, where the host's lock cannot
-// tell the holder's process id (the whole-run suites see it named from another process).
-TEST(JournaledRun, ASecondVeltraOnTheSameFileRefuses) {
-  JournaledRun journaled;
-  const std::string pid = "unknown";
-  int second_status = -1;
-  UndoResult second_undo{};
-  std::filesystem::path folder = journaled.run.folder();
-  journaled.run.scripted.host.HoldAt(HoldPhase::kPass, 5, [&] {
-    BoardRun second(folder);
-    TypeMixedSelection(second);
-    second_status = second.Run();
-    EXPECT_EQ(Trimmed(second.scripted.Row(20)),
-              "Another VELTRA (process " + pid + ") is working on ALLUSERS.DAT");
-    std::string summary = Unwrapped(RunSummary(second.program(), second_status));
-    EXPECT_NE(summary.find("veltra: another VELTRA, process " + pid + ", is working on "),
-              std::string::npos)
-        << summary;
-    EXPECT_EQ(second.faulty.Calls(Operation::kWrite), 0);
-    second_undo = Undo(folder, journaled.journal, folder / "undo.vjournal");
-  });
-  ASSERT_EQ(journaled.Run(), 0);
-  EXPECT_EQ(second_status, 1);
-  EXPECT_EQ(second_undo.status, 1);
-  EXPECT_NE(second_undo.err.find("another VELTRA, process " + pid), std::string::npos)
-      << second_undo.err;
-  EXPECT_FALSE(std::filesystem::exists(folder / "undo.vjournal"));
-  EXPECT_EQ(journaled.Read().changes.size(), kPicked.size());
-  UndoResult undo = Undo(folder, journaled.journal, folder / "undo.vjournal");
-  EXPECT_EQ(undo.status, 0) << undo.err;
-  EXPECT_TRUE(journaled.run.After() == journaled.run.before);
-}
-
 // The journal's disk takes `sound_appends` appends (the header's, then one a change: the host
 // gives only the room asked for), then is full.
 void FillDiskAfter(BoardRun& run, int sound_appends) {

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <iostream>
@@ -510,8 +511,10 @@ TEST_F(LargeBatchBoard, AnUndoKilledOrStoppedAtAnyRecordIsFinishedByABareUndo) {
   }
 }
 
-// Two VELTRA processes on one user file: while the first is held in its pass, a second pass
-// and an undo refuse at once, naming the first's process id, and change nothing.
+// While one VELTRA works on the user file, held still in its pass, a second one refuses and
+// names it: at the start of an interactive run (before the lists), a batch run, an undo of the
+// first's own journal, which leaves no journal of its own. Nothing is written until the first
+// ends; its journal then takes the file back.
 TEST_F(LargeBatchBoard, ASecondVeltraRefusesWhileTheFirstWorksOnTheFile) {
   const fs::path journal = state / "first.vjournal";
   const std::int64_t record = picked[picked.size() / 2];
@@ -519,13 +522,30 @@ TEST_F(LargeBatchBoard, ASecondVeltraRefusesWhileTheFirstWorksOnTheFile) {
       StartHeldVeltra(JournaledBatch(journal), StateEnvironment(state), HoldPhase::kPass, record);
   ASSERT_TRUE(first.AwaitHeld());
   const std::string held = testkit::ReadFileBytes(user_file);
-  const std::string named = "another VELTRA, process " + std::to_string(first.pid());
+  const std::string pid = std::to_string(first.pid());
+  const std::string named = "another VELTRA, process " + pid;
+  {
+    TerminalSession interactive(board);
+    EXPECT_TRUE(interactive.terminal().WaitForText(
+        20, "Another VELTRA (process " + pid + ") is working on ALLUSERS.DAT", 10000ms))
+        << interactive.terminal().screen().Text();
+    interactive.terminal().Send(" ");  // ends the report's pause
+    EXPECT_EQ(interactive.terminal().WaitForExit(10000ms), (testkit::ExitStatus{1, 0}));
+  }
   testkit::ProcessRun second = Veltra(SampleBatch(board), state);
   EXPECT_EQ(second.exit_code, 1);
   EXPECT_NE(testkit::Unwrapped(second.err).find(named), std::string::npos) << second.err;
+  const auto state_files = [&] {
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::recursive_directory_iterator(state)) files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    return files;
+  };
+  const std::vector<fs::path> before_undo = state_files();
   testkit::ProcessRun undo = Veltra({"--board", board.string(), "--undo", journal.string()}, state);
   EXPECT_EQ(undo.exit_code, 1);
   EXPECT_NE(testkit::Unwrapped(undo.err).find(named), std::string::npos) << undo.err;
+  EXPECT_EQ(state_files(), before_undo) << "a refused undo left a journal";
   EXPECT_TRUE(testkit::ReadFileBytes(user_file) == held);
   first.Release();
   EXPECT_EQ(first.Wait(), 0);
