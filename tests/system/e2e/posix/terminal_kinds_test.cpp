@@ -99,6 +99,7 @@ TEST_P(OnEveryTerminal, ShowsTheFrameAndDecodesTheKeys) {
     // Refused before the terminal is touched, with what to do.
     EXPECT_EQ(terminal->WaitForExit(), (ExitStatus{1, 0}));
     EXPECT_NE(terminal->output().find("TERM=dumb"), std::string::npos) << terminal->output();
+    EXPECT_EQ(terminal->output().find("veltra: veltra"), std::string::npos) << terminal->output();
     EXPECT_EQ(terminal->output().find("\x1b["), std::string::npos) << terminal->output();
     EXPECT_TRUE(terminal->ModesAsFound());
     return;
