@@ -1,0 +1,125 @@
+// The manual's examples, run as they are printed: each block of EXAMPLES that works without a
+// terminal is given to sh with the board's folder where the manual says /srv/bbs, and does what
+// the line before it says (the batch run changes the board, the two undos take back the run
+// and the one before it).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "built_programs.hpp"
+#include "testkit/boards/board_sample.hpp"
+#include "testkit/boards/file_bytes.hpp"
+#include "testkit/boards/scratch_folder.hpp"
+#include "testkit/posix/process_run.hpp"
+
+namespace veltra::testkit {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Example {
+  std::string said;  // the manual's line before the block
+  std::string commands;
+};
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+// The roff of a line as the page prints it: \- a minus, \e a backslash, \% nothing.
+std::string Printed(std::string line) {
+  line = Replaced(line, "\\-", "-");
+  line = Replaced(line, "\\%", "");
+  return Replaced(line, "\\e", "\\");
+}
+
+std::vector<Example> ExamplesOfTheManual() {
+  std::ifstream page(built::kManualPage);
+  std::vector<Example> examples;
+  std::string line;
+  std::string said;
+  bool in_section = false;
+  bool in_block = false;
+  while (std::getline(page, line)) {
+    if (line.starts_with(".SH")) in_section = line == ".SH EXAMPLES";
+    if (!in_section) continue;
+    if (line == ".EX") {
+      in_block = true;
+      examples.push_back({said, ""});
+    } else if (line == ".EE") {
+      in_block = false;
+    } else if (in_block) {
+      examples.back().commands += Printed(line) + "\n";
+    } else if (!line.starts_with(".")) {
+      said = line;
+    }
+  }
+  return examples;
+}
+
+class ManualExamples : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(bin_);
+    fs::create_directories(board_);
+    fs::create_symlink(built::kVeltra, bin_ / "veltra");
+    Board board = SampleBoard({.users = 200});
+    board.user_folder = ".\\";
+    user_file_ = board.WriteTo(board_);
+    pristine_ = ReadFileBytes(user_file_);
+  }
+
+  ProcessRun Run(const std::string& commands) {
+    std::string script = Replaced(Replaced(commands, "/srv/bbs/c/WILDCAT", board_.string()),
+                                  "/srv/bbs", board_.string());
+    return RunProcess("/bin/sh", {"-e", "-c", script}, folder_.path().string(),
+                      {"PATH=" + bin_.string() + ":/usr/bin:/bin",
+                       "XDG_STATE_HOME=" + (folder_.path() / "state").string(),
+                       "HOME=" + folder_.path().string()});
+  }
+
+  TemporaryFolder folder_;
+  fs::path board_ = folder_.path() / "board";
+  fs::path bin_ = folder_.path() / "bin";
+  fs::path user_file_;
+  std::string pristine_;
+};
+
+TEST_F(ManualExamples, DoWhatTheManualSays) {
+  std::vector<Example> examples = ExamplesOfTheManual();
+  int run = 0;
+  for (const Example& example : examples) {
+    SCOPED_TRACE(example.said + "\n" + example.commands);
+    // The screens' examples need a terminal; their commands are the ones the README's and
+    // the end-to-end tests start.
+    if (example.commands.ends_with("\nveltra\n") || example.commands.ends_with(" veltra\n")) {
+      continue;
+    }
+    ++run;
+    if (example.said.starts_with("Undo the newest run")) {
+      // A second run for the second undo to take back: Zmodem users to Ymodem.
+      ProcessRun second = Run("cd /srv/bbs\nveltra --levels Normal --protocols Z --to Y\n");
+      ASSERT_EQ(second.exit_code, 0) << second.err;
+    }
+    ProcessRun ran = Run(example.commands);
+    EXPECT_EQ(ran.exit_code, 0) << ran.out << ran.err;
+    if (example.said.starts_with("Change the protocol")) {
+      EXPECT_FALSE(ReadFileBytes(user_file_) == pristine_) << "the batch run changed nothing";
+    } else if (example.said.starts_with("Undo the newest run")) {
+      EXPECT_TRUE(ReadFileBytes(user_file_) == pristine_) << ran.out;
+    } else if (example.said.starts_with("Show the version")) {
+      EXPECT_TRUE(ran.out.starts_with("veltra ")) << ran.out;
+    }
+  }
+  EXPECT_GE(run, 3) << "the examples the test knows were not found";
+}
+
+}  // namespace
+}  // namespace veltra::testkit
