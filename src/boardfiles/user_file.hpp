@@ -16,9 +16,13 @@ inline constexpr int kShortestUserRecord = 412;
 inline constexpr int kProtocolCodeOffset = 411;
 
 // The offset in the user file of user record n's protocol byte (records counted from 1, the
-// header being record 0).
+// header being record 0): where the pass and the undo write it and where a journal's entries
+// say it lies. For a record number read from outside (a journal) that lies beyond any file the
+// offset wraps instead of overflowing, and the reader then refuses it.
 constexpr std::int64_t ProtocolByteOffset(std::int64_t n, std::int64_t record_length) {
-  return n * record_length + kProtocolCodeOffset;
+  return static_cast<std::int64_t>(static_cast<std::uint64_t>(n) *
+                                       static_cast<std::uint64_t>(record_length) +
+                                   kProtocolCodeOffset);
 }
 
 // The fields of the user record in record_buffer that decide whether it is changed.

@@ -23,10 +23,7 @@ std::string Counted(std::int64_t n) {
 }  // namespace
 
 ByteChange JournalReader::ChangeOf(const PackedEntry& entry) const {
-  // Wrapping for a record beyond any file (which the reader then refuses), not overflowing.
-  const auto wide = static_cast<std::uint64_t>(entry.record);
-  const auto offset = static_cast<std::int64_t>(
-      wide * static_cast<std::uint64_t>(header_.record_length) + kProtocolCodeOffset);
+  const std::int64_t offset = ProtocolByteOffset(entry.record, header_.record_length);
   return {entry.record, offset, entry.old_byte, entry.new_byte, entry.user, header_.user_key};
 }
 

@@ -246,5 +246,17 @@ TEST_F(UserFileTest, RecordsFarBeyondTheSixteenBitRangeAreReachedAndWritten) {
   EXPECT_EQ(file.get(), 7);
 }
 
+// Where a record's protocol byte lies, for the pass, the undo and a journal's entries alike. A
+// record number read from a damaged journal can lie beyond any file: its offset wraps (the
+// reader then refuses it) rather than overflowing, which a constant expression would not allow.
+TEST(ProtocolByteOffset, IsTheRecordsOwnByteAndWrapsForARecordBeyondAnyFile) {
+  static_assert(ProtocolByteOffset(1, 412) == 823);
+  static_assert(ProtocolByteOffset(3, 512) == 3 * 512 + 411);
+  constexpr std::int64_t kBeyondAnyFile = std::int64_t{1} << 62;
+  constexpr std::int64_t wrapped = ProtocolByteOffset(kBeyondAnyFile, 512);
+  EXPECT_EQ(wrapped, 411);
+  EXPECT_EQ(ProtocolByteOffset(70000, 32767), std::int64_t{70000} * 32767 + 411);
+}
+
 }  // namespace
 }  // namespace veltra
