@@ -202,9 +202,8 @@ void AddHowItEnded(Program& program, int exit_status, std::vector<std::string>& 
              ? "; the last record written was " + PlainNumberText(outcome.last_record_written) +
                    ", " + Count(outcome.records_changed, "record was", "records were") + " changed"
              : "; nothing was changed"));
-  } else if (outcome.settled_status == 1) {
-    lines.push_back(outcome.failure ? ErrorLine(program, *outcome.failure)
-                                    : "error: " + Printable(program.run.context_message));
+  } else if (outcome.failure) {
+    lines.push_back(ErrorLine(program, *outcome.failure));
     if (!outcome.pass_started || program.options.dry_run || outcome.records_changed == 0) {
       lines.push_back("nothing was changed");
     } else {
@@ -249,8 +248,7 @@ std::string RunSummary(Program& program, int exit_status) {
   const RunOutcome& outcome = program.outcome;
   const RunState& run = program.run;
   // An error after the start screen always says what it was, the board files unfound too.
-  if (run.user_file_path.empty() && program.access.file_name.empty() &&
-      outcome.settled_status != 1) {
+  if (run.user_file_path.empty() && program.access.file_name.empty() && !outcome.failure) {
     return {};
   }
   std::vector<std::string> lines;
