@@ -14,13 +14,14 @@ set(VELTRA_LAYERS
   "dosfile    : platform runtime reports"
   "boardfiles : platform runtime reports dosfile"
   "journal    : platform runtime reports dosfile boardfiles"
-  "testhook   :"
+  "testhook   : platform"
   "rewrite    : platform runtime console reports dosfile boardfiles journal testhook"
   "choosing   : platform runtime console reports boardfiles rewrite"
   "app        : platform runtime console reports dosfile boardfiles journal rewrite choosing")
 
-# testhook is a header that the pass and the undo call; the programs link its definition
-# (testhook/released/ or testhook/held/, or the testkit's), so its library holds no sources.
+# testhook is a header that the pass and the undo call; each program links its definition
+# (testhook/released/ or testhook/held/, built over testhook and platform alone, or the
+# testkit's), so its library holds no sources.
 set(VELTRA_HEADER_ONLY_LAYERS testhook)
 
 # Sets `root` to an include root that holds only `source`, under its own name: with it,
@@ -61,8 +62,13 @@ foreach(entry ${VELTRA_LAYERS})
     target_include_directories(${target} PUBLIC ${root})
     list(APPEND VELTRA_LAYER_LIBRARIES ${target})
   endif()
+  if(folder IN_LIST VELTRA_HEADER_ONLY_LAYERS)
+    set(scope INTERFACE)
+  else()
+    set(scope PUBLIC)
+  endif()
   foreach(used ${uses})
-    target_link_libraries(${target} PUBLIC veltra_${used})
+    target_link_libraries(${target} ${scope} veltra_${used})
   endforeach()
 endforeach()
 
