@@ -122,12 +122,14 @@ PrunePlan PlanPrune(const std::vector<StackEntry>& stack, const PruneLimits& lim
       continue;
     }
     if (!run.in_force()) {
-      if (!chain.pending) RemoveChain(chain, true, "a run taken back", "an undo of it", plan);
+      if (!chain.pending)
+        RemoveChain(chain, true, "a run taken back", "an undo of a run taken back", plan);
       continue;
     }
     if (OutOfLimits(run, in_force++, limits)) {
       ++plan.runs_given_up;
-      RemoveChain(chain, true, "a run in force beyond the limit", "an undo of it", plan);
+      RemoveChain(chain, true, "a run in force beyond the limit",
+                  "an undo of a run in force beyond the limit", plan);
     } else if (!chain.pending) {
       RemoveChain(chain, false, {}, "an undo of a run in force, redone", plan);
     }

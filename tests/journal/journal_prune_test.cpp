@@ -1,7 +1,9 @@
 // What --prune removes of a stack: a table of small stacks, newest journal first.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "journal/journal_prune.hpp"
@@ -99,6 +101,26 @@ INSTANTIATE_TEST_SUITE_P(Stacks, Prune, ::testing::ValuesIn(kCases), [](const au
   for (char c : std::string(info.param.what)) name += std::isalnum(c) ? c : '_';
   return name;
 });
+
+// Each journal removed is named with its reason; the journals are listed oldest first, so an
+// undo's reason names the run it took back instead of pointing back at a line above it.
+TEST(Prune, SaysOfEachJournalWhyItGoes) {
+  std::vector<StackEntry> stack = Stack({"U5>1:i", "R4:a", "U3>2:a", "R2:t", "R1:a"});
+  PruneLimits limits;
+  limits.keep = 1;
+  PrunePlan plan = PlanPrune(stack, limits);
+  std::vector<std::pair<std::string, std::string>> reasons;
+  for (const PruneItem& item : plan.remove)
+    reasons.emplace_back(stack[item.index].path, item.reason);
+  std::sort(reasons.begin(), reasons.end());
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"R1:a", "a run in force beyond the limit"},
+      {"R2:t", "a run taken back"},
+      {"U3>2:a", "an undo of a run taken back"},
+      {"U5>1:i", "an undo of a run in force beyond the limit"},
+  };
+  EXPECT_EQ(reasons, expected);
+}
 
 TEST(Prune, TellsAJournalsTime) {
   EXPECT_EQ(SecondsOfTime("1970-01-01T00:00:00Z"), 0);
