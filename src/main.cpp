@@ -39,6 +39,14 @@ constexpr const char* kWithoutConsole =
 // An undo of a journal named runs in the folder the journal's run was started in.
 std::unique_ptr<HostDos> MakeDos(const veltra::CommandLine& command) {
   std::optional<std::string> board = veltra::BoardFolderOf(command);
+  if (std::optional<std::string> gone = veltra::GoneJournalBoard(command)) {
+    std::fputs(veltra::FittedLines("veltra: the journal's board folder " +
+                                   veltra::Unbroken(veltra::Printable(*gone)) +
+                                   " is not there any more: the board is looked for in the current "
+                                   "folder; name its folder with --board DIR\n")
+                   .c_str(),
+               stderr);
+  }
   if (!board) return std::make_unique<HostDos>();
   std::string folder = veltra::platform::AbsoluteHostPath(*board);
   std::string problem = veltra::platform::FolderProblem(folder);

@@ -12,4 +12,8 @@ namespace veltra {
 // the journal's header names one that is there; else nullopt: the current folder.
 std::optional<std::string> BoardFolderOf(const CommandLine& command);
 
+// The board folder a journal named to --undo records, when that folder is not there any more
+// (the run then looks in the current folder, and says so); nullopt otherwise.
+std::optional<std::string> GoneJournalBoard(const CommandLine& command);
+
 }  // namespace veltra

@@ -145,6 +145,23 @@ std::string WhatFailed(const Failure& failure) {
   return Printable(failure.message);
 }
 
+// A user-file folder MAKEWILD.DAT stores without a drive or a root (.\, say) is taken from the
+// current folder, wherever MAKEWILD.DAT itself was found (along PATH, say).
+bool FromTheCurrentFolder(const std::string& user_file_path) {
+  return !user_file_path.empty() && user_file_path[0] != '\\' && user_file_path[0] != '/' &&
+         !(user_file_path.size() >= 2 && user_file_path[1] == ':');
+}
+
+std::string NextStepOf(const Program& program, const Failure& failure) {
+  if (failure.kind == FailureKind::kUserFileNotFound &&
+      FromTheCurrentFolder(program.run.user_file_path)) {
+    return "MAKEWILD.DAT stores a folder taken from the current one for the user file, so the "
+           "board is found only from its own folder: start veltra there, or name it with --board "
+           "DIR";
+  }
+  return NextStep(failure.kind);
+}
+
 std::string ErrorLine(Program& program, const Failure& failure) {
   std::string line = "error: " + WhatFailed(failure);
   // The journal's or the lock's own trouble names its file and its reason.
@@ -166,7 +183,7 @@ std::string ErrorLine(Program& program, const Failure& failure) {
   if (failure.kind == FailureKind::kBoardFileNotFound) {
     line += " (" + SearchedFolders(program) + ")";
   }
-  std::string next = NextStep(failure.kind);
+  std::string next = NextStepOf(program, failure);
   if (!next.empty()) line += "\nveltra: " + next;
   return line;
 }

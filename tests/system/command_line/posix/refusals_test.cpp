@@ -139,6 +139,35 @@ const RefusalCase kRefusals[] = {
      "veltra: error: Unable to locate MAKEWILD.DAT (looked in {folder}, then along PATH in "
      "{folder})\nveltra: start veltra in the board's folder, or name that folder with --board "
      "DIR\nveltra: nothing was changed\n"},
+    {"an undo whose board folder is gone",
+     [](const fs::path& f) {
+       fs::create_directory(f / "board");
+       WriteBoard(f / "board");
+       RunProcess(built::kVeltra, Batch({"--journal", (f / "run.vjournal").string()}),
+                  (f / "board").string(), {"PATH=/nonexistent"});
+       fs::rename(f / "board", f / "moved");
+     },
+     {"--undo", "{folder}/run.vjournal"},
+     1,
+     "veltra: the journal's board folder {folder}/board is not there any more: the board is "
+     "looked for in the current folder; name its folder with --board DIR\nveltra: error: Unable "
+     "to locate MAKEWILD.DAT (looked in {folder}, then along PATH in {folder})\nveltra: start "
+     "veltra in the board's folder, or name that folder with --board DIR\nveltra: nothing was "
+     "changed\n"},
+    {"a board on PATH whose user file is in the current folder",
+     [](const fs::path& f) {
+       Board board = FourUserBoard("REFUSALS");
+       board.user_folder = ".\\";
+       fs::create_directory(f / "board");
+       board.WriteTo(f / "board");
+     },
+     Batch(),
+     1,
+     "veltra: user file {folder}/ALLUSERS.DAT\nveltra: error: Unable to locate .\\ALLUSERS.DAT\n"
+     "veltra: MAKEWILD.DAT stores a folder taken from the current one for the user file, so the "
+     "board is found only from its own folder: start veltra there, or name it with --board "
+     "DIR\nveltra: nothing was changed\n",
+     {"PATH={folder}/board", "XDG_STATE_HOME={folder}"}},
     {"an undo of a file that is no journal",
      WriteBoard,
      {"--undo", "/proc/self/mem"},
