@@ -72,9 +72,12 @@ TEST(ManualPageHosts, EachDescribesItsOwnPathsDrivesAndJournalFolder) {
        {"LOCALAPPDATA", "semicolons", "host posix", "host windows"}},
       {built::kWindowsManualPage,
        {"%LOCALAPPDATA%\\e\\%veltra\\e", ".B LOCALAPPDATA", "separated by semicolons",
-        "the system's own drives", "cd /d C:\\e\\%WILDCAT"},
+        "the system's own drives", "cd /d C:\\e\\%WILDCAT", "Ctrl\\-Break",
+        "closing the console window", "143", "Sub\\exE1"},
+       // Only what holds on Windows: no job control, signals, inodes or terminal pages.
        {"XDG_STATE_HOME", "VELTRA_DRIVE_", "by colons", "/srv/", "~/", ".B TERM", "host posix",
-        "host windows"}},
+        "host windows", "Job control", "kill \\-9", "ulimit", "device and inode", "SIGPIPE",
+        ".BR stty", "terminfo", "Sub\\(ss"}},
   };
   for (const Host& host : hosts) {
     std::string page = ReadFileBytes(host.page);
