@@ -49,10 +49,10 @@ std::string BareName(const std::string& dos_name) {
 }
 
 // Where a data file was looked for: the board's folder, then each folder of PATH.
-std::string SearchedFolders(Program& program) {
-  std::string searched = "looked in " + DescribedHostPath(program, ".");
+std::string SearchedFolders(platform::Dos& dos) {
+  std::string searched = "looked in " + DescribedHostPath(dos, ".");
   std::string path;
-  for (const std::string& variable : program.dos.Environment()) {
+  for (const std::string& variable : dos.Environment()) {
     if (variable.starts_with("PATH=")) path = variable.substr(5);
   }
   std::vector<std::string> folders = SplitSearchPath(path);
@@ -152,9 +152,10 @@ bool FromTheCurrentFolder(const std::string& user_file_path) {
          !(user_file_path.size() >= 2 && user_file_path[1] == ':');
 }
 
-std::string NextStepOf(const Program& program, const Failure& failure) {
-  if (failure.kind == FailureKind::kUserFileNotFound &&
-      FromTheCurrentFolder(program.run.user_file_path)) {
+// What to do about a failure: the advice for its kind, or for a user file not found where the
+// board's own folder is the only place its folder is taken from.
+std::string NextStepOf(const Failure& failure) {
+  if (failure.kind == FailureKind::kUserFileNotFound && FromTheCurrentFolder(failure.dos_name)) {
     return "MAKEWILD.DAT stores a folder taken from the current one for the user file, so the "
            "board is found only from its own folder: start veltra there, or name it with --board "
            "DIR";
@@ -162,17 +163,18 @@ std::string NextStepOf(const Program& program, const Failure& failure) {
   return NextStep(failure.kind);
 }
 
-std::string ErrorLine(Program& program, const Failure& failure) {
+// The error line of a failure, the journal's own trouble after it where there was some.
+std::string ErrorLine(platform::Dos& dos, const Failure& failure,
+                      const std::string& journal_problem) {
   std::string line = "error: " + WhatFailed(failure);
   // The journal's or the lock's own trouble names its file and its reason.
-  const std::string& account =
-      !failure.account.empty() ? failure.account : program.outcome.journal_problem;
+  const std::string& account = !failure.account.empty() ? failure.account : journal_problem;
   if (!account.empty()) {
     std::string next = NextStep(failure.kind);
     return line + "\nveltra: " + Printable(account) + (next.empty() ? "" : "\nveltra: " + next);
   }
   if (!NotFound(failure.kind) && !failure.dos_name.empty()) {
-    line += " - " + DescribedHostPath(program, failure.dos_name, failure.host_path);
+    line += " - " + DescribedHostPath(dos, failure.dos_name, failure.host_path);
   }
   if (failure.host_error != 0) line += ": " + platform::HostErrorText(failure.host_error);
   if (failure.result_code != 0) {
@@ -181,9 +183,9 @@ std::string ErrorLine(Program& program, const Failure& failure) {
     line += " (shown as TRACEBACK " + std::to_string(failure.failure_number) + ")";
   }
   if (failure.kind == FailureKind::kBoardFileNotFound) {
-    line += " (" + SearchedFolders(program) + ")";
+    line += " (" + SearchedFolders(dos) + ")";
   }
-  std::string next = NextStepOf(program, failure);
+  std::string next = NextStepOf(failure);
   if (!next.empty()) line += "\nveltra: " + next;
   return line;
 }
@@ -220,7 +222,7 @@ void AddHowItEnded(Program& program, int exit_status, std::vector<std::string>& 
                    ", " + Count(outcome.records_changed, "record was", "records were") + " changed"
              : "; nothing was changed"));
   } else if (outcome.failure) {
-    lines.push_back(ErrorLine(program, *outcome.failure));
+    lines.push_back(ErrorLine(program.dos, *outcome.failure, outcome.journal_problem));
     if (!outcome.pass_started || program.options.dry_run || outcome.records_changed == 0) {
       lines.push_back("nothing was changed");
     } else {
@@ -243,9 +245,9 @@ void AddHowItEnded(Program& program, int exit_status, std::vector<std::string>& 
 
 }  // namespace
 
-std::string DescribedHostPath(Program& program, const std::string& dos_name,
+std::string DescribedHostPath(platform::Dos& dos, const std::string& dos_name,
                               const std::string& opened_path) {
-  platform::HostName host = program.dos.DescribeName(dos_name);
+  platform::HostName host = dos.DescribeName(dos_name);
   std::string text =
       Unbroken(Printable(!opened_path.empty() ? opened_path
                          : host.path.empty()  ? dos_name
@@ -272,7 +274,7 @@ std::string RunSummary(Program& program, int exit_status) {
   if (!run.user_file_path.empty()) {
     // The file the name search found, as its handle tells it, once it was opened.
     lines.push_back("user file " +
-                    DescribedHostPath(program, run.user_file_path, outcome.user_file.path));
+                    DescribedHostPath(program.dos, run.user_file_path, outcome.user_file.path));
   }
   if (!outcome.lock_notice.empty()) lines.push_back(Printable(outcome.lock_notice));
   if (outcome.pass_started && program.selection.replacement_index != 0) {

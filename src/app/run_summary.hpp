@@ -15,7 +15,7 @@ std::string RunSummary(Program& program, int exit_status);
 
 // The host path of a DOS name (`opened_path` when the file was opened and its handle named
 // it), with a note of the folder taken for its drive when that was inferred; printable.
-std::string DescribedHostPath(Program& program, const std::string& dos_name,
+std::string DescribedHostPath(platform::Dos& dos, const std::string& dos_name,
                               const std::string& opened_path = {});
 
 }  // namespace veltra
