@@ -32,8 +32,8 @@ using veltra::platform::HostDos;
 
 // What an operator without a fit console can do instead; nothing has been read yet.
 constexpr const char* kWithoutConsole =
-    "veltra: without one, give the change as a batch run (--levels, --protocols and --to),\n"
-    "veltra: or see what the board offers with --list; 'veltra --help' says more\n";
+    "veltra: without one, give the change as a batch run (--levels, --protocols and --to), or "
+    "see what the board offers with --list; 'veltra --help' says more\n";
 
 // The DOS services, started in the board's folder: the current one, or --board DIR.
 // An undo of a journal named runs in the folder the journal's run was started in.
@@ -137,7 +137,7 @@ int main(int argc, char** argv) {
       return RunWithoutConsole(*dos, command, streams.output_closed ? nullptr : stdout);
     }
     if (auto problem = veltra::platform::ConsoleUnfit()) {
-      std::fprintf(stderr, "%s\n%s", problem->c_str(), kWithoutConsole);
+      std::fputs(veltra::FittedLines(*problem + "\n" + kWithoutConsole).c_str(), stderr);
       return 1;
     }
     return RunOnConsole(*dos, command);

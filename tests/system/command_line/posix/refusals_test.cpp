@@ -55,8 +55,8 @@ std::vector<std::string> Batch(std::vector<std::string> more = {}) {
 }
 
 const std::string kNoConsole =
-    "veltra: without one, give the change as a batch run (--levels, --protocols and --to),\n"
-    "veltra: or see what the board offers with --list; 'veltra --help' says more\n";
+    "veltra: without one, give the change as a batch run (--levels, --protocols and --to), or "
+    "see what the board offers with --list; 'veltra --help' says more\n";
 
 const RefusalCase kRefusals[] = {
     {"standard input not a terminal",
@@ -225,6 +225,23 @@ TEST(BatchRefusal, MakesNoStateFolder) {
                  folder.string(), {"PATH=" + folder.string(), "XDG_STATE_HOME=" + state.string()});
   EXPECT_EQ(run.exit_code, 2) << run.err;
   EXPECT_FALSE(fs::exists(state));
+}
+
+// Without a terminal the interactive run says why and what to do in lines that an 80-column
+// terminal shows whole, as the summary does.
+TEST(NoTerminal, TheAdviceFitsEightyColumns) {
+  TemporaryFolder scratch;
+  fs::path folder = fs::canonical(scratch.path());
+  WriteBoard(folder);
+  ProcessRun run = RunProcess(built::kVeltra, {}, folder.string(),
+                              {"PATH=" + folder.string(), "XDG_STATE_HOME=" + folder.string()});
+  EXPECT_EQ(run.exit_code, 1);
+  std::size_t start = 0;
+  for (std::size_t end; (end = run.err.find('\n', start)) != std::string::npos; start = end + 1) {
+    EXPECT_LE(end - start, 80u) << run.err.substr(start, end - start);
+    EXPECT_TRUE(run.err.compare(start, 8, "veltra: ") == 0) << run.err.substr(start, end - start);
+  }
+  EXPECT_EQ(start, run.err.size()) << run.err;
 }
 
 // The undo's report names the journal by its whole path, however it was given.

@@ -458,11 +458,11 @@ TEST_F(WineConsoleRun, WithoutAConsoleTheRunPointsToBatchModeAndList) {
   std::string err = run.err;
   std::erase(err, '\r');
   EXPECT_EQ(err,
-            "veltra: standard input and output are not both a console window, and the "
-            "interactive run works on the screen and keyboard of one\n"
-            "veltra: without one, give the change as a batch run (--levels, --protocols and "
-            "--to),\nveltra: or see what the board offers with --list; 'veltra --help' says "
-            "more\n");
+            "veltra: standard input and output are not both a console window, and the\n"
+            "veltra:   interactive run works on the screen and keyboard of one\n"
+            "veltra: without one, give the change as a batch run (--levels, --protocols and\n"
+            "veltra:   --to), or see what the board offers with --list; 'veltra --help' says\n"
+            "veltra:   more\n");
   EXPECT_TRUE(UserFileUnchanged());
 }
 
