@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,55 +13,13 @@
 #include "testkit/boards/board_sample.hpp"
 #include "testkit/boards/file_bytes.hpp"
 #include "testkit/boards/scratch_folder.hpp"
+#include "testkit/checks/manual_examples.hpp"
 #include "testkit/posix/process_run.hpp"
 
 namespace veltra::testkit {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Example {
-  std::string said;  // the manual's line before the block
-  std::string commands;
-};
-
-std::string Replaced(std::string text, const std::string& from, const std::string& to) {
-  for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) {
-    text.replace(at, from.size(), to);
-  }
-  return text;
-}
-
-// The roff of a line as the page prints it: \- a minus, \e a backslash, \% nothing.
-std::string Printed(std::string line) {
-  line = Replaced(line, "\\-", "-");
-  line = Replaced(line, "\\%", "");
-  return Replaced(line, "\\e", "\\");
-}
-
-std::vector<Example> ExamplesOfTheManual() {
-  std::ifstream page(built::kManualPage);
-  std::vector<Example> examples;
-  std::string line;
-  std::string said;
-  bool in_section = false;
-  bool in_block = false;
-  while (std::getline(page, line)) {
-    if (line.starts_with(".SH")) in_section = line == ".SH EXAMPLES";
-    if (!in_section) continue;
-    if (line == ".EX") {
-      in_block = true;
-      examples.push_back({said, ""});
-    } else if (line == ".EE") {
-      in_block = false;
-    } else if (in_block) {
-      examples.back().commands += Printed(line) + "\n";
-    } else if (!line.starts_with(".")) {
-      said = line;
-    }
-  }
-  return examples;
-}
 
 class ManualExamples : public ::testing::Test {
  protected:
@@ -93,15 +50,13 @@ class ManualExamples : public ::testing::Test {
 };
 
 TEST_F(ManualExamples, DoWhatTheManualSays) {
-  std::vector<Example> examples = ExamplesOfTheManual();
+  std::vector<ManualExample> examples = ExamplesOfManual(built::kManualPage);
   int run = 0;
-  for (const Example& example : examples) {
+  for (const ManualExample& example : examples) {
     SCOPED_TRACE(example.said + "\n" + example.commands);
     // The screens' examples need a terminal; their commands are the ones the README's and
     // the end-to-end tests start.
-    if (example.commands.ends_with("\nveltra\n") || example.commands.ends_with(" veltra\n")) {
-      continue;
-    }
+    if (StartsTheScreens(example)) continue;
     ++run;
     if (example.said.starts_with("Undo the newest run")) {
       // A second run for the second undo to take back: Zmodem users to Ymodem.
