@@ -20,13 +20,6 @@ class MemoryJournalFile : public platform::AppendFile {
   explicit MemoryJournalFile(std::string& bytes, int* syncs = nullptr)
       : bytes_(bytes), syncs_(syncs) {}
 
-  int Append(std::span<const char> more) override {
-    std::span<char> room;
-    Room(more.size(), room);
-    std::memcpy(room.data(), more.data(), more.size());
-    Keep(more.size());
-    return 0;
-  }
   // The room goes a little beyond what is asked, as a host's window does.
   int Room(std::size_t at_least, std::span<char>& room) override {
     room_start_ = kept_;

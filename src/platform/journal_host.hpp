@@ -65,8 +65,9 @@ std::string HostErrorText(int error_number);
 class AppendFile {
  public:
   virtual ~AppendFile() = default;
-  // 0, or the host error number; a failed append leaves the file as it was before it.
-  virtual int Append(std::span<const char> bytes) = 0;
+  // 0, or the host error number; a failed append leaves the file as it was before it. Unless a
+  // file does otherwise, the bytes are stored into room it gives and kept.
+  virtual int Append(std::span<const char> bytes);
   // Room to store into with no call per store: at least `at_least` bytes from the end of what
   // the file keeps, each stored byte in the file at once. The room lasts until the next Room,
   // Append or Finish; the file keeps what Keep says. 0 or the host error number (the room

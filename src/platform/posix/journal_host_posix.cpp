@@ -50,14 +50,6 @@ class MappedAppendFile : public AppendFile {
     if (fd_) Finish();
   }
 
-  int Append(std::span<const char> bytes) override {
-    std::span<char> room;
-    if (int error = Room(bytes.size(), room)) return error;
-    std::memcpy(room.data(), bytes.data(), bytes.size());
-    Keep(bytes.size());
-    return 0;
-  }
-
   int Room(std::size_t at_least, std::span<char>& room) override {
     const auto end = static_cast<std::size_t>(length_ - window_start_);
     if (window_ == nullptr || end + at_least > window_size_) {

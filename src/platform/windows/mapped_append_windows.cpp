@@ -35,14 +35,6 @@ class MappedAppendFile : public AppendFile {
     if (file_) Finish();
   }
 
-  int Append(std::span<const char> bytes) override {
-    std::span<char> room;
-    if (int error = Room(bytes.size(), room)) return error;
-    std::memcpy(room.data(), bytes.data(), bytes.size());
-    Keep(bytes.size());
-    return 0;
-  }
-
   int Room(std::size_t at_least, std::span<char>& room) override {
     if (view_ == nullptr || length_ + at_least > view_start_ + view_size_) {
       if (int error = ViewFrom(length_, at_least)) return error;
