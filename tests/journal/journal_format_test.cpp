@@ -13,25 +13,21 @@
 
 #include "journal/journal_reader.hpp"
 #include "testkit/earlier_journals.hpp"
+#include "testkit/journal_samples.hpp"
 
 namespace veltra::journal {
 namespace {
 
-constexpr std::int64_t kLength = 1024;
+constexpr std::int64_t kLength = testkit::kSampleRecordLength;
 
+// Names the header must escape, and levels and protocols that are empty or hold its separator.
 JournalHeader SampleHeader() {
-  JournalHeader header;
+  JournalHeader header = testkit::SampleJournalHeader();
   header.sequence = 3;
   header.user_file = "/srv/bbs 1/ALL%USERS,\n.DAT";
   header.board = "/srv/bbs 1";
-  header.size = 1049600;
-  header.record_length = kLength;
-  header.device = 2049;
-  header.inode = 1234567;
-  header.time = "2026-12-23T17:05:09Z";
   header.levels = {"New User", "A,B", "50%", ""};
   header.protocols = {"?", "X"};
-  header.replacement = "Z Zmodem";
   return header;
 }
 
@@ -338,18 +334,11 @@ TEST(JournalFormat, VisitsTheEntriesNewestFirst) {
   std::string problem;
   auto reader = JournalReader::Open(MemorySource(bytes), problem);
   ASSERT_TRUE(reader) << problem;
-  std::vector<ByteChange> seen;
-  ASSERT_TRUE(reader->ForEach(
-      true,
-      [&seen](const ByteChange& change) {
-        seen.push_back(change);
-        return true;
-      },
-      problem))
-      << problem;
+  const auto seen = testkit::EntriesOf(*reader, true, problem);
+  ASSERT_TRUE(seen) << problem;
   std::vector<ByteChange> expected = Changes(300);
   std::reverse(expected.begin(), expected.end());
-  EXPECT_EQ(seen, expected);
+  EXPECT_EQ(*seen, expected);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "journal/journal_reader.hpp"
 #include "journal/journal_writer.hpp"
 #include "journal/packed_entries.hpp"
+#include "testkit/journal_samples.hpp"
 #include "testkit/memory_journal_file.hpp"
 
 namespace veltra::journal {
@@ -123,16 +124,9 @@ void ExpectRead(const std::string& bytes, const std::vector<ByteChange>& changes
   ASSERT_EQ(condition.ending, expected.ending) << condition.damage;
   if (expected.ending == JournalEnding::kDamaged) return;
   ASSERT_EQ(condition.entries, static_cast<std::int64_t>(expected.entries));
-  std::vector<ByteChange> read;
-  ASSERT_TRUE(reader->ForEach(
-      false,
-      [&read](const ByteChange& change) {
-        read.push_back(change);
-        return true;
-      },
-      problem))
-      << problem;
-  ASSERT_TRUE(std::equal(read.begin(), read.end(), changes.begin(),
+  const auto read = testkit::EntriesOf(*reader, false, problem);
+  ASSERT_TRUE(read) << problem;
+  ASSERT_TRUE(std::equal(read->begin(), read->end(), changes.begin(),
                          changes.begin() + static_cast<long>(expected.entries)));
 }
 

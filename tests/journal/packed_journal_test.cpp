@@ -15,6 +15,7 @@
 #include "journal/journal_writer.hpp"
 #include "journal/packed_entries.hpp"
 #include "runtime/fnv_hash.hpp"
+#include "testkit/journal_samples.hpp"
 #include "testkit/memory_journal_file.hpp"
 
 namespace veltra::journal {
@@ -26,21 +27,11 @@ inline void PrintTo(const ByteChange& change, std::ostream* out) {
 
 namespace {
 
-constexpr std::int64_t kLength = 1024;
+constexpr std::int64_t kLength = testkit::kSampleRecordLength;
 
 JournalHeader KeyedHeader() {
-  JournalHeader header;
+  JournalHeader header = testkit::SampleJournalHeader();
   header.sequence = 4;
-  header.user_file = "/srv/bbs/ALLUSERS.DAT";
-  header.board = "/srv/bbs";
-  header.size = 1049600;
-  header.record_length = kLength;
-  header.device = 2049;
-  header.inode = 1234567;
-  header.time = "2026-12-23T17:05:09Z";
-  header.levels = {"New User"};
-  header.protocols = {"X"};
-  header.replacement = "Z Zmodem";
   for (std::size_t i = 0; i < header.user_key.size(); ++i) {
     header.user_key[i] = static_cast<std::uint8_t>(0xA0 + i);
   }
@@ -128,19 +119,12 @@ TEST(PackedJournal, VisitsTheEntriesNewestFirst) {
     std::string problem;
     auto reader = JournalReader::Open(MemorySource(bytes), problem);
     ASSERT_TRUE(reader) << problem;
-    std::vector<ByteChange> seen;
-    ASSERT_TRUE(reader->ForEach(
-        true,
-        [&seen](const ByteChange& change) {
-          seen.push_back(change);
-          return true;
-        },
-        problem))
-        << problem;
+    const auto seen = testkit::EntriesOf(*reader, true, problem);
+    ASSERT_TRUE(seen) << problem;
     std::vector<ByteChange> expected = Changes(700);
     std::reverse(expected.begin(), expected.end());
-    ASSERT_EQ(seen.size(), expected.size());
-    for (std::size_t i = 0; i < seen.size(); ++i) ASSERT_EQ(seen[i], expected[i]) << i;
+    ASSERT_EQ(seen->size(), expected.size());
+    for (std::size_t i = 0; i < seen->size(); ++i) ASSERT_EQ((*seen)[i], expected[i]) << i;
   }
 }
 
