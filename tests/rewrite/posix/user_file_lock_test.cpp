@@ -160,6 +160,43 @@ TEST(UserFileLock, ItsFileIsBesideTheUserFileWhileTheRunMayWriteAndGoneAfter) {
   }
 }
 
+// The board's user file moved to one/USERS.DAT, its name a symbolic link to it, and a second
+// file at two/USERS.DAT (a copy, or the same file by a hard link).
+struct TwoUserFiles {
+  fs::path name;
+  fs::path one;
+  fs::path two;
+};
+
+TwoUserFiles MoveBehindALink(BoardRun& run, bool second_is_a_hard_link) {
+  TwoUserFiles files{run.File("ALLUSERS.DAT"), run.folder() / "one" / "USERS.DAT",
+                     run.folder() / "two" / "USERS.DAT"};
+  fs::create_directories(files.one.parent_path());
+  fs::create_directories(files.two.parent_path());
+  fs::rename(files.name, files.one);
+  if (second_is_a_hard_link) {
+    fs::create_hard_link(files.one, files.two);
+  } else {
+    fs::copy_file(files.one, files.two);
+  }
+  fs::create_symlink(files.one, files.name);
+  return files;
+}
+
+// Just before the pass (or the undo) opens the user file, its name is led to the second file;
+// with `other` given, another VELTRA holds that file's lock in it by then.
+void LeadTheNameToTheSecondBeforeTheOpen(BoardRun& run, const TwoUserFiles& files,
+                                         std::unique_ptr<platform::LockFile>* other) {
+  run.faulty.BeforeNth(Operation::kOpen, kPassOpen, [files, other] {
+    fs::remove(files.name);
+    fs::create_symlink(files.two, files.name);
+    if (other == nullptr) return;
+    *other = platform::SystemJournalHost().OpenLockFile(LockBeside(files.two), files.two).file;
+    ASSERT_TRUE(*other);
+    ASSERT_EQ((*other)->TryLock().error, 0);
+  });
+}
+
 // When the name leads to another file by the time the pass opens it, the pass holds that
 // file's lock instead, and lets the first go; where another VELTRA holds it, the pass writes
 // nothing.
@@ -168,23 +205,11 @@ TEST(UserFileLock, ThePassTakesTheLockOfTheFileItOpened) {
     SCOPED_TRACE(held_by_another ? "another holds the new file's lock" : "the lock is free");
     BoardRun run;
     run.Write(MixedBoard());
-    const fs::path name = run.File("ALLUSERS.DAT");
-    fs::create_directories(run.folder() / "one");
-    fs::create_directories(run.folder() / "two");
-    const fs::path one = run.folder() / "one" / "USERS.DAT";
-    const fs::path two = run.folder() / "two" / "USERS.DAT";
-    fs::rename(name, one);
-    fs::copy_file(one, two);
-    fs::create_symlink(one, name);
+    const TwoUserFiles files = MoveBehindALink(run, false);
+    const fs::path& one = files.one;
+    const fs::path& two = files.two;
     std::unique_ptr<platform::LockFile> other;
-    run.faulty.BeforeNth(Operation::kOpen, kPassOpen, [&] {
-      fs::remove(name);
-      fs::create_symlink(two, name);
-      if (!held_by_another) return;
-      other = platform::SystemJournalHost().OpenLockFile(LockBeside(two), two).file;
-      ASSERT_TRUE(other);
-      ASSERT_EQ(other->TryLock().error, 0);
-    });
+    LeadTheNameToTheSecondBeforeTheOpen(run, files, held_by_another ? &other : nullptr);
     std::vector<fs::path> locks_held;
     run.scripted.host.HoldAt(HoldPhase::kPass, 5,
                              [&] { locks_held = LockFilesUnder(run.folder()); });
@@ -214,30 +239,17 @@ TEST(UserFileLock, ThePassTakesTheLockOfTheFileItOpened) {
 TEST(UserFileLock, TheUndoTakesTheLockOfTheFileItOpened) {
   BoardRun run;
   run.Write(MixedBoard());
-  const fs::path name = run.File("ALLUSERS.DAT");
-  fs::create_directories(run.folder() / "one");
-  fs::create_directories(run.folder() / "two");
-  const fs::path one = run.folder() / "one" / "USERS.DAT";
-  const fs::path two = run.folder() / "two" / "USERS.DAT";
-  fs::rename(name, one);
-  fs::create_hard_link(one, two);
-  fs::create_symlink(one, name);
+  const TwoUserFiles files = MoveBehindALink(run, true);
   const fs::path journal = run.folder() / "run.vjournal";
   run.program().options.keep_journal = true;
   run.program().options.journal_file = journal.string();
   TypeMixedSelection(run);
   ASSERT_EQ(run.Run(), 0);
-  const std::string after_run = ReadFileBytes(one);
+  const std::string after_run = ReadFileBytes(files.one);
 
   BoardRun undo(run.folder());
   std::unique_ptr<platform::LockFile> other;
-  undo.faulty.BeforeNth(Operation::kOpen, kPassOpen, [&] {
-    fs::remove(name);
-    fs::create_symlink(two, name);
-    other = platform::SystemJournalHost().OpenLockFile(LockBeside(two), two).file;
-    ASSERT_TRUE(other);
-    ASSERT_EQ(other->TryLock().error, 0);
-  });
+  LeadTheNameToTheSecondBeforeTheOpen(undo, files, &other);
   CommandLine command;
   command.request = CommandRequest::kUndo;
   command.undo_journal = journal.string();
@@ -248,7 +260,7 @@ TEST(UserFileLock, TheUndoTakesTheLockOfTheFileItOpened) {
             std::string::npos)
       << result.err;
   EXPECT_EQ(undo.faulty.Calls(Operation::kWrite), 0);
-  EXPECT_TRUE(ReadFileBytes(one) == after_run);
+  EXPECT_TRUE(ReadFileBytes(files.one) == after_run);
 }
 
 // Where the board's folder cannot take the lock file (here: its name, the user file's name
