@@ -1,7 +1,9 @@
-// The manual's examples, run as they are printed: each block of EXAMPLES that works without a
-// terminal is given to sh with the board's folder where the manual says /srv/bbs, and does what
-// the line before it says (the batch run changes the board, the two undos take back the run
-// and the one before it).
+// The manual's examples, run as they are printed: each block of EXAMPLES is given to sh with
+// the board's folder where the manual says /srv/bbs (and an emulator's drive folder under
+// $HOME), and does what the line before it says: the batch run changes the board, the two
+// undos take back the run and the one before it; an example that starts the screens finds the
+// board and its user file from where it starts (run as a dry run of the batch, no terminal
+// being there).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -31,6 +33,11 @@ class ManualExamples : public ::testing::Test {
     board.user_folder = ".\\";
     user_file_ = board.WriteTo(board_);
     pristine_ = ReadFileBytes(user_file_);
+    // The emulator's drive folder of the board-on-PATH example, its board storing C:\WILDCAT\.
+    fs::path dosbox_board = folder_.path() / "dosbox" / "c" / "WILDCAT";
+    fs::create_directories(dosbox_board);
+    board.user_folder = "C:\\WILDCAT\\";
+    board.WriteTo(dosbox_board);
   }
 
   ProcessRun Run(const std::string& commands) {
@@ -54,10 +61,17 @@ TEST_F(ManualExamples, DoWhatTheManualSays) {
   int run = 0;
   for (const ManualExample& example : examples) {
     SCOPED_TRACE(example.said + "\n" + example.commands);
-    // The screens' examples need a terminal; their commands are the ones the README's and
-    // the end-to-end tests start.
-    if (StartsTheScreens(example)) continue;
     ++run;
+    if (StartsTheScreens(example)) {
+      // The screens need a terminal: the same command, made a dry run of the batch, finds the
+      // board and its user file as the interactive run would, from where the example starts.
+      std::string commands = example.commands.substr(0, example.commands.size() - 1) +
+                             " --dry-run --levels Normal --protocols S --to Z\n";
+      ProcessRun ran = Run(commands);
+      EXPECT_EQ(ran.exit_code, 0) << commands << ran.out << ran.err;
+      EXPECT_NE(ran.out.find("records would change"), std::string::npos) << ran.out << ran.err;
+      continue;
+    }
     if (example.said.starts_with("Undo the newest run")) {
       // A second run for the second undo to take back: Zmodem users to Ymodem.
       ProcessRun second = Run("cd /srv/bbs\nveltra --levels Normal --protocols Z --to Y\n");
@@ -73,7 +87,7 @@ TEST_F(ManualExamples, DoWhatTheManualSays) {
       EXPECT_TRUE(ran.out.starts_with("veltra ")) << ran.out;
     }
   }
-  EXPECT_GE(run, 3) << "the examples the test knows were not found";
+  EXPECT_GE(run, 5) << "the examples the test knows were not found";
 }
 
 }  // namespace
