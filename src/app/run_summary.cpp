@@ -1,5 +1,7 @@
 #include "app/run_summary.hpp"
 
+#include <iterator>
+
 #include "app/next_step_host.hpp"
 #include "app/options.hpp"
 #include "app/summary_lines.hpp"
@@ -95,6 +97,8 @@ const Advice kAdvice[] = {
     {FailureKind::kLock, ""},
     {FailureKind::kPlatform, ""},
 };
+// A kind added without its row would be given no advice in silence.
+static_assert(std::size(kAdvice) == kFailureKinds, "every kind of failure has its advice");
 
 std::string NextStep(FailureKind kind) {
   for (const Advice& advice : kAdvice) {

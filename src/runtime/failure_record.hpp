@@ -2,6 +2,7 @@
 // summary after the run, its advice and the exit status are all drawn from this one record.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace veltra {
@@ -26,6 +27,9 @@ enum class FailureKind {
   kLock,          // the lock that keeps a second VELTRA off the user file
   kPlatform,      // a run-time failure of the platform, by its number
 };
+
+// How many kinds there are: every table by kind has this many rows.
+inline constexpr std::size_t kFailureKinds = static_cast<std::size_t>(FailureKind::kPlatform) + 1;
 
 // What the program last asked of the board file, for saying what failed.
 enum class FileOperation {
