@@ -13,6 +13,13 @@ namespace veltra::testkit {
 inline constexpr std::size_t kMixedRecord = 512;
 inline constexpr std::int64_t kMixedUsers = 16;
 
+// Where record n's protocol byte is in the mixed board's user file.
+inline std::size_t MixedProtocolAt(std::int64_t record) {
+  return static_cast<std::size_t>(
+             UserRecordOffset(static_cast<std::uint64_t>(record), kMixedRecord)) +
+         board_layout::kUserProtocol;
+}
+
 // Records 1, 3, 5, 7, 9 and 10 are picked; 2, 4, 6, 8 and 11 to 16 are not, each for another
 // reason (a level of another name, of another case or with a trailing blank, a record deleted,
 // a name or a level missing, a protocol not tagged). Every byte of a record that the board does

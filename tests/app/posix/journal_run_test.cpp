@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/command_runs.hpp"
@@ -38,8 +39,13 @@ namespace layout = board_layout;
 constexpr std::uint8_t kZmodem = 9;
 const std::vector<std::int64_t> kPicked = {1, 3, 5, 7, 9, 10};
 
-std::size_t ProtocolAt(std::int64_t record) {
-  return UserRecordOffset(static_cast<std::size_t>(record), kMixedRecord) + layout::kUserProtocol;
+// Protocol bytes another node writes, by record.
+using NodeBytes = std::vector<std::pair<std::int64_t, char>>;
+
+// `file` with those bytes in its records.
+std::string WithProtocols(std::string file, const NodeBytes& bytes) {
+  for (const auto& [record, value] : bytes) file[MixedProtocolAt(record)] = value;
+  return file;
 }
 
 // A run of the mixed board's selection that keeps its journal beside the board.
@@ -90,7 +96,7 @@ TEST(JournaledRun, HoldsEveryChangeAndWhatIdentifiesTheRun) {
   journal::ReadJournal read = journaled.Read();
   std::vector<journal::ByteChange> expected;
   for (std::int64_t n : kPicked) {
-    std::size_t at = ProtocolAt(n);
+    std::size_t at = MixedProtocolAt(n);
     std::string_view record = std::string_view(journaled.run.before)
                                   .substr(static_cast<std::size_t>(n) * kMixedRecord, kMixedRecord);
     expected.push_back({n, static_cast<std::int64_t>(at),
@@ -143,18 +149,13 @@ TEST(JournaledRun, UndoPutsTheFileBackAndCanItselfBeUndone) {
 TEST(JournaledRun, UndoLeavesWhatAnotherProcessChangedSince) {
   JournaledRun journaled;
   ASSERT_EQ(journaled.Run(), 0);
-  std::string changed = journaled.run.After();
-  changed[ProtocolAt(3)] = 4;
-  changed[ProtocolAt(9)] = 10;
-  WriteFileBytes(journaled.run.user_file, changed);
+  const NodeBytes node = {{3, 4}, {9, 10}};
+  WriteFileBytes(journaled.run.user_file, WithProtocols(journaled.run.After(), node));
 
   std::filesystem::path folder = journaled.run.folder();
   UndoResult undo = Undo(folder, journaled.journal, folder / "undo.vjournal");
   EXPECT_EQ(undo.status, 0) << undo.err;
-  std::string expected = journaled.run.before;
-  expected[ProtocolAt(3)] = 4;
-  expected[ProtocolAt(9)] = 10;
-  EXPECT_EQ(journaled.run.After(), expected);
+  EXPECT_EQ(journaled.run.After(), WithProtocols(journaled.run.before, node));
   EXPECT_NE(undo.out.find(": 4 restored, 0 already as before, 2 changed since and left"),
             std::string::npos)
       << undo.out;
@@ -180,9 +181,7 @@ TEST(JournaledRun, UndoLeavesWhatAnotherNodeChangesWhileItRuns) {
     std::filesystem::path folder = journaled.run.folder();
     std::filesystem::path user_file = journaled.run.user_file;
     auto node_writes = [&](std::int64_t record, char value) {
-      std::string bytes = ReadFileBytes(user_file);
-      bytes[ProtocolAt(record)] = value;
-      WriteFileBytes(user_file, bytes);
+      WriteFileBytes(user_file, WithProtocols(ReadFileBytes(user_file), {{record, value}}));
     };
     UndoResult undo =
         Undo(folder, journaled.journal, folder / "undo.vjournal", [&](BoardRun& held) {
@@ -193,10 +192,7 @@ TEST(JournaledRun, UndoLeavesWhatAnotherNodeChangesWhileItRuns) {
           });
         });
     EXPECT_EQ(undo.status, 0) << undo.err;
-    std::string expected = journaled.run.before;
-    expected[ProtocolAt(3)] = 4;
-    expected[ProtocolAt(10)] = 10;
-    EXPECT_EQ(journaled.run.After(), expected);
+    EXPECT_EQ(journaled.run.After(), WithProtocols(journaled.run.before, {{3, 4}, {10, 10}}));
     EXPECT_NE(undo.out.find(": 5 restored, 0 already as before, 1 changed since and left"),
               std::string::npos)
         << undo.out;
@@ -221,13 +217,11 @@ TEST(JournaledRun, UndoNeverOverwritesAByteWrittenBetweenItsLookAndItsWrite) {
           held.faulty.BeforeNth(Operation::kWrite, 2, [&] {
             platform::OwnedDescriptor node(::open(user_file.c_str(), O_RDWR | O_CLOEXEC));
             const char value = 4;
-            ASSERT_EQ(::pwrite(node.get(), &value, 1, static_cast<off_t>(ProtocolAt(9))), 1);
+            ASSERT_EQ(::pwrite(node.get(), &value, 1, static_cast<off_t>(MixedProtocolAt(9))), 1);
           });
         });
     EXPECT_EQ(undo.status, 0) << undo.err;
-    std::string expected = journaled.run.before;
-    expected[ProtocolAt(9)] = 4;
-    EXPECT_EQ(journaled.run.After(), expected);
+    EXPECT_EQ(journaled.run.After(), WithProtocols(journaled.run.before, {{9, 4}}));
     EXPECT_NE(undo.out.find(": 5 restored, 0 already as before, 1 changed since and left"),
               std::string::npos)
         << undo.out;
@@ -289,7 +283,7 @@ TEST(JournaledRun, UndoLeavesRecordsThatMovedAndCountsThemByReason) {
   UndoResult undo = Undo(folder, journaled.journal, folder / "undo.vjournal");
   EXPECT_EQ(undo.status, 0) << undo.err;
   std::string expected = packed;
-  expected[ProtocolAt(1)] = journaled.run.before[ProtocolAt(1)];
+  expected[MixedProtocolAt(1)] = journaled.run.before[MixedProtocolAt(1)];
   EXPECT_TRUE(journaled.run.After() == expected);
   EXPECT_NE(undo.out.find(": 1 restored, 0 already as before, 0 changed since and left, 5 of "
                           "another user now and left, 0 beyond the end of the file\n"),
@@ -458,7 +452,7 @@ TEST(JournaledRun, AJournalOfTheSecondVersionStillUndoes) {
   EXPECT_EQ(partly.status, 0) << partly.err;
   EXPECT_NE(partly.out.find(": 5 restored"), std::string::npos) << partly.out;
   EXPECT_NE(partly.out.find("1 of another user now and left"), std::string::npos) << partly.out;
-  const std::size_t left_at = ProtocolAt(stranger);
+  const std::size_t left_at = MixedProtocolAt(stranger);
   EXPECT_EQ(journaled.run.After()[left_at], after_run[left_at]);
 
   WriteFileBytes(journaled.run.user_file, after_run);

@@ -370,9 +370,7 @@ class StackModel {
   static std::map<std::int64_t, std::uint8_t> BytesOf(const std::string& file) {
     std::map<std::int64_t, std::uint8_t> bytes;
     for (std::int64_t n = 1; n <= kMixedUsers; ++n) {
-      bytes[n] = static_cast<std::uint8_t>(
-          file[UserRecordOffset(static_cast<std::size_t>(n), kMixedRecord) +
-               board_layout::kUserProtocol]);
+      bytes[n] = static_cast<std::uint8_t>(file[MixedProtocolAt(n)]);
     }
     return bytes;
   }
