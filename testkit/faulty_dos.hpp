@@ -104,6 +104,8 @@ class FaultyDos : public platform::Dos {
 
   // Calls of an operation so far, the failed ones included.
   int Calls(Operation operation) const { return calls_[Index(operation)]; }
+  // Windows the host was asked to read in whole (ReadAhead), which no rule fails.
+  int ReadAheads() const { return read_aheads_; }
 
   void Version(std::uint8_t& major, std::uint8_t& minor) override;
   platform::DosError Open(std::string_view name, std::uint8_t mode, std::uint16_t& handle) override;
@@ -124,6 +126,10 @@ class FaultyDos : public platform::Dos {
   void CloseWindow(platform::FileWindow& window) override { inner_.CloseWindow(window); }
   bool WindowFaulted(const platform::FileWindow& window) override {
     return inner_.WindowFaulted(window);
+  }
+  void ReadAhead(const platform::FileWindow& window) override {
+    ++read_aheads_;
+    inner_.ReadAhead(window);
   }
   platform::DosError SwapByte(platform::FileWindow& window, std::int64_t offset,
                               std::uint8_t expected, std::uint8_t desired,
@@ -197,6 +203,7 @@ class FaultyDos : public platform::Dos {
   std::map<std::uint16_t, std::string> names_;  // the last part of each open handle's name
   std::array<int, kOperationCount> calls_{};
   std::vector<Rule> rules_;
+  int read_aheads_ = 0;
   CallSweep* sweep_ = nullptr;
   platform::DosError sweep_error_ = 0;
 };

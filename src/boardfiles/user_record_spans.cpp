@@ -85,8 +85,13 @@ bool UserRecordWindows::Open(std::int64_t first, std::int64_t stop) {
 
 bool UserRecordWindows::Reach(std::int64_t n) {
   if (Holds(n)) return true;
+  // A walk that comes down from the window right above will likely go through this one too,
+  // from its end down: read-ahead would not follow it, so the window is asked for whole. One
+  // that jumps (few changes far apart) reads only the pages it looks at.
+  const bool coming_down = n < first_ && first_ - n <= per_window_;
   const std::int64_t first = std::max<std::int64_t>(1, n - per_window_ + 1);
   Open(first, n + 1);
+  if (coming_down && Holds(n)) program_.dos.ReadAhead(window_);
   // A window cut short (the file ended sooner, or a read over it failed and its records are
   // being taken one at a time) may end before n: record n alone then says which it was.
   if (!Holds(n) && first < n) Open(n, n + 1);

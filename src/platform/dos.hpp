@@ -204,6 +204,10 @@ class Dos {
   // Whether a look at the window's bytes since it opened met a part of the file that was no
   // longer there (the file cut meanwhile); those bytes read as zeros.
   virtual bool WindowFaulted(const FileWindow& /*window*/) { return false; }
+  // Asks the host to read the window's part of the file in now, for a walk that goes through
+  // it from its end down (an undo): a host's read-ahead follows only a walk upwards. Nothing to
+  // do for a copy, read whole when it opened.
+  virtual void ReadAhead(const FileWindow& /*window*/) {}
   // The byte at `offset` of the file (inside the window) gets `desired` only if it holds
   // `expected` at that moment; `found` is what it held. This default reads the byte again
   // and writes it with WriteAt; a write that moves nothing fails with kWriteFault.

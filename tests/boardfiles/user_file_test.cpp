@@ -246,6 +246,26 @@ TEST_F(UserFileTest, RecordsFarBeyondTheSixteenBitRangeAreReachedAndWritten) {
   EXPECT_EQ(file.get(), 7);
 }
 
+// The undo reaches records from the end of the file down. A walk that comes down from the
+// window right above into the next asks the host to read that one in whole (read-ahead follows
+// only a walk upwards); one that jumps far down, past a window's worth of records, does not,
+// so that an undo of a few changes far apart reads no more than the pages it looks at.
+TEST_F(UserFileTest, AWalkDownTheFileAsksForTheWindowsItComesDownInto) {
+  Board board;
+  for (int i = 0; i < 20; ++i) board.AddUser({.name = "USER", .level = "Normal", .protocol = 2});
+  Use(board);
+  ASSERT_EQ(RunTrapped(OpenUserFile), -1);
+  UserRecordWindows windows(program(), 4 * 512);  // four records a window
+  const struct {
+    std::int64_t record;
+    int read_aheads;  // asked so far
+  } steps[] = {{20, 0}, {18, 0}, {16, 1}, {13, 1}, {12, 2}, {3, 2}, {1, 2}};
+  for (const auto& step : steps) {
+    ASSERT_TRUE(windows.Reach(step.record)) << step.record;
+    EXPECT_EQ(faulty.ReadAheads(), step.read_aheads) << step.record;
+  }
+}
+
 // Where a record's protocol byte lies, for the pass, the undo and a journal's entries alike. A
 // record number read from a damaged journal can lie beyond any file: its offset wraps (the
 // reader then refuses it) rather than overflowing, which a constant expression would not allow.

@@ -48,6 +48,7 @@ class DosPosix : public Dos {
   DosError OpenWindow(std::uint16_t handle, std::int64_t offset, std::size_t size,
                       FileWindow& window) override;
   bool WindowFaulted(const FileWindow& window) override;
+  void ReadAhead(const FileWindow& window) override;
   DosError SwapByte(FileWindow& window, std::int64_t offset, std::uint8_t expected,
                     std::uint8_t desired, SwapOutcome& outcome) override;
   DosError FileSize(std::uint16_t handle, std::int64_t& size) override;

@@ -69,6 +69,10 @@ DosError DosPosix::OpenWindow(std::uint16_t handle, std::int64_t offset, std::si
   return dos_error::kNone;
 }
 
+void DosPosix::ReadAhead(const FileWindow& window) {
+  if (MappedWindow* mapping = MappingOf(window)) mapping->ReadAhead();
+}
+
 bool DosPosix::WindowFaulted(const FileWindow& window) {
   const MappedWindow* mapping = MappingOf(window);
   return mapping != nullptr && mapping->faults() != 0;

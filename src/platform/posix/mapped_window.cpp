@@ -129,6 +129,10 @@ std::unique_ptr<MappedWindow> MappedWindow::Map(int fd, std::int64_t offset, std
       mapping, mapped, static_cast<char*>(mapping) + (offset - start), writable, &slot->faults));
 }
 
+void MappedWindow::ReadAhead() const {
+  ::madvise(mapping_, mapped_, MADV_WILLNEED);
+}
+
 MappedWindow::~MappedWindow() {
   // Out of the handler's table before the pages go.
   GiveSlot(faults_);

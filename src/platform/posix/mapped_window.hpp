@@ -24,6 +24,8 @@ class MappedWindow {
   MappedWindow& operator=(const MappedWindow&) = delete;
 
   char* bytes() const { return bytes_; }
+  // Asks the system to read the whole stretch in now, in order (MADV_WILLNEED).
+  void ReadAhead() const;
   bool writable() const { return writable_; }
   // Faults caught in the stretch since it was mapped.
   std::uint32_t faults() const { return faults_->load(std::memory_order_acquire); }
