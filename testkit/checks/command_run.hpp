@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "app/options.hpp"
 #include "testkit/board_run.hpp"
@@ -16,5 +17,16 @@ struct CommandResult {
 };
 
 CommandResult RunCommand(BoardRun& run, const CommandLine& command);
+
+// `--levels LEVELS --protocols PROTOCOLS --to REPLACEMENT`, each word given once.
+inline CommandLine BatchCommand(std::string levels, std::string protocols,
+                                std::string replacement) {
+  CommandLine command;
+  command.request = CommandRequest::kBatch;
+  command.levels = {std::move(levels)};
+  command.protocols = {std::move(protocols)};
+  command.replacement = std::move(replacement);
+  return command;
+}
 
 }  // namespace veltra::testkit

@@ -13,6 +13,7 @@
 #include "choosing/listed_name.hpp"
 #include "testkit/board_run.hpp"
 #include "testkit/captured_stream.hpp"
+#include "testkit/checks/command_run.hpp"
 
 namespace veltra::testkit {
 namespace {
@@ -92,11 +93,7 @@ std::optional<std::vector<std::pair<int, int>>> Changed(const Board& board,
                                                         const std::string& to) {
   BoardRun run;
   run.Write(board);
-  CommandLine command;
-  command.request = CommandRequest::kBatch;
-  command.levels = {levels};
-  command.protocols = {protocols};
-  command.replacement = to;
+  CommandLine command = BatchCommand(levels, protocols, to);
   command.charset = charset;
   command.no_journal = true;
   CapturedStream out;

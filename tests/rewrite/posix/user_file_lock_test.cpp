@@ -314,12 +314,9 @@ TEST(UserFileLock, OnlyRunsThatMayWriteTheUserFileTakeIt) {
     TemporaryFolder board;
     BoardRun run(board.path(), StateFolderEnvironment(state.path()));
     run.Write(MixedBoard());
-    CommandLine line;
+    CommandLine line = BatchCommand("Normal", "?,X", "Z");
     line.request = command.request;
     line.dry_run = command.dry_run;
-    line.levels = {"Normal"};
-    line.protocols = {"?,X"};
-    line.replacement = "Z";
     RunCommand(run, line);
     EXPECT_EQ(run.faulty_journal.Calls(JournalCall::kLock) > 0, command.locks);
     EXPECT_TRUE(LockFilesUnder(run.folder()).empty());

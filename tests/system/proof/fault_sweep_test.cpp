@@ -53,14 +53,7 @@ class FaultSweep : public ::testing::Test {
     return {result.status, result.out + result.err};
   }
 
-  static CommandLine Pass() {
-    CommandLine command;
-    command.request = CommandRequest::kBatch;
-    command.levels = {"Normal"};
-    command.protocols = {"?,X"};
-    command.replacement = "Z";
-    return command;
-  }
+  static CommandLine Pass() { return BatchCommand("Normal", "?,X", "Z"); }
 
   static CommandLine BareUndo() {
     CommandLine command;

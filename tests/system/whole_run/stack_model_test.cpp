@@ -435,11 +435,11 @@ class StackModel {
   }
 
   void Run() {
-    CommandLine command;
-    command.request = CommandRequest::kBatch;
-    command.levels = {RandomWords(kLevels, std::size(kLevels))};
-    command.protocols = {RandomWords(kProtocols, std::size(kProtocols))};
-    command.replacement = kReplacements[Roll(static_cast<int>(std::size(kReplacements)))];
+    std::string levels = RandomWords(kLevels, std::size(kLevels));
+    std::string protocols = RandomWords(kProtocols, std::size(kProtocols));
+    CommandLine command =
+        BatchCommand(std::move(levels), std::move(protocols),
+                     kReplacements[Roll(static_cast<int>(std::size(kReplacements)))]);
     SCOPED_TRACE("run " + command.levels[0] + " " + command.protocols[0] + " " +
                  command.replacement);
     BoardRun run(board_, StateFolderEnvironment(state_));

@@ -74,11 +74,7 @@ class WholeRun : public ::testing::TestWithParam<UserFilePlace> {
   // A batch run (`--levels`, `--protocols`, `--to`) in the board's folder.
   Ran Batch(const std::string& levels, const std::string& protocols, const std::string& to,
             bool dry_run = false) {
-    CommandLine command;
-    command.request = CommandRequest::kBatch;
-    command.levels = {levels};
-    command.protocols = {protocols};
-    command.replacement = to;
+    CommandLine command = BatchCommand(levels, protocols, to);
     command.dry_run = dry_run;
     BoardRun run(board_, StateFolderEnvironment(state_));
     return RunCommand(run, command);
