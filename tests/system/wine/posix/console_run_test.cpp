@@ -15,21 +15,13 @@
 #include "testkit/checks/posix/pty_terminal.hpp"
 #include "testkit/checks/posix/whole_run_script.hpp"
 #include "testkit/posix/process_run.hpp"
+#include "testkit/posix/wine_path.hpp"
 #include "testkit/summary_text.hpp"
 
 namespace veltra::testkit {
 namespace {
 
 namespace layout = board_layout;
-
-// Wine maps drive Z: to the host's root.
-std::string WindowsPath(const std::filesystem::path& host_path) {
-  std::string path = "Z:" + host_path.string();
-  for (char& c : path) {
-    if (c == '/') c = '\\';
-  }
-  return path;
-}
 
 class WineConsoleRun : public ::testing::Test {
  protected:

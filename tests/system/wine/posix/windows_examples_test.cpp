@@ -15,27 +15,19 @@
 #include "testkit/boards/scratch_folder.hpp"
 #include "testkit/checks/manual_examples.hpp"
 #include "testkit/posix/process_run.hpp"
+#include "testkit/posix/wine_path.hpp"
 
 namespace veltra::testkit {
 namespace {
 
 namespace fs = std::filesystem;
 
-// Wine maps drive Z: to the host's root.
-std::string OnDriveZ(const fs::path& host_path) {
-  std::string path = "Z:" + host_path.string();
-  for (char& c : path) {
-    if (c == '/') c = '\\';
-  }
-  return path;
-}
-
 class WindowsManualExamples : public ::testing::Test {
  protected:
   void SetUp() override {
     fs::create_directories(board_);
     Board board = SampleBoard({.users = 200});
-    board.user_folder = OnDriveZ(board_) + "\\";
+    board.user_folder = WindowsPath(board_) + "\\";
     user_file_ = board.WriteTo(board_);
     pristine_ = ReadFileBytes(user_file_);
   }
@@ -43,7 +35,7 @@ class WindowsManualExamples : public ::testing::Test {
   // The commands in a batch file that stops at the first that fails, started on drive C:.
   ProcessRun Run(const std::string& commands) {
     std::string script = "@echo off\r\ncd /d C:\\windows\r\n";
-    std::string rest = Replaced(commands, "C:\\WILDCAT", OnDriveZ(board_));
+    std::string rest = Replaced(commands, "C:\\WILDCAT", WindowsPath(board_));
     for (std::size_t at = 0; at < rest.size();) {
       std::size_t end = rest.find('\n', at);
       script += rest.substr(at, end - at) + "\r\nif errorlevel 1 exit /b 1\r\n";
@@ -52,10 +44,10 @@ class WindowsManualExamples : public ::testing::Test {
     fs::path batch = folder_.path() / "example.bat";
     WriteFileBytes(batch, script);
     fs::path build = VELTRA_WINDOWS_BUILD;
-    std::vector<std::string> environment = {"WINEPATH=" + OnDriveZ(build),
-                                            "LOCALAPPDATA=" + OnDriveZ(folder_.path() / "state")};
+    std::vector<std::string> environment = {
+        "WINEPATH=" + WindowsPath(build), "LOCALAPPDATA=" + WindowsPath(folder_.path() / "state")};
     if (const char* home = std::getenv("HOME")) environment.push_back(std::string("HOME=") + home);
-    return RunProcess((build / "run-under-wine").string(), {"cmd", "/c", OnDriveZ(batch)},
+    return RunProcess((build / "run-under-wine").string(), {"cmd", "/c", WindowsPath(batch)},
                       folder_.path().string(), environment);
   }
 
