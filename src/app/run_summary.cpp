@@ -167,14 +167,25 @@ std::string NextStepOf(const Failure& failure) {
   return NextStep(failure.kind);
 }
 
+// A journal named with --journal that could not be made: the state folder has no part in it.
+constexpr std::string_view kNamedJournalStep =
+    "name a new file in a folder you may write with --journal FILE, or leave --journal out for "
+    "one in the state folder; --no-journal keeps none (the run then cannot be undone)";
+
+std::string NextStepOf(const Failure& failure, const RunOptions& options) {
+  if (failure.kind == FailureKind::kJournal && !options.journal_file.empty())
+    return std::string(kNamedJournalStep);
+  return NextStepOf(failure);
+}
+
 // The error line of a failure, the journal's own trouble after it where there was some.
 std::string ErrorLine(platform::Dos& dos, const Failure& failure,
-                      const std::string& journal_problem) {
+                      const std::string& journal_problem, const RunOptions& options) {
   std::string line = "error: " + WhatFailed(failure);
   // The journal's or the lock's own trouble names its file and its reason.
   const std::string& account = !failure.account.empty() ? failure.account : journal_problem;
   if (!account.empty()) {
-    std::string next = NextStep(failure.kind);
+    std::string next = NextStepOf(failure, options);
     return line + "\nveltra: " + Printable(account) + (next.empty() ? "" : "\nveltra: " + next);
   }
   if (!NotFound(failure.kind) && !failure.dos_name.empty()) {
@@ -189,7 +200,7 @@ std::string ErrorLine(platform::Dos& dos, const Failure& failure,
   if (failure.kind == FailureKind::kBoardFileNotFound) {
     line += " (" + SearchedFolders(dos) + ")";
   }
-  std::string next = NextStepOf(failure);
+  std::string next = NextStepOf(failure, options);
   if (!next.empty()) line += "\nveltra: " + next;
   return line;
 }
@@ -226,7 +237,8 @@ void AddHowItEnded(Program& program, int exit_status, std::vector<std::string>& 
                    ", " + Count(outcome.records_changed, "record was", "records were") + " changed"
              : "; nothing was changed"));
   } else if (outcome.failure) {
-    lines.push_back(ErrorLine(program.dos, *outcome.failure, outcome.journal_problem));
+    lines.push_back(
+        ErrorLine(program.dos, *outcome.failure, outcome.journal_problem, program.options));
     if (!outcome.pass_started || program.options.dry_run || outcome.records_changed == 0) {
       lines.push_back("nothing was changed");
     } else {

@@ -125,6 +125,13 @@ const RefusalCase kRefusals[] = {
      "--journal FILE; --no-journal keeps none (the run then cannot be undone)\nveltra: nothing "
      "was changed\n",
      {"PATH={folder}"}},
+    {"a journal named that exists", WriteBoard, Batch({"--journal", "{folder}/SECLEVEL.DAT"}), 1,
+     "veltra: user file {folder}/ALLUSERS.DAT\nveltra: error: Unable to write the journal - "
+     "nothing was changed\nveltra: cannot create the journal {folder}/SECLEVEL.DAT: " +
+         std::string(std::strerror(EEXIST)) +
+         "\nveltra: name a new file in a folder you may write with --journal FILE, or leave "
+         "--journal out for one in the state folder; --no-journal keeps none (the run then cannot "
+         "be undone)\nveltra: nothing was changed\n"},
     {"a character set veltra does not know",
      WriteBoard,
      {"--list"},
