@@ -1,5 +1,6 @@
 #include "boardfiles/user_file.hpp"
 
+#include "boardfiles/change_log.hpp"
 #include "boardfiles/field_decoders.hpp"
 #include "boardfiles/record_access.hpp"
 #include "dosfile/file_identity.hpp"

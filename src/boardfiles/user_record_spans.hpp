@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "boardfiles/change_log.hpp"
 #include "boardfiles/user_file.hpp"
 #include "dosfile/device_error_guard.hpp"
 #include "platform/dos.hpp"

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "boardfiles/change_log.hpp"
 #include "dosfile/commit_file.hpp"
 #include "journal/journal_stack.hpp"
 #include "journal/journal_writer.hpp"
