@@ -14,14 +14,24 @@
 namespace veltra {
 namespace {
 
-TEST(HostAppendFile, AppendedBytesAreInTheFileAtOnceAndAFinishedFileEndsWithThem) {
-  testkit::TemporaryFolder folder;
-  const std::string path = platform::PathInFolder(folder.path().string(), "run.vjournal");
-  platform::JournalHost& host = platform::SystemJournalHost();
-  int error = -1;
-  std::unique_ptr<platform::AppendFile> file = host.CreateAppendFile(path, error);
+// A journal file the host creates in a scratch folder.
+class HostAppendFile : public ::testing::Test {
+ protected:
+  std::unique_ptr<platform::AppendFile> Create(const char* name) {
+    path_ = platform::PathInFolder(folder_.path().string(), name);
+    return platform::SystemJournalHost().CreateAppendFile(path_, error_);
+  }
+
+  testkit::TemporaryFolder folder_;
+  std::string path_;
+  int error_ = -1;
+};
+
+TEST_F(HostAppendFile, AppendedBytesAreInTheFileAtOnceAndAFinishedFileEndsWithThem) {
+  std::unique_ptr<platform::AppendFile> file = Create("run.vjournal");
   ASSERT_NE(file, nullptr);
-  ASSERT_EQ(error, 0);
+  ASSERT_EQ(error_, 0);
+  const std::string& path = path_;
   // Pieces of uneven sizes, three and a half MiB in all: several times what a host makes the
   // file longer by at once, the pieces falling across those edges.
   std::string appended;
@@ -45,13 +55,10 @@ TEST(HostAppendFile, AppendedBytesAreInTheFileAtOnceAndAFinishedFileEndsWithThem
 // Bytes stored into the room the file gives are in the file before any other call, across
 // rooms that fall over the stretches the file grows by; what it keeps is what Keep said, and a
 // positioned write lands over bytes kept before.
-TEST(HostAppendFile, StoredBytesAreInTheFileAtOnceAndItKeepsWhatItIsTold) {
-  testkit::TemporaryFolder folder;
-  const std::string path = platform::PathInFolder(folder.path().string(), "room.vjournal");
-  int error = -1;
-  std::unique_ptr<platform::AppendFile> file =
-      platform::SystemJournalHost().CreateAppendFile(path, error);
+TEST_F(HostAppendFile, StoredBytesAreInTheFileAtOnceAndItKeepsWhatItIsTold) {
+  std::unique_ptr<platform::AppendFile> file = Create("room.vjournal");
   ASSERT_NE(file, nullptr);
+  const std::string& path = path_;
   std::string kept = "header\n";
   ASSERT_EQ(file->Append(kept), 0);
   for (std::size_t piece = 3; kept.size() < 1'200'000; piece = piece * 5 % 70'001 + 11) {
@@ -77,13 +84,10 @@ TEST(HostAppendFile, StoredBytesAreInTheFileAtOnceAndItKeepsWhatItIsTold) {
   EXPECT_TRUE(testkit::ReadFileBytes(path) == kept);
 }
 
-TEST(HostAppendFile, AFileFinishedWithNothingAppendedIsEmpty) {
-  testkit::TemporaryFolder folder;
-  const std::string path = platform::PathInFolder(folder.path().string(), "trial.vjournal");
-  int error = -1;
-  std::unique_ptr<platform::AppendFile> file =
-      platform::SystemJournalHost().CreateAppendFile(path, error);
+TEST_F(HostAppendFile, AFileFinishedWithNothingAppendedIsEmpty) {
+  std::unique_ptr<platform::AppendFile> file = Create("trial.vjournal");
   ASSERT_NE(file, nullptr);
+  const std::string& path = path_;
   ASSERT_EQ(file->Finish(), 0);
   file.reset();
   EXPECT_EQ(testkit::ReadFileBytes(path), "");
