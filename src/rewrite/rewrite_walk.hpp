@@ -1,15 +1,14 @@
 // The one walk by which the program changes the user file, for the update pass and for the
-// undo alike: the file opened with stops deferred, the run's journal started, the records seen
-// a window at a time, each change made by a compare-and-swap of the protocol byte against the
-// byte it was decided on (journaled first), the file's name confirmed every so many writes (a
-// constant of the host), and at
-// the end the commit. Each use gives the walk what it alone knows: the records it looks at and
-// what it decides about them, its journal, and what it shows.
+// undo alike: the file opened with stops deferred and its lock following it, the run's journal
+// started, the records seen a window at a time, each change made by a compare-and-swap of the
+// protocol byte against the byte it was decided on (journaled first), the file's name confirmed
+// every so many writes (a constant of the host), and at the end the commit. Each use gives the
+// walk what it alone knows: the records it looks at and what it decides about them, its
+// journal, and what it shows.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 
 #include "boardfiles/user_file.hpp"
