@@ -229,6 +229,7 @@ int RunUndo(Program& program, const CommandLine& command, std::FILE* out_stream,
         return RunEnd::kRefused;
       }
       journal_path = pick.path;
+      run.options.journal_folder = platform::FolderOf(journal_path);
     }
     std::string problem;
     std::optional<journal::JournalReader> journal = LoadJournalFor(run, journal_path, problem);

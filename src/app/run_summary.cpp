@@ -172,9 +172,16 @@ constexpr std::string_view kNamedJournalStep =
     "name a new file in a folder you may write with --journal FILE, or leave --journal out for "
     "one in the state folder; --no-journal keeps none (the run then cannot be undone)";
 
+// An undo's journal goes beside the journal it takes back, whatever XDG_STATE_HOME says.
+constexpr std::string_view kUndoJournalStep =
+    "make room in that folder, or name the undo's journal with --journal FILE; --no-journal keeps "
+    "none (the undo then cannot be taken back)";
+
 std::string NextStepOf(const Failure& failure, const RunOptions& options) {
   if (failure.kind == FailureKind::kJournal && !options.journal_file.empty())
     return std::string(kNamedJournalStep);
+  if (failure.kind == FailureKind::kJournal && !options.journal_folder.empty())
+    return std::string(kUndoJournalStep);
   return NextStepOf(failure);
 }
 

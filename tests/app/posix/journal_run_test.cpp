@@ -608,6 +608,33 @@ INSTANTIATE_TEST_SUITE_P(Journal, JournalRefused, ::testing::ValuesIn(kRefusals)
                            return name;
                          });
 
+// A bare undo whose own journal cannot be made beside the one it takes back: the advice is about
+// that folder and --journal, never about moving the state folder, which would hide the stack.
+TEST(JournaledRun, ABareUndoWhoseJournalCannotBeMadeSaysWhatHelps) {
+  TemporaryFolder state;
+  JournaledRun journaled;
+  std::filesystem::path journals = JournalFolderIn(state.path());
+  std::filesystem::create_directories(journals);
+  journaled.journal = journals / "run.vjournal";
+  journaled.run.program().options.journal_file = journaled.journal.string();
+  ASSERT_EQ(journaled.Run(), 0);
+  std::string changed = journaled.run.After();
+  BoardRun undo(journaled.run.folder(), StateFolderEnvironment(state.path()));
+  FillDiskAfter(undo, 0);
+  CommandLine command;
+  command.request = CommandRequest::kUndo;
+  CapturedStream out;
+  CapturedStream err;
+  EXPECT_EQ(RunUndo(undo.program(), command, out.get(), err.get()), 1);
+  std::string said = Unwrapped(err.Text());
+  EXPECT_NE(said.find("No space left on device\nveltra: make room in that folder, or name the "
+                      "undo's journal with --journal FILE"),
+            std::string::npos)
+      << said;
+  EXPECT_EQ(said.find("XDG_STATE_HOME"), std::string::npos) << said;
+  EXPECT_EQ(journaled.run.After(), changed);
+}
+
 // A disk that fills during the pass stops it before the change the journal could not take;
 // every change made is in the journal, so the undo gives back the file as it was.
 TEST(JournaledRun, ADiskFillingDuringThePassStopsItWithEveryChangeJournaled) {
