@@ -28,6 +28,7 @@
 #include "testkit/checks/mixed_board.hpp"
 #include "testkit/checks/user_records.hpp"
 #include "testkit/earlier_journals.hpp"
+#include "testkit/posix/file_system_kinds.hpp"
 #include "testkit/state_folder.hpp"
 #include "testkit/summary_text.hpp"
 
@@ -161,21 +162,12 @@ TEST(JournaledRun, UndoLeavesWhatAnotherProcessChangedSince) {
       << undo.out;
 }
 
-// The undo on both kinds of file system: mapped on a local disk, read record by record and
-// written by positioned writes on a network one.
-constexpr platform::FileSystemKind kFileSystems[] = {platform::FileSystemKind::kLocal,
-                                                     platform::FileSystemKind::kRemote};
-
-void OnFileSystem(BoardRun& run, platform::FileSystemKind kind) {
-  run.host_dos.SetFileSystemProbe([kind](int) { return kind; });
-}
-
 // Another node changes records while the undo is held at record 7 (it goes from the newest
 // change back: 10 and 9 are put back, 7 and those before it not yet): the change it makes to a
 // record still to come is left and counted, the one to a record already put back stays.
 TEST(JournaledRun, UndoLeavesWhatAnotherNodeChangesWhileItRuns) {
-  for (platform::FileSystemKind kind : kFileSystems) {
-    SCOPED_TRACE(kind == platform::FileSystemKind::kLocal ? "local" : "remote");
+  for (platform::FileSystemKind kind : kFileSystemKinds) {
+    SCOPED_TRACE(FileSystemKindName(kind));
     JournaledRun journaled;
     ASSERT_EQ(journaled.Run(), 0);
     std::filesystem::path folder = journaled.run.folder();
@@ -205,8 +197,8 @@ TEST(JournaledRun, UndoLeavesWhatAnotherNodeChangesWhileItRuns) {
 // read again just before the write), so the node's byte stays; an undo that wrote after a look
 // of its own would put the old one over it.
 TEST(JournaledRun, UndoNeverOverwritesAByteWrittenBetweenItsLookAndItsWrite) {
-  for (platform::FileSystemKind kind : kFileSystems) {
-    SCOPED_TRACE(kind == platform::FileSystemKind::kLocal ? "local" : "remote");
+  for (platform::FileSystemKind kind : kFileSystemKinds) {
+    SCOPED_TRACE(FileSystemKindName(kind));
     JournaledRun journaled;
     ASSERT_EQ(journaled.Run(), 0);
     std::filesystem::path folder = journaled.run.folder();

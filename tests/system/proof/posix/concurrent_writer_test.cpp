@@ -23,6 +23,7 @@
 #include "testkit/boards/file_bytes.hpp"
 #include "testkit/boards/scratch_folder.hpp"
 #include "testkit/checks/mixed_board.hpp"
+#include "testkit/posix/file_system_kinds.hpp"
 #include "testkit/program_fixture.hpp"
 
 namespace veltra::proof {
@@ -63,18 +64,12 @@ std::vector<std::size_t> LostChanges(const std::string& after, const Changes& ch
 // The cases run once for each kind of file system, the DOS services told which it is.
 class ConcurrentWriter : public ::testing::TestWithParam<platform::FileSystemKind> {
  protected:
-  void OnTheFileSystem(testkit::BoardRun& run) const {
-    run.host_dos.SetFileSystemProbe([kind = GetParam()](int) { return kind; });
-  }
+  void OnTheFileSystem(testkit::BoardRun& run) const { testkit::OnFileSystem(run, GetParam()); }
 };
 
 INSTANTIATE_TEST_SUITE_P(FileSystems, ConcurrentWriter,
-                         ::testing::Values(platform::FileSystemKind::kLocal,
-                                           platform::FileSystemKind::kRemote),
-                         [](const auto& info) {
-                           return info.param == platform::FileSystemKind::kLocal ? "local"
-                                                                                 : "remote";
-                         });
+                         ::testing::ValuesIn(testkit::kFileSystemKinds),
+                         [](const auto& info) { return testkit::FileSystemKindName(info.param); });
 
 // A protocol the selection does not pick, so the pass never decides on a node's byte.
 std::uint8_t UnpickedProtocol(const Selection& selection) {
