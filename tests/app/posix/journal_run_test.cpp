@@ -59,6 +59,15 @@ struct JournaledRun {
     TypeMixedSelection(run);
     return run.Run(MixedBoard());
   }
+  // Keeps the journal where a bare undo looks for it, in the journals of the state folder
+  // `state`; that folder of journals.
+  std::filesystem::path KeepJournalAmongThoseOf(const std::filesystem::path& state) {
+    std::filesystem::path journals = JournalFolderIn(state);
+    std::filesystem::create_directories(journals);
+    journal = journals / "run.vjournal";
+    run.program().options.journal_file = journal.string();
+    return journals;
+  }
   journal::ReadJournal Read() const {
     std::string problem;
     auto read = journal::ParseJournal(ReadFileBytes(journal), problem);
@@ -343,10 +352,7 @@ TEST(JournaledRun, UndoRefusesWhatIsNoSoundJournalAtOnce) {
 TEST(JournaledRun, ABareUndoPassesOverWhatIsNoJournalInTheFolder) {
   TemporaryFolder state;
   JournaledRun journaled;
-  std::filesystem::path journals = JournalFolderIn(state.path());
-  std::filesystem::create_directories(journals);
-  journaled.journal = journals / "run.vjournal";
-  journaled.run.program().options.journal_file = journaled.journal.string();
+  const std::filesystem::path journals = journaled.KeepJournalAmongThoseOf(state.path());
   ASSERT_EQ(journaled.Run(), 0);
   ASSERT_EQ(::mkfifo((journals / "fifo.vjournal").c_str(), 0600), 0);
   std::filesystem::create_directories(journals / "folder.vjournal");
@@ -605,10 +611,7 @@ INSTANTIATE_TEST_SUITE_P(Journal, JournalRefused, ::testing::ValuesIn(kRefusals)
 TEST(JournaledRun, ABareUndoWhoseJournalCannotBeMadeSaysWhatHelps) {
   TemporaryFolder state;
   JournaledRun journaled;
-  std::filesystem::path journals = JournalFolderIn(state.path());
-  std::filesystem::create_directories(journals);
-  journaled.journal = journals / "run.vjournal";
-  journaled.run.program().options.journal_file = journaled.journal.string();
+  journaled.KeepJournalAmongThoseOf(state.path());
   ASSERT_EQ(journaled.Run(), 0);
   std::string changed = journaled.run.After();
   BoardRun undo(journaled.run.folder(), StateFolderEnvironment(state.path()));
