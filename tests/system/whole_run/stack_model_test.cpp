@@ -33,6 +33,7 @@
 #include "testkit/checks/command_run.hpp"
 #include "testkit/checks/mixed_board.hpp"
 #include "testkit/checks/user_records.hpp"
+#include "testkit/listing_fields.hpp"
 #include "testkit/state_folder.hpp"
 
 namespace veltra::testkit {
@@ -620,17 +621,9 @@ class StackModel {
     if (!fs::exists(folder_)) return;
     ASSERT_EQ(listed.status, 0) << listed.err;
     std::map<std::string, std::string> shown;
-    for (std::size_t start = listed.out.find('\n') + 1; start < listed.out.size();) {
-      std::size_t end = listed.out.find('\n', start);
-      std::vector<std::string> fields;
-      std::string line = listed.out.substr(start, end - start);
-      for (std::size_t from = 0;;) {
-        std::size_t tab = line.find('\t', from);
-        fields.push_back(line.substr(from, tab - from));
-        if (tab == std::string::npos) break;
-        from = tab + 1;
-      }
-      start = end + 1;
+    const std::vector<std::vector<std::string>> lines = TabSeparatedLines(listed.out);
+    for (std::size_t i = 1; i < lines.size(); ++i) {  // the first names the fields
+      const std::vector<std::string>& fields = lines[i];
       if (fields.size() != 7) continue;
       shown[fields[6]] = fields[1] + ", " + fields[2] + ", " + fields[3];
     }

@@ -26,6 +26,7 @@
 #include "testkit/boards/scratch_folder.hpp"
 #include "testkit/checks/command_run.hpp"
 #include "testkit/checks/mixed_board.hpp"
+#include "testkit/listing_fields.hpp"
 #include "testkit/state_folder.hpp"
 #include "testkit/summary_text.hpp"
 
@@ -102,22 +103,7 @@ class WholeRun : public ::testing::TestWithParam<UserFilePlace> {
     BoardRun run(board_, StateFolderEnvironment(state_));
     CommandResult listed = RunCommand(run, command);
     EXPECT_EQ(listed.status, 0) << listed.err;
-    std::vector<std::vector<std::string>> lines;
-    const std::string& text = listed.out;
-    for (std::size_t start = 0; start < text.size();) {
-      std::size_t end = text.find('\n', start);
-      std::string line = text.substr(start, end - start);
-      std::vector<std::string> fields;
-      for (std::size_t from = 0;;) {
-        std::size_t tab = line.find('\t', from);
-        fields.push_back(line.substr(from, tab - from));
-        if (tab == std::string::npos) break;
-        from = tab + 1;
-      }
-      lines.push_back(fields);
-      start = end == std::string::npos ? text.size() : end + 1;
-    }
-    return lines;
+    return TabSeparatedLines(listed.out);
   }
 
   // The kind and state --journals gives each journal, newest first.
