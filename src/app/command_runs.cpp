@@ -75,6 +75,28 @@ std::string SummaryWithoutConsole(Program& program, int status) {
   return "veltra: error: " + Printable(program.run.context_message) + "\n";
 }
 
+std::string BoardJournalFolder(Program& run, std::string& problem) {
+  platform::JournalFolder folder = run.journal_host.FindJournalFolder(run.dos.Environment());
+  if (run.outcome.user_file.path.empty()) {
+    problem = "cannot tell which host file " + run.run.user_file_path + " is";
+    return {};
+  }
+  if (folder.path.empty()) problem = folder.problem;
+  return folder.path;
+}
+
+int ReportJournalsRunFailed(Program& program, int status, const std::string& problem,
+                            std::FILE* err) {
+  if (problem.empty() && status != 0) {
+    std::string summary = SummaryWithoutConsole(program, status);
+    std::fwrite(summary.data(), 1, summary.size(), err);
+    return 1;
+  }
+  std::string line = FittedLines("veltra: " + Printable(problem) + "\n");
+  std::fwrite(line.data(), 1, line.size(), err);
+  return 1;
+}
+
 RunOptions OptionsOf(const CommandLine& command) {
   RunOptions options;
   options.dry_run = command.dry_run;

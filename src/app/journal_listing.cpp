@@ -2,8 +2,8 @@
 
 #include "app/command_runs.hpp"
 #include "app/entry.hpp"
-#include "app/summary_lines.hpp"
 #include "app/main_sequence.hpp"
+#include "app/summary_lines.hpp"
 #include "journal/pass_journal.hpp"
 #include "platform/journal_host.hpp"
 #include "reports/error_trap.hpp"
@@ -64,15 +64,8 @@ int RunJournalListing(Program& program, const CommandLine& /*command*/, std::FIL
   int status = RunProgram(program, [&](Program& run) {
     OpenTitleScreen(run);
     ReadBoardFiles(run);
-    const platform::OpenFileFacts& file = run.outcome.user_file;
-    platform::JournalFolder folder = run.journal_host.FindJournalFolder(run.dos.Environment());
-    if (file.path.empty()) {
-      problem = "cannot tell which host file " + run.run.user_file_path + " is";
-    } else if (folder.path.empty()) {
-      problem = folder.problem;
-    } else {
-      listing = JournalListing(ReadBoardStack(run, folder.path));
-    }
+    const std::string folder = BoardJournalFolder(run, problem);
+    if (!folder.empty()) listing = JournalListing(ReadBoardStack(run, folder));
     return RunEnd::kDone;
   });
   if (status == 0 && problem.empty()) {
@@ -82,16 +75,7 @@ int RunJournalListing(Program& program, const CommandLine& /*command*/, std::FIL
     if (written && std::fflush(out) == 0) return 0;
     problem = "cannot write the listing to standard output";
   }
-  // A board that could not be read is told as a run tells it: what failed, where it looked,
-  // what to do.
-  if (problem.empty() && status != 0) {
-    std::string summary = SummaryWithoutConsole(program, status);
-    std::fwrite(summary.data(), 1, summary.size(), err);
-    return 1;
-  }
-  std::string line = FittedLines("veltra: " + Printable(problem) + "\n");
-  std::fwrite(line.data(), 1, line.size(), err);
-  return 1;
+  return ReportJournalsRunFailed(program, status, problem, err);
 }
 
 }  // namespace veltra

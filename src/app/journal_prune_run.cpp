@@ -6,8 +6,8 @@
 
 #include "app/command_runs.hpp"
 #include "app/entry.hpp"
-#include "app/summary_lines.hpp"
 #include "app/main_sequence.hpp"
+#include "app/summary_lines.hpp"
 #include "journal/journal_prune.hpp"
 #include "platform/journal_host.hpp"
 #include "reports/error_trap.hpp"
@@ -79,13 +79,9 @@ int RunPrune(Program& program, const CommandLine& command, std::FILE* out, std::
   int status = RunProgram(program, [&](Program& run) {
     OpenTitleScreen(run);
     ReadBoardFiles(run);
-    platform::JournalFolder folder = run.journal_host.FindJournalFolder(run.dos.Environment());
-    if (run.outcome.user_file.path.empty()) {
-      problem = "cannot tell which host file " + run.run.user_file_path + " is";
-    } else if (folder.path.empty()) {
-      problem = folder.problem;
-    } else {
-      std::vector<journal::StackEntry> stack = ReadBoardStack(run, folder.path);
+    const std::string folder = BoardJournalFolder(run, problem);
+    if (!folder.empty()) {
+      std::vector<journal::StackEntry> stack = ReadBoardStack(run, folder);
       journal::PrunePlan plan = journal::PlanPrune(stack, LimitsOf(run, command));
       CarryOut(run, stack, plan, command.dry_run, text, problem);
     }
@@ -94,17 +90,8 @@ int RunPrune(Program& program, const CommandLine& command, std::FILE* out, std::
   bool written = out != nullptr && std::fwrite(text.data(), 1, text.size(), out) == text.size() &&
                  std::fflush(out) == 0;
   if (status == 0 && problem.empty() && written) return 0;
-  // A board that could not be read is told as a run tells it: what failed, where it looked,
-  // what to do.
-  if (problem.empty() && status != 0) {
-    std::string summary = SummaryWithoutConsole(program, status);
-    std::fwrite(summary.data(), 1, summary.size(), err);
-    return 1;
-  }
-  if (problem.empty()) problem = "cannot write to standard output";
-  std::string line = FittedLines("veltra: " + Printable(problem) + "\n");
-  std::fwrite(line.data(), 1, line.size(), err);
-  return 1;
+  if (status == 0 && problem.empty()) problem = "cannot write to standard output";
+  return ReportJournalsRunFailed(program, status, problem, err);
 }
 
 }  // namespace veltra
