@@ -156,10 +156,22 @@ bool FromTheCurrentFolder(const std::string& user_file_path) {
          !(user_file_path.size() >= 2 && user_file_path[1] == ':');
 }
 
+// Whether the board configuration is in the current folder (DOS's search, case ignored as
+// the board's files are found).
+bool BoardInCurrentFolder(platform::Dos& dos) {
+  platform::FindState state;
+  return dos.FindFirst("MAKEWILD.DAT", 0, state) == platform::dos_error::kNone;
+}
+
 // What to do about a failure: the advice for its kind, or for a user file not found where the
 // board's own folder is the only place its folder is taken from.
-std::string NextStepOf(const Failure& failure) {
+std::string NextStepOf(platform::Dos& dos, const Failure& failure) {
   if (failure.kind == FailureKind::kUserFileNotFound && FromTheCurrentFolder(failure.dos_name)) {
+    // Started in the board's own folder, the user file is simply not where MAKEWILD.DAT says.
+    if (BoardInCurrentFolder(dos)) {
+      return "MAKEWILD.DAT stores a folder taken from the current one for the user file, and "
+             "this folder, the board's own, holds no such file: put the board's user file there";
+    }
     return "MAKEWILD.DAT stores a folder taken from the current one for the user file, so the "
            "board is found only from its own folder: start veltra there, or name it with --board "
            "DIR";
@@ -177,12 +189,12 @@ constexpr std::string_view kUndoJournalStep =
     "make room in that folder, or name the undo's journal with --journal FILE; --no-journal keeps "
     "none (the undo then cannot be taken back)";
 
-std::string NextStepOf(const Failure& failure, const RunOptions& options) {
+std::string NextStepOf(platform::Dos& dos, const Failure& failure, const RunOptions& options) {
   if (failure.kind == FailureKind::kJournal && !options.journal_file.empty())
     return std::string(kNamedJournalStep);
   if (failure.kind == FailureKind::kJournal && !options.journal_folder.empty())
     return std::string(kUndoJournalStep);
-  return NextStepOf(failure);
+  return NextStepOf(dos, failure);
 }
 
 // The error line of a failure, the journal's own trouble after it where there was some.
@@ -192,7 +204,7 @@ std::string ErrorLine(platform::Dos& dos, const Failure& failure,
   // The journal's or the lock's own trouble names its file and its reason.
   const std::string& account = !failure.account.empty() ? failure.account : journal_problem;
   if (!account.empty()) {
-    std::string next = NextStepOf(failure, options);
+    std::string next = NextStepOf(dos, failure, options);
     return line + "\nveltra: " + Printable(account) + (next.empty() ? "" : "\nveltra: " + next);
   }
   if (!NotFound(failure.kind) && !failure.dos_name.empty()) {
@@ -207,7 +219,7 @@ std::string ErrorLine(platform::Dos& dos, const Failure& failure,
   if (failure.kind == FailureKind::kBoardFileNotFound) {
     line += " (" + SearchedFolders(dos) + ")";
   }
-  std::string next = NextStepOf(failure, options);
+  std::string next = NextStepOf(dos, failure, options);
   if (!next.empty()) line += "\nveltra: " + next;
   return line;
 }

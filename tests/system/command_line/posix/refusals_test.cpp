@@ -175,6 +175,18 @@ const RefusalCase kRefusals[] = {
      "board is found only from its own folder: start veltra there, or name it with --board "
      "DIR\nveltra: nothing was changed\n",
      {"PATH={folder}/board", "XDG_STATE_HOME={folder}"}},
+    {"a board in the current folder whose user file, there too, is missing",
+     [](const fs::path& f) {
+       Board board = FourUserBoard("REFUSALS");
+       board.user_folder = ".\\";
+       board.WriteTo(f);
+       fs::remove(f / "ALLUSERS.DAT");
+     },
+     Batch(), 1,
+     "veltra: user file {folder}/ALLUSERS.DAT\nveltra: error: Unable to locate .\\ALLUSERS.DAT\n"
+     "veltra: MAKEWILD.DAT stores a folder taken from the current one for the user file, and "
+     "this folder, the board's own, holds no such file: put the board's user file there\n"
+     "veltra: nothing was changed\n"},
     {"an undo of a file that is no journal",
      WriteBoard,
      {"--undo", "/proc/self/mem"},
