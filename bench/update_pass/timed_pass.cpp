@@ -16,7 +16,7 @@ void ReadyForPass(Program& program, const std::filesystem::path& folder, bool jo
   program.options.keep_journal = journal;
   program.options.journal_file = JournalFile(folder).string();
   OpenTitleScreen(program);
-  ClearRows(program, 7, 23);
+  ClearRows(program.console, 7, 23);
 }
 
 LoopResult TimePass(Program& program, const PassClock::time_point& committed_at) {

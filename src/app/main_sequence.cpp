@@ -33,8 +33,8 @@ constexpr BuiltInProtocol kBuiltInProtocols[11] = {
 // after it.
 void ShowStep(Program& program, int row, ColourPair colours, std::string_view text) {
   program.console.Locate(row, std::nullopt);
-  SetColours(program, colours);
-  PrintCentred(program, text);
+  SetColours(program.console, program.screen, colours);
+  PrintCentred(program.console, text);
 }
 
 // The room of a centred line inside the frame.
@@ -61,10 +61,10 @@ void MarkDryRun(Program& program) {
   if (!program.options.dry_run) return;
   const ConsoleState colours = program.screen;
   const auto cursor = program.machine.cursor();
-  SetColours(program, kHighlightText);
+  SetColours(program.console, program.screen, kHighlightText);
   program.console.Locate(24, std::nullopt);
-  PrintCentred(program, kDryRunMark);
-  SetColours(program, colours.fore_colour, colours.back_colour);
+  PrintCentred(program.console, kDryRunMark);
+  SetColours(program.console, program.screen, colours.fore_colour, colours.back_colour);
   program.machine.cursor() = cursor;
 }
 
@@ -84,9 +84,9 @@ void ReadBoardFiles(Program& program) {
   ShowStep(program, 8, kHighlightText, "Reading MAKEWILD.DAT");
   ReadBoardConfiguration(program);
   ShowStep(program, 8, kDoneText, "Reading MAKEWILD.DAT");
-  SetColours(program, kHighlightText);
+  SetColours(program.console, program.screen, kHighlightText);
   program.console.Locate(6, std::nullopt);
-  PrintCentred(program, program.run.board_name);
+  PrintCentred(program.console, program.run.board_name);
 
   ShowStep(program, 10, kHighlightText, "Reading SECLEVEL.DAT");
   ReadSecurityLevels(program);
@@ -94,10 +94,10 @@ void ReadBoardFiles(Program& program) {
   if (program.options.take_choices && !program.options.take_choices(program)) return;
   CheckJournalCanBeMade(program);
   ShowStep(program, 10, kDoneText, "Reading SECLEVEL.DAT");
-  PauseSeconds(program, 1);
-  ClearRows(program, 7, 23);
+  PauseSeconds(program.machine, 1);
+  ClearRows(program.console, 7, 23);
   program.console.Locate(8, std::nullopt);
-  SetColours(program, kHighlightText);
+  SetColours(program.console, program.screen, kHighlightText);
 }
 
 void StartUp(Program& program) {
@@ -117,7 +117,7 @@ std::array<std::string, 3> BannerLines() {
 void OpenTitleScreen(Program& program) {
   RunState& run = program.run;
   program.screen.title_lines = BannerLines();
-  PaintTitleBox(program);
+  PaintTitleBox(program.console, program.screen);
   MarkDryRun(program);
   DosVersion(program.dos, run.host_dos_version);
   program.console.Locate(23, 28);

@@ -18,18 +18,18 @@ constexpr int kRightColumn = 45;
 
 // The normal colour, then the foreground alone set to bright white.
 void SelectPromptColour(Program& program) {
-  SetColours(program, kHighlightText);
+  SetColours(program.console, program.screen, kHighlightText);
   program.console.SetTextColours(15, program.screen.back_colour);
 }
 
 RunEnd CancelRun(Program& program) {
-  ClearRows(program, 6, 23);
+  ClearRows(program.console, 6, 23);
   program.console.Locate(12, std::nullopt);
-  SetColours(program, kHighlightText);
-  PrintCentred(program, "Operation cancelled at SysOp's request");
+  SetColours(program.console, program.screen, kHighlightText);
+  PrintCentred(program.console, "Operation cancelled at SysOp's request");
   // Cancelled is a normal end, even if a stop cuts the pause short.
   program.outcome.settled_status = 0;
-  PauseSeconds(program, 2);
+  PauseSeconds(program.machine, 2);
   return RunEnd::kCancelled;
 }
 
@@ -54,16 +54,16 @@ std::optional<RunEnd> ChooseReplacement(Program& program) {
   Console& console = program.console;
 
   console.Locate(8, std::nullopt);
-  SetColours(program, kHighlightText);
-  PrintCentred(program, "Wildcat! version " + run.board_version_text +
-                            " -- External Protocols are " + (run.last_protocol < 11 ? "NOT " : "") +
-                            "allowed.");
+  SetColours(program.console, program.screen, kHighlightText);
+  PrintCentred(program.console, "Wildcat! version " + run.board_version_text +
+                                    " -- External Protocols are " +
+                                    (run.last_protocol < 11 ? "NOT " : "") + "allowed.");
   console.Locate(10, 8);
   SelectPromptColour(program);
   console.Write("Choose a replacement protocol:");
 
   screen.accepted_letters.clear();
-  SetColours(program, kHighlightText);
+  SetColours(program.console, program.screen, kHighlightText);
   for (int i = 1; i <= run.last_protocol; i += 2) {
     int row = kFirstMenuRow + (i - 1) / 2;
     PaintMenuEntry(program, i, row, kLeftColumn);
@@ -73,14 +73,14 @@ std::optional<RunEnd> ChooseReplacement(Program& program) {
   console.Locate(23, 8);
   SelectPromptColour(program);
   console.Write("Your selection, ([ESC] to cancel): ");
-  PromptKey(program);
+  PromptKey(program.console, program.screen);
   if (screen.escape_flag) return CancelRun(program);
 
   program.selection.replacement_index = MenuChoice(run, screen.key_pressed);
-  ClearRows(program, 7, 23);
+  ClearRows(program.console, 7, 23);
   if (program.selection.replacement_index == 0) {
     console.Locate(12, std::nullopt);
-    PrintCentred(program, "UNABLE TO FIND NEW CHOICE AMONG AVAILABLE PROTOCOLS");
+    PrintCentred(program.console, "UNABLE TO FIND NEW CHOICE AMONG AVAILABLE PROTOCOLS");
     return RunEnd::kNothingChosen;
   }
   return std::nullopt;

@@ -22,11 +22,11 @@ constexpr char kTagMark = 4;  // the diamond
 void ShowListScreen(Program& program, const char* title, int left, int width,
                     const char* help_line) {
   program.console.Locate(8, std::nullopt);
-  SetColours(program, kHighlightText);
-  PrintCentred(program, title);
+  SetColours(program.console, program.screen, kHighlightText);
+  PrintCentred(program.console, title);
   DrawListBox(program, kListTop, left, kListHeight, width);
   program.console.Locate(22, 2);
-  SetColours(program, kReverseText);
+  SetColours(program.console, program.screen, kReverseText);
   program.console.Write(help_line);
 }
 
@@ -43,7 +43,7 @@ void PaintLevelPage(Program& program, const ListView& view) {
     WriteCells(program.machine, text, 0, kListTop + k, kLevelListLeft + 1,
                ListRowAttribute(k == view.cursor_row));
   }
-  SetColours(program, kHighlightText);
+  SetColours(program.console, program.screen, kHighlightText);
 }
 
 void PaintProtocolPage(Program& program, const ListView& view) {
@@ -60,13 +60,13 @@ void PaintProtocolPage(Program& program, const ListView& view) {
     WriteCells(program.machine, PadOrCut(text, kProtocolListWidth), 0, kListTop + k,
                kProtocolListLeft + 1, ListRowAttribute(k == view.cursor_row));
   }
-  SetColours(program, kHighlightText);
+  SetColours(program.console, program.screen, kHighlightText);
 }
 
 // The run ends unchanged; false for the caller to pass on.
 bool EndWithNothingChosen(Program& program, const char* message) {
   program.console.Locate(12, std::nullopt);
-  PrintCentred(program, message);
+  PrintCentred(program.console, message);
   return false;
 }
 
@@ -138,7 +138,7 @@ bool RunLevelList(Program& program) {
         ToggleLevel(program, e);
         return true;
       });
-  ClearRows(program, 7, 23);
+  ClearRows(program.console, 7, 23);
   if (program.selection.levels_tagged == 0) {
     return EndWithNothingChosen(program, "NO SECURITY LEVELS CHOSEN - EXITING WITH NO CHANGES");
   }
@@ -161,7 +161,7 @@ bool RunProtocolList(Program& program) {
         entry.tagged = !entry.tagged;
         return true;
       });
-  ClearRows(program, 7, 23);
+  ClearRows(program.console, 7, 23);
   int tagged = 0;
   for (int e = 0; e <= run.last_protocol; ++e) {
     if (run.protocol_table[static_cast<std::size_t>(e)].tagged) ++tagged;

@@ -18,11 +18,10 @@ int TenthTick(platform::Machine& machine) {
   return static_cast<int>(RoundToLong(machine.TimeOfDay() * 10) % 1000);
 }
 
-void PromptKey(Program& program) {
-  ConsoleState& screen = program.screen;
+void PromptKey(Console& console, ConsoleState& screen) {
   for (;;) {
-    program.console.ShowCursor(true);
-    platform::KeyStroke key = program.machine.WaitForKey();
+    console.ShowCursor(true);
+    platform::KeyStroke key = console.machine().WaitForKey();
     screen.key_pressed = std::string(1, static_cast<char>(key.character));
     if (key.character == kEscapeCharacter) {
       screen.escape_flag = true;
@@ -33,14 +32,13 @@ void PromptKey(Program& program) {
       if (screen.accepted_letters.find(screen.key_pressed) == std::string::npos) continue;
       screen.accepted_letters.clear();
     }
-    program.console.Write(screen.key_pressed);
+    console.Write(screen.key_pressed);
     break;
   }
-  program.console.ShowCursor(false);
+  console.ShowCursor(false);
 }
 
-void PauseSeconds(Program& program, int seconds) {
-  platform::Machine& machine = program.machine;
+void PauseSeconds(platform::Machine& machine, int seconds) {
   int tenths = seconds * 10;
   if (tenths < 1) return;
   const double one_tick = 1 / platform::Machine::kTicksPerSecond;
@@ -52,8 +50,8 @@ void PauseSeconds(Program& program, int seconds) {
   }
 }
 
-void PlayTone(Program& program, int frequency_hz) {
-  program.machine.Tone(frequency_hz, 2);
+void PlayTone(platform::Machine& machine, int frequency_hz) {
+  machine.Tone(frequency_hz, 2);
 }
 
 }  // namespace veltra

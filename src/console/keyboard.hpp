@@ -1,7 +1,9 @@
 // The one-key prompt, timed pauses and tones.
 #pragma once
 
-#include "runtime/program.hpp"
+#include "platform/machine.hpp"
+#include "runtime/console_services.hpp"
+#include "runtime/console_state.hpp"
 
 namespace veltra {
 
@@ -9,11 +11,11 @@ namespace veltra {
 // screen.accepted_letters not empty, only a key whose upper-case form is among them is taken
 // (and accepted_letters is emptied); others are ignored. The key taken goes into
 // screen.key_pressed and is echoed at the cursor.
-void PromptKey(Program& program);
+void PromptKey(Console& console, ConsoleState& screen);
 // Waits about `seconds` seconds; a key pressed meanwhile ends the wait and is dropped.
-void PauseSeconds(Program& program, int seconds);
+void PauseSeconds(platform::Machine& machine, int seconds);
 // A short warning tone of two clock ticks.
-void PlayTone(Program& program, int frequency_hz);
+void PlayTone(platform::Machine& machine, int frequency_hz);
 
 // The clock reading a pause counts by: seconds since midnight x 10, rounded, modulo 1000.
 int TenthTick(platform::Machine& machine);

@@ -17,9 +17,8 @@ std::string FrameLine(char left, char right) {
 
 }  // namespace
 
-void PaintTitleBox(Program& program) {
-  Console& console = program.console;
-  SetColours(program, kNormalText);
+void PaintTitleBox(Console& console, ConsoleState& screen) {
+  SetColours(console, screen, kNormalText);
   console.Clear();
   console.Locate(1, 1);
   console.Write(FrameLine(box::kTopLeft, box::kTopRight));
@@ -33,10 +32,10 @@ void PaintTitleBox(Program& program) {
   }
   int separator_row = 0;
   for (int k = 1; k <= 3; ++k) {
-    const std::string& line = program.screen.title_lines[static_cast<std::size_t>(k - 1)];
+    const std::string& line = screen.title_lines[static_cast<std::size_t>(k - 1)];
     if (line.empty()) continue;
     console.Locate(k + 1, std::nullopt);
-    PrintCentred(program, line);
+    PrintCentred(console, line);
     separator_row = k + 2;
   }
   if (separator_row != 0) {
@@ -45,27 +44,27 @@ void PaintTitleBox(Program& program) {
   }
 }
 
-void PrintCentred(Program& program, std::string_view text) {
+void PrintCentred(Console& console, std::string_view text) {
   std::string_view shown = text.substr(0, kLongestCentredText);
   int column = 40 - static_cast<int>(shown.size()) / 2;
-  program.console.Locate(std::nullopt, column);
-  program.console.Write(shown);
+  console.Locate(std::nullopt, column);
+  console.Write(shown);
 }
 
-void ClearRows(Program& program, int first_row, int last_row) {
+void ClearRows(Console& console, int first_row, int last_row) {
   const std::string blanks(kFrameInnerWidth, ' ');
   for (int row = first_row; row <= last_row; ++row) {
-    program.console.Locate(row, 2);
-    program.console.Write(blanks);
+    console.Locate(row, 2);
+    console.Write(blanks);
   }
 }
 
-int DetectAdapter(Program& program) {
-  return program.machine.host().ColourDisplay() ? 0x80 : 0;
+int DetectAdapter(platform::Machine& machine) {
+  return machine.host().ColourDisplay() ? 0x80 : 0;
 }
 
-void SetColours(Program& program, int fore_colour, int back_colour) {
-  if (DetectAdapter(program) == 0) {
+void SetColours(Console& console, ConsoleState& screen, int fore_colour, int back_colour) {
+  if (DetectAdapter(console.machine()) == 0) {
     if (fore_colour <= 7) {
       fore_colour = 7;
     } else if (fore_colour <= 15) {
@@ -89,10 +88,10 @@ void SetColours(Program& program, int fore_colour, int back_colour) {
     }
     if (back_colour == 0) back_colour = 1;
   }
-  program.screen.fore_colour = fore_colour;
-  program.screen.back_colour = back_colour;
-  program.console.SetTextColours(fore_colour, back_colour);
-  program.screen.current_attribute = TextAttribute(fore_colour, back_colour);
+  screen.fore_colour = fore_colour;
+  screen.back_colour = back_colour;
+  console.SetTextColours(fore_colour, back_colour);
+  screen.current_attribute = TextAttribute(fore_colour, back_colour);
 }
 
 }  // namespace veltra

@@ -4,7 +4,9 @@
 
 #include <string_view>
 
-#include "runtime/program.hpp"
+#include "platform/machine.hpp"
+#include "runtime/console_services.hpp"
+#include "runtime/console_state.hpp"
 
 namespace veltra {
 
@@ -20,18 +22,18 @@ inline constexpr ColourPair kReverseText{0, 7};
 
 // Clears the screen, draws the double-line frame on columns 1-79 and the non-empty
 // screen.title_lines centred on rows 2-4 with a separator below them.
-void PaintTitleBox(Program& program);
+void PaintTitleBox(Console& console, ConsoleState& screen);
 // Writes at most 76 characters of text centred on the cursor's row, in the current colours.
-void PrintCentred(Program& program, std::string_view text);
+void PrintCentred(Console& console, std::string_view text);
 // Blanks columns 2-78 of rows first..last in the current colours.
-void ClearRows(Program& program, int first_row, int last_row);
+void ClearRows(Console& console, int first_row, int last_row);
 // Maps the logical pair onto the display, stores the mapped pair in screen.fore_colour and
 // screen.back_colour, selects it and sets screen.current_attribute.
-void SetColours(Program& program, int fore_colour, int back_colour);
-inline void SetColours(Program& program, ColourPair pair) {
-  SetColours(program, pair.fore, pair.back);
+void SetColours(Console& console, ConsoleState& screen, int fore_colour, int back_colour);
+inline void SetColours(Console& console, ConsoleState& screen, ColourPair pair) {
+  SetColours(console, screen, pair.fore, pair.back);
 }
 // 0 for a display without colours (the monochrome mapping), otherwise non-zero.
-int DetectAdapter(Program& program);
+int DetectAdapter(platform::Machine& machine);
 
 }  // namespace veltra

@@ -26,21 +26,21 @@ constexpr int kWaitSeconds = 15;
   console.Locate(22, std::nullopt);
   switch (failure_code) {
     case platform::kPermissionDenied:
-      PrintCentred(program, "DOS REFUSES ACCESS TO TARGET FILE - CHECK DIRECTORY");
+      PrintCentred(program.console, "DOS REFUSES ACCESS TO TARGET FILE - CHECK DIRECTORY");
       break;
     case platform::kDiskNotReady:
-      PrintCentred(program, "FLOPPY DISK DOOR IS OPEN - CLOSE IT, THEN START OVER");
+      PrintCentred(program.console, "FLOPPY DISK DOOR IS OPEN - CLOSE IT, THEN START OVER");
       break;
     case platform::kDiskMediaError:
-      PrintCentred(program, "FAULTY FLOPPY DISK - PLEASE USE ANOTHER");
+      PrintCentred(program.console, "FAULTY FLOPPY DISK - PLEASE USE ANOTHER");
       break;
     default:
       EndAfterReport(program);
   }
   console.SetTextColours(7, 0);
   console.Locate(23, std::nullopt);
-  PrintCentred(program, "Program will terminate in 15 seconds - or strike any key");
-  PauseSeconds(program, kWaitSeconds);
+  PrintCentred(program.console, "Program will terminate in 15 seconds - or strike any key");
+  PauseSeconds(program.machine, kWaitSeconds);
   EndAfterReport(program);
 }
 
@@ -81,27 +81,27 @@ void ErrorTrap(Program& program, Failure failure) {
   const Failure& kept = program.outcome.failure.emplace(std::move(failure));
   const int failure_number = kept.failure_number;
   program.machine.AllowStops();
-  ClearRows(program, 20, 23);
+  ClearRows(program.console, 20, 23);
   console.Locate(20, std::nullopt);
-  PlayTone(program, 660);
-  PlayTone(program, 550);
+  PlayTone(program.machine, 660);
+  PlayTone(program.machine, 550);
   program.failure.failure_code = failure_number;
   if (!kept.message.empty()) {
     console.Locate(20, std::nullopt);
-    PrintCentred(program, kept.message);
+    PrintCentred(program.console, kept.message);
   }
   // The disk errors are numbered from 70 up; those the operator can act on have a line of their
   // own.
   if (failure_number >= platform::kPermissionDenied) ReportDiskError(program, failure_number);
   if (failure_number != 0) {
     console.Locate(21, std::nullopt);
-    PrintCentred(program, " ++ TRACEBACK:" + NumberText(failure_number));
+    PrintCentred(program.console, " ++ TRACEBACK:" + NumberText(failure_number));
   }
   console.Locate(22, std::nullopt);
-  PrintCentred(program, ">>PLEASE WRITE DOWN THE ERROR INFORMATION<<");
+  PrintCentred(program.console, ">>PLEASE WRITE DOWN THE ERROR INFORMATION<<");
   console.Locate(23, std::nullopt);
-  PrintCentred(program, " Program will terminate in 15 seconds - or strike any key ");
-  PauseSeconds(program, kWaitSeconds);
+  PrintCentred(program.console, " Program will terminate in 15 seconds - or strike any key ");
+  PauseSeconds(program.machine, kWaitSeconds);
   EndAfterReport(program);
 }
 
@@ -110,10 +110,10 @@ void ReportFileError(Program& program, FailureKind kind) {
   Failure failure = FailureOf(program, kind);
   failure.result_code = program.access.result_code;
   const Failure& kept = program.outcome.failure.emplace(std::move(failure));
-  ClearRows(program, 21, 23);
+  ClearRows(program.console, 21, 23);
   program.console.Locate(22, std::nullopt);
-  PrintCentred(program, "ECode error:" + NumberText(kept.result_code) +
-                            ", Element:" + NumberText(kept.element_index));
+  PrintCentred(program.console, "ECode error:" + NumberText(kept.result_code) +
+                                    ", Element:" + NumberText(kept.element_index));
   EndAfterReport(program);
 }
 

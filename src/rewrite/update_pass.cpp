@@ -38,9 +38,9 @@ void KeepLevelNames(RunState& run) {
 void ShowLabels(Program& program) {
   Console& console = program.console;
   console.Locate(8, std::nullopt);
-  SetColours(program, kHighlightText);
-  PrintCentred(program, "Operating on User Records");
-  SetColours(program, kDoneText);
+  SetColours(program.console, program.screen, kHighlightText);
+  PrintCentred(program.console, "Operating on User Records");
+  SetColours(program.console, program.screen, kDoneText);
   const std::pair<int, const char*> labels[] = {{12, " Record Number: "},
                                                 {14, "   User's Name: "},
                                                 {16, "Security Level: "},
@@ -49,7 +49,7 @@ void ShowLabels(Program& program) {
     console.Locate(row, 24);
     console.Write(label);
   }
-  SetColours(program, kHighlightText);
+  SetColours(program.console, program.screen, kHighlightText);
 }
 
 // A progress field: the text padded with blanks (or cut) to its width, written over the
@@ -347,18 +347,18 @@ std::string ChangedMeanwhileLine(std::int64_t records) {
 }
 
 void ShowCompletion(Program& program, std::int64_t records_updated) {
-  ClearRows(program, 12, 23);
+  ClearRows(program.console, 12, 23);
   program.console.Locate(8, std::nullopt);
-  SetColours(program, kDoneText);
-  PrintCentred(program, "Operating on User Records");
+  SetColours(program.console, program.screen, kDoneText);
+  PrintCentred(program.console, "Operating on User Records");
   program.console.Locate(12, std::nullopt);
-  SetColours(program, kHighlightText);
-  PrintCentred(program, CompletionLine(records_updated, program.options.dry_run));
+  SetColours(program.console, program.screen, kHighlightText);
+  PrintCentred(program.console, CompletionLine(records_updated, program.options.dry_run));
   // The run is done: a stop during the closing pause only ends the pause.
   program.outcome.settled_status = 0;
   if (program.outcome.records_changed_meanwhile > 0) {
     program.console.Locate(14, std::nullopt);
-    PrintCentred(program, ChangedMeanwhileLine(program.outcome.records_changed_meanwhile));
+    PrintCentred(program.console, ChangedMeanwhileLine(program.outcome.records_changed_meanwhile));
   }
 }
 
@@ -370,7 +370,7 @@ RunEnd RunUpdatePass(Program& program, const ChangeListener& on_change) {
   UpdateDecision decision(on_change);
   RewriteWalk(program, program.options.pass_window_bytes).Run(decision);
   ShowCompletion(program, decision.updated());
-  PauseSeconds(program, 1);
+  PauseSeconds(program.machine, 1);
   CloseBoardFile(program);
   return RunEnd::kDone;
 }

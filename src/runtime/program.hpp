@@ -14,6 +14,7 @@
 #include "platform/journal_host.hpp"
 #include "platform/machine.hpp"
 #include "runtime/console_services.hpp"
+#include "runtime/console_state.hpp"
 #include "runtime/failure_record.hpp"
 
 namespace veltra {
@@ -85,17 +86,6 @@ struct RecordAccess {
 struct FailureState {
   int failure_code = 0;
   int element_index = 0;
-};
-
-// The colour pair, the attribute of the pair last selected, and the key prompt's variables.
-struct ConsoleState {
-  int fore_colour = 7;
-  int back_colour = 0;
-  int current_attribute = 0x07;
-  std::array<std::string, 3> title_lines{};
-  std::string accepted_letters;
-  std::string key_pressed;
-  bool escape_flag = false;
 };
 
 // How the command line shapes the run, around the screens the operator sees.

@@ -14,7 +14,7 @@ namespace {
 // The attribute byte a logical colour pair gets on the colour display of these tests.
 int MappedAttribute(ColourPair pair) {
   ScriptedProgram other;
-  SetColours(other.program, pair);
+  SetColours(other.program.console, other.program.screen, pair);
   return other.program.screen.current_attribute;
 }
 

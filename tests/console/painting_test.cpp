@@ -28,7 +28,7 @@ TEST(ColourScheme, LogicalPairsMapOntoTheDisplay) {
   };
   for (const ColourCase& c : cases) {
     ScriptedProgram scripted(c.colour_display);
-    SetColours(scripted.program, c.logical);
+    SetColours(scripted.program.console, scripted.program.screen, c.logical);
     const ConsoleState& screen = scripted.program.screen;
     EXPECT_EQ(screen.fore_colour, c.mapped.fore) << c.logical.fore << " on " << c.logical.back;
     EXPECT_EQ(screen.back_colour, c.mapped.back) << c.logical.fore << " on " << c.logical.back;
@@ -55,17 +55,17 @@ TEST(ScreenPainting, PrintCentredPlacesTextAroundColumnForty) {
   for (const auto& [text, column] : cases) {
     ScriptedProgram scripted;
     scripted.program.console.Locate(12, 1);
-    PrintCentred(scripted.program, text);
+    PrintCentred(scripted.program.console, text);
     EXPECT_EQ(ColumnOf(scripted.Row(12), text), column) << text;
     EXPECT_EQ(scripted.machine.cursor().column, column + static_cast<int>(text.size()));
   }
   ScriptedProgram scripted;
   scripted.program.console.Locate(12, 5);
-  PrintCentred(scripted.program, std::string(70, 'a') + std::string(10, 'b'));
+  PrintCentred(scripted.program.console, std::string(70, 'a') + std::string(10, 'b'));
   EXPECT_EQ(scripted.Text(12, 2, 77), std::string(70, 'a') + std::string(6, 'b'));
   EXPECT_EQ(scripted.machine.CharacterAt(12, 78), ' ');
   scripted.program.console.Locate(14, 5);
-  PrintCentred(scripted.program, "");
+  PrintCentred(scripted.program.console, "");
   EXPECT_EQ(scripted.machine.cursor().column, 40);
   EXPECT_EQ(scripted.Row(14), std::string(80, ' '));
 }
@@ -73,13 +73,13 @@ TEST(ScreenPainting, PrintCentredPlacesTextAroundColumnForty) {
 TEST(ScreenPainting, SeparatorFollowsTheLastTitleLine) {
   ScriptedProgram one;
   one.program.screen.title_lines = {"only", "", ""};
-  PaintTitleBox(one.program);
+  PaintTitleBox(one.program.console, one.program.screen);
   EXPECT_EQ(one.machine.CharacterAt(3, 1), 0xCC);
   EXPECT_EQ(one.machine.CharacterAt(3, 79), 0xB9);
   EXPECT_EQ(one.machine.CharacterAt(5, 1), 0xBA);
 
   ScriptedProgram none;
-  PaintTitleBox(none.program);
+  PaintTitleBox(none.program.console, none.program.screen);
   for (int row = 2; row <= 24; ++row) {
     EXPECT_EQ(none.machine.CharacterAt(row, 1), 0xBA);
     EXPECT_EQ(none.machine.CharacterAt(row, 79), 0xBA);
@@ -91,14 +91,14 @@ TEST(ScreenPainting, SeparatorFollowsTheLastTitleLine) {
 
 TEST(ScreenPainting, ClearRowsKeepsTheSideBars) {
   ScriptedProgram scripted;
-  PaintTitleBox(scripted.program);
+  PaintTitleBox(scripted.program.console, scripted.program.screen);
   scripted.program.console.Locate(21, 2);
   scripted.program.console.Write(std::string(77, 'x'));
   auto before = scripted.machine.video();
-  ClearRows(scripted.program, 24, 23);
+  ClearRows(scripted.program.console, 24, 23);
   EXPECT_EQ(scripted.machine.video(), before);
-  SetColours(scripted.program, kReverseText);
-  ClearRows(scripted.program, 20, 21);
+  SetColours(scripted.program.console, scripted.program.screen, kReverseText);
+  ClearRows(scripted.program.console, 20, 21);
   EXPECT_EQ(scripted.Row(21), "\xBA" + std::string(77, ' ') + "\xBA ");
   EXPECT_EQ(scripted.Attribute(21, 2), 0x70);
   EXPECT_EQ(scripted.Attribute(21, 78), 0x70);
