@@ -122,6 +122,14 @@ platform::JournalFolder FaultyJournalHost::FindJournalFolder(
   return inner_.FindJournalFolder(environment);
 }
 
+platform::JournalFolder FaultyJournalHost::LocateJournalFolder(
+    const std::vector<std::string>& environment) {
+  if (int error = Enter(JournalCall::kFindFolder)) {
+    return {{}, "cannot find the journal folder: " + platform::HostErrorText(error)};
+  }
+  return inner_.LocateJournalFolder(environment);
+}
+
 std::optional<platform::FileIdentity> FaultyJournalHost::IdentityOf(const std::string& host_path) {
   if (Enter(JournalCall::kIdentity) != 0) return std::nullopt;
   return inner_.IdentityOf(host_path);

@@ -23,7 +23,7 @@
 namespace veltra::testkit {
 
 enum class JournalCall {
-  kFindFolder,
+  kFindFolder,  // the folder found and made, or only found
   kIdentity,
   kList,
   kCreate,
@@ -64,6 +64,7 @@ class FaultyJournalHost : public platform::JournalHost {
   int Calls(JournalCall call) const { return calls_[static_cast<std::size_t>(call)]; }
 
   platform::JournalFolder FindJournalFolder(const std::vector<std::string>& environment) override;
+  platform::JournalFolder LocateJournalFolder(const std::vector<std::string>& environment) override;
   std::optional<platform::FileIdentity> IdentityOf(const std::string& host_path) override;
   std::vector<std::string> FilesEndingIn(const std::string& folder,
                                          const std::string& suffix) override;

@@ -76,7 +76,8 @@ std::string SummaryWithoutConsole(Program& program, int status) {
 }
 
 std::string BoardJournalFolder(Program& run, std::string& problem) {
-  platform::JournalFolder folder = run.journal_host.FindJournalFolder(run.dos.Environment());
+  // Only read: a folder not yet made is an empty one, and is left unmade.
+  platform::JournalFolder folder = run.journal_host.LocateJournalFolder(run.dos.Environment());
   if (run.outcome.user_file.path.empty()) {
     problem = "cannot tell which host file " + run.run.user_file_path + " is";
     return {};
@@ -168,8 +169,9 @@ JournalPick PickFromStack(Program& program, Output& out) {
     return Refused("cannot tell which host file " + program.run.user_file_path + " is");
   }
   const std::string host_path = file.path;
+  // The undo's own journal goes beside the one it takes back: this only reads the stack.
   platform::JournalFolder folder =
-      program.journal_host.FindJournalFolder(program.dos.Environment());
+      program.journal_host.LocateJournalFolder(program.dos.Environment());
   if (folder.path.empty()) return Refused(folder.problem);
   std::vector<journal::StackEntry> stack = ReadBoardStack(program, folder.path);
   journal::UndoPick pick = journal::PickUndo(stack);
@@ -241,18 +243,24 @@ int RunUndo(Program& program, const CommandLine& command, std::FILE* out_stream,
     }
   }
   std::optional<std::string> refusal;
-  int status = RunProgram(program, [&](Program& run) {
-    OpenTitleScreen(run);
-    ReadBoardFiles(run);
-    if (journal_path.empty()) {
+  // A bare undo picks its journal as soon as the user file is known, before the trial of its
+  // own journal: that goes beside the one picked, and nothing to undo makes no state folder.
+  if (journal_path.empty()) {
+    program.options.take_choices = [&](Program& run) {
       JournalPick pick = PickFromStack(run, out);
       if (pick.path.empty()) {
         refusal = pick.problem;
-        return RunEnd::kRefused;
+        return false;
       }
       journal_path = pick.path;
       run.options.journal_folder = platform::FolderOf(journal_path);
-    }
+      return true;
+    };
+  }
+  int status = RunProgram(program, [&](Program& run) {
+    OpenTitleScreen(run);
+    ReadBoardFiles(run);
+    if (refusal) return RunEnd::kRefused;
     std::string problem;
     std::optional<journal::JournalReader> journal = LoadJournalFor(run, journal_path, problem);
     if (!journal) {

@@ -166,6 +166,9 @@ class JournalHost {
   // $XDG_STATE_HOME/veltra, else ~/.local/state/veltra (%LOCALAPPDATA%\veltra on Windows),
   // made if missing; `environment` holds "NAME=value" strings.
   virtual JournalFolder FindJournalFolder(const std::vector<std::string>& environment) = 0;
+  // The same folder, never made: a run that only reads the journals sees a missing folder as
+  // an empty one, and needs no right to make it.
+  virtual JournalFolder LocateJournalFolder(const std::vector<std::string>& environment) = 0;
   // What the file a host path leads to is, through links; nullopt when it leads nowhere.
   virtual std::optional<FileIdentity> IdentityOf(const std::string& host_path) = 0;
   // The files in a folder whose names end in `suffix`, as full paths.
@@ -200,6 +203,7 @@ class JournalHost {
 class HostJournal final : public JournalHost {
  public:
   JournalFolder FindJournalFolder(const std::vector<std::string>& environment) override;
+  JournalFolder LocateJournalFolder(const std::vector<std::string>& environment) override;
   std::optional<FileIdentity> IdentityOf(const std::string& host_path) override;
   std::vector<std::string> FilesEndingIn(const std::string& folder,
                                          const std::string& suffix) override;

@@ -127,7 +127,7 @@ class MappedAppendFile : public AppendFile {
 
 }  // namespace
 
-JournalFolder HostJournal::FindJournalFolder(const std::vector<std::string>& environment) {
+JournalFolder HostJournal::LocateJournalFolder(const std::vector<std::string>& environment) {
   std::string base = Variable(environment, "XDG_STATE_HOME");
   // A relative XDG_STATE_HOME is to be ignored, as the base-directory rules say.
   if (base.empty() || base.front() != '/') {
@@ -137,11 +137,16 @@ JournalFolder HostJournal::FindJournalFolder(const std::vector<std::string>& env
     }
     base = home + "/.local/state";
   }
-  std::string folder = base + "/veltra";
-  if (int error = MakeFolders(folder)) {
-    return {{}, "cannot make the journal folder " + folder + ": " + HostErrorText(error)};
+  return {base + "/veltra", {}};
+}
+
+JournalFolder HostJournal::FindJournalFolder(const std::vector<std::string>& environment) {
+  JournalFolder folder = LocateJournalFolder(environment);
+  if (folder.path.empty()) return folder;
+  if (int error = MakeFolders(folder.path)) {
+    return {{}, "cannot make the journal folder " + folder.path + ": " + HostErrorText(error)};
   }
-  return {folder, {}};
+  return folder;
 }
 
 std::optional<FileIdentity> HostJournal::IdentityOf(const std::string& host_path) {

@@ -23,20 +23,25 @@ std::string Variable(const std::vector<std::string>& environment, std::string_vi
 
 }  // namespace
 
-JournalFolder HostJournal::FindJournalFolder(const std::vector<std::string>& environment) {
+JournalFolder HostJournal::LocateJournalFolder(const std::vector<std::string>& environment) {
   std::string base = Variable(environment, "LOCALAPPDATA");
   if (base.empty()) {
     return {{}, "LOCALAPPDATA names no folder for the journal"};
   }
-  std::string folder = PathInFolder(base, "veltra");
+  return {PathInFolder(base, "veltra"), {}};
+}
+
+JournalFolder HostJournal::FindJournalFolder(const std::vector<std::string>& environment) {
+  JournalFolder folder = LocateJournalFolder(environment);
+  if (folder.path.empty()) return folder;
   std::error_code error;
-  std::filesystem::create_directories(std::filesystem::path(WideFromUtf8(folder)), error);
-  if (!IsFolder(folder)) {
+  std::filesystem::create_directories(std::filesystem::path(WideFromUtf8(folder.path)), error);
+  if (!IsFolder(folder.path)) {
     return {{},
-            "cannot make the journal folder " + folder + ": " +
+            "cannot make the journal folder " + folder.path + ": " +
                 (error ? error.message() : HostErrorText(ERROR_PATH_NOT_FOUND))};
   }
-  return {folder, {}};
+  return folder;
 }
 
 std::optional<FileIdentity> HostJournal::IdentityOf(const std::string& host_path) {

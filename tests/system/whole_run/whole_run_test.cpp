@@ -701,6 +701,32 @@ TEST_P(WholeRun, AJournalFolderThatCannotBeMadeIsRefusedBeforeTheLists) {
   EXPECT_TRUE(ReadFileBytes(user_file_) == pristine_);
 }
 
+// --journals, --prune and a bare --undo only read the journal folder: where it is missing they
+// see an empty one and leave it unmade, and one that cannot be made does not refuse them.
+TEST_P(WholeRun, TheRunsThatOnlyReadTheJournalsMakeNoStateFolder) {
+  WriteFileBytes(scratch_.path() / "plain", "not a folder");
+  for (const fs::path& state : {scratch_.path() / "missing", scratch_.path() / "plain" / "state"}) {
+    SCOPED_TRACE(state.string());
+    state_ = state;
+    std::vector<std::vector<std::string>> listed = Listing();
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0][0], "time");
+    Ran undo = BareUndo();
+    EXPECT_EQ(undo.status, 1);
+    EXPECT_NE(undo.err.find("veltra: cannot undo: nothing to undo"), std::string::npos) << undo.err;
+    CommandLine command;
+    command.request = CommandRequest::kPrune;
+    command.keep = 0;
+    BoardRun run(board_, StateFolderEnvironment(state_));
+    Ran pruned = RunCommand(run, command);
+    EXPECT_EQ(pruned.status, 0) << pruned.err;
+    EXPECT_NE(pruned.out.find("veltra: 0 journals, 0 bytes removed\n"), std::string::npos)
+        << pruned.out;
+    EXPECT_FALSE(fs::exists(state_));
+  }
+  EXPECT_TRUE(ReadFileBytes(user_file_) == pristine_);
+}
+
 INSTANTIATE_TEST_SUITE_P(UserFiles, WholeRun, ::testing::ValuesIn(kPlaces),
                          [](const auto& info) { return std::string(info.param.what); });
 
