@@ -60,9 +60,12 @@ bool DamagedMayBeNewer(const std::vector<StackEntry>& stack, const StackEntry& r
   return false;
 }
 
+// With both limits a run goes only when both say so: beyond the count kept and older than
+// the age, the reading that keeps more.
 bool OutOfLimits(const StackEntry& run, std::int64_t place, const PruneLimits& limits) {
-  if (limits.keep && place >= *limits.keep) return true;
-  if (!limits.older_than) return false;
+  if (!limits.keep && !limits.older_than) return false;
+  if (limits.keep && place < *limits.keep) return false;
+  if (!limits.older_than) return true;
   std::optional<std::int64_t> made = SecondsOfTime(run.header.time);
   return made && limits.now - *made > *limits.older_than;
 }

@@ -1,8 +1,9 @@
 // Which of a board's journals no undo can need any more (--prune): a run taken back, together
 // with its undos and redos; the undos and redos of a run in force, which put it back where it
 // stands; an empty file. With a count or an age, runs in force beyond it go too, with their
-// undos. A damaged journal is never removed, nor is a journal a damaged one may be newer than:
-// what it holds cannot be told. An undo that is still to be finished keeps its run's journals.
+// undos; given both, a run goes only when it is beyond both. A damaged journal is never removed,
+// nor is a journal a damaged one may be newer than: what it holds cannot be told. An undo that is
+// still to be finished keeps its run's journals.
 #pragma once
 
 #include <cstdint>

@@ -52,6 +52,7 @@ struct PruneCase {
   std::vector<std::string> removed;
   std::int64_t given_up = 0;
   std::optional<std::int64_t> keep;
+  std::optional<std::int64_t> older_than;  // seconds, at 17:05:20 (run n is made at 17:05:1n)
 };
 
 const PruneCase kCases[] = {
@@ -76,6 +77,19 @@ const PruneCase kCases[] = {
      {"U4>2:i", "R2:a", "R1:a"},
      2,
      1},
+    {"an age gives up the runs in force older than it",
+     {"R3:a", "R2:a", "R1:a"},
+     {"R2:a", "R1:a"},
+     2,
+     std::nullopt,
+     7},
+    {"with a count and an age a run goes only when both say so",
+     {"R3:a", "R2:a", "R1:a"},
+     {"R1:a"},
+     1,
+     2,
+     7},
+    {"a count with an age no run is older than keeps them all", {"R2:a", "R1:a"}, {}, 0, 0, 100},
 };
 
 class Prune : public ::testing::TestWithParam<PruneCase> {};
@@ -86,6 +100,8 @@ TEST_P(Prune, RemovesWhatNoUndoNeeds) {
   // The case lists journals newest first; the stack is kept so.
   PruneLimits limits;
   limits.keep = c.keep;
+  limits.older_than = c.older_than;
+  limits.now = *SecondsOfTime("2026-12-23T17:05:20Z");
   PrunePlan plan = PlanPrune(stack, limits);
   std::vector<std::string> removed;
   for (const PruneItem& item : plan.remove) removed.push_back(stack[item.index].path);
