@@ -56,7 +56,7 @@ constexpr std::string_view kUsageHead =
 
 constexpr std::string_view kUsageTail =
     "Exit status: 0 done, nothing chosen or cancelled; 1 an error, no terminal, or\n"
-    "batch output lost; 2 bad arguments; 128+n stopped by signal n.\n";
+    "batch output lost; 2 bad arguments; ";
 
 enum LongOnly {
   kBoard = 256,
@@ -399,7 +399,8 @@ CommandLine ParseCommandLine(std::span<const char* const> arguments) {
 
 std::string UsageText() {
   return std::string(kUsageHead) + std::string(HostUsageText()) + std::string(kUsageTail) +
-         "The manual, " + std::string(HostManualName()) + ", says the rest.\n";
+         std::string(HostStopStatusText()) + "The manual, " + std::string(HostManualName()) +
+         ", says the rest.\n";
 }
 
 std::string VersionText() {

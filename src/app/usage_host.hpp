@@ -9,6 +9,9 @@
 namespace veltra {
 
 std::string_view HostUsageText();
+// The statuses of a run stopped from outside, ending the --help line that starts with
+// "2 bad arguments; " and ending in a line break.
+std::string_view HostStopStatusText();
 // How the operator opens the manual on this host.
 std::string_view HostManualName();
 // Whether a word is the host's own way of asking for help (/? on Windows), taken as --help.

@@ -10,6 +10,10 @@ std::string_view HostUsageText() {
          "  NO_COLOR, TERM, VELTRA_CHARSET (utf-8, cp437, ascii): how screens are sent\n";
 }
 
+std::string_view HostStopStatusText() {
+  return "128+n stopped by signal n.\n";
+}
+
 std::string_view HostManualName() {
   return "veltra(1)";
 }

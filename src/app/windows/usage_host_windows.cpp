@@ -9,6 +9,12 @@ std::string_view HostUsageText() {
          "  drives, with each drive's current folder; PATH is split on ';'\n";
 }
 
+std::string_view HostStopStatusText() {
+  // No signals here: the console's own ways of stopping a program, as the manual gives them.
+  return "130 Ctrl-C or Ctrl-Break, 143 the\n"
+         "console window closed or the session ending.\n";
+}
+
 std::string_view HostManualName() {
   return "veltra-manual.txt beside veltra.exe";
 }

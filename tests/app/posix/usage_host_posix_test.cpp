@@ -8,8 +8,8 @@ namespace {
 
 TEST(UsageText, NamesThePosixJournalFolderAndDriveMapping) {
   std::string text = UsageText();
-  for (const char* part :
-       {"$XDG_STATE_HOME/veltra", "~/.local/state/veltra", "VELTRA_DRIVE_C=", "veltra(1)"}) {
+  for (const char* part : {"$XDG_STATE_HOME/veltra", "~/.local/state/veltra", "VELTRA_DRIVE_C=",
+                           "veltra(1)", "2 bad arguments; 128+n stopped by signal n.\n"}) {
     EXPECT_NE(text.find(part), std::string::npos) << part;
   }
   EXPECT_EQ(text.find("LOCALAPPDATA"), std::string::npos);

@@ -13,9 +13,17 @@ TEST(UsageText, NamesTheWindowsJournalFolderAndDrives) {
        {"%LOCALAPPDATA%\\veltra", "C:\\WILDCAT\\ALLUSERS.DAT", "real", "veltra-manual.txt"}) {
     EXPECT_NE(text.find(part), std::string::npos) << part;
   }
-  for (const char* part : {"XDG", "VELTRA_DRIVE_", "~/", "veltra(1)"}) {
+  for (const char* part : {"XDG", "VELTRA_DRIVE_", "~/", "veltra(1)", "signal", "128+n"}) {
     EXPECT_EQ(text.find(part), std::string::npos) << part;
   }
+}
+
+// A stopped run's statuses are the console's: Ctrl-C or Ctrl-Break, the window closed.
+TEST(UsageText, GivesTheWindowsStatusesOfAStoppedRun) {
+  std::string text = UsageText();
+  EXPECT_NE(text.find("2 bad arguments; 130 Ctrl-C or Ctrl-Break, 143 the\nconsole window closed"),
+            std::string::npos)
+      << text;
 }
 
 // cmd's own ways: /? asks for help; a --board value whose last backslash took the closing
