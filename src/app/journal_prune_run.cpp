@@ -43,6 +43,13 @@ bool CarryOut(Program& program, const std::vector<journal::StackEntry>& stack,
     text += "veltra: " + Plural(plan.runs_given_up, "run", "runs") +
             " in force will no longer be undoable\n";
   }
+  // An undo stopped part-way goes only with its run: the user file is then left as it stopped.
+  for (const journal::PruneItem& item : plan.remove) {
+    const journal::StackEntry& entry = stack[static_cast<std::size_t>(item.index)];
+    if (entry.state != journal::JournalState::kIncomplete || entry.target < 0) continue;
+    text += "veltra: the undo of " + Printable(stack[static_cast<std::size_t>(entry.target)].path) +
+            " stopped part-way will no longer be finishable\n";
+  }
   std::int64_t bytes = 0;
   for (const journal::PruneItem& item : plan.remove) {
     const journal::StackEntry& entry = stack[static_cast<std::size_t>(item.index)];

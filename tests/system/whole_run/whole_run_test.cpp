@@ -512,6 +512,15 @@ TEST_P(WholeRun, PruneRemovesOnlyWhatNoUndoNeeds) {
   EXPECT_NE(again.out.find("veltra: 0 journals, 0 bytes removed\n"), std::string::npos)
       << again.out;
 
+  // Giving up C would leave its undo unfinishable: that is said before anything goes.
+  Ran give_up_c = prune(true, 0);
+  EXPECT_NE(give_up_c.out.find("veltra: 2 runs in force will no longer be undoable\n"
+                               "veltra: the undo of " +
+                               c.string() + " stopped part-way will no longer be finishable\n"),
+            std::string::npos)
+      << give_up_c.out;
+  EXPECT_EQ(Journals(), kept);
+
   // The bare undos go on as before: C finished, then B.
   Ran finish = BareUndo();
   ASSERT_EQ(finish.status, 0) << finish.err;
