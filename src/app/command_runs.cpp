@@ -138,7 +138,11 @@ int RunBatch(Program& program, const CommandLine& command, std::FILE* out_stream
     return RunUpdatePass(run, on_change);
   });
   if (!refusal.empty()) {
-    for (const std::string& line : refusal) Print(err, "veltra: " + line + "\n");
+    for (const std::string& line : refusal) {
+      // A candidate (set in by blanks) stands as it is; a sentence is fitted to 80 columns.
+      bool candidate = line.starts_with(' ');
+      Print(err, candidate ? "veltra: " + line + "\n" : FittedLines("veltra: " + line + "\n"));
+    }
     Print(err, "veltra: nothing was changed\n");
     return kUsageErrorStatus;
   }

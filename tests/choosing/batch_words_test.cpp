@@ -3,17 +3,21 @@
 // journal's folder untouched.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <map>
 #include <ostream>
+#include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/command_runs.hpp"
 #include "testkit/board_run.hpp"
 #include "testkit/boards/file_bytes.hpp"
 #include "testkit/captured_stream.hpp"
+#include "testkit/summary_text.hpp"
 
 namespace veltra::testkit {
 namespace {
@@ -59,6 +63,13 @@ struct BatchResult {
   std::string out;
   std::string err;
 };
+
+// Columns on a UTF-8 terminal: a continuation byte adds none.
+std::size_t ScreenColumns(std::string_view line) {
+  return static_cast<std::size_t>(std::count_if(line.begin(), line.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
+}
 
 BatchResult RunWords(BoardRun& run, std::vector<std::string> levels,
                      std::vector<std::string> protocols, std::string to) {
@@ -218,9 +229,18 @@ TEST_P(BatchRefusal, SaysWhyAndWritesNothing) {
   BatchResult result = RunWords(run, c.levels, c.protocols, c.to);
   EXPECT_EQ(result.status, 2);
   EXPECT_EQ(result.out, "");
+  // Every line fits a terminal of 80 columns; a sentence wrapped to fit is read as one line,
+  // where no candidates stand on lines of their own (they are set in as a continuation is).
+  std::istringstream lines(result.err);
+  for (std::string line; std::getline(lines, line);) {
+    EXPECT_LE(ScreenColumns(line), 80u) << line;
+  }
+  bool lists = std::any_of(c.said.begin(), c.said.end(),
+                           [](const std::string& line) { return line.starts_with("veltra:   "); });
+  std::string err = lists ? result.err : Unwrapped(result.err);
   std::size_t at = 0;
   for (const std::string& line : c.said) {
-    std::size_t found = result.err.find(line, at);
+    std::size_t found = err.find(line, at);
     EXPECT_NE(found, std::string::npos) << "missing, in order: " << line << "in:\n" << result.err;
     if (found != std::string::npos) at = found + line.size();
   }
