@@ -273,11 +273,11 @@ int RunUndo(Program& program, const CommandLine& command, std::FILE* out_stream,
     }
     const journal::JournalHeader& header = journal->header();
     if (!journal::BelongsTo(header, run.outcome.user_file)) {
-      out.Print("veltra: " + Printable(header.user_file) + " was replaced since the run (inode " +
-                std::to_string(header.inode) + " then, " +
-                std::to_string(run.outcome.user_file.inode) +
-                " now): a record is put back only where it still holds the user the journal "
-                "names\n");
+      out.Print(FittedLines("veltra: " + Unbroken(Printable(header.user_file)) +
+                            " was replaced since the run (inode " + std::to_string(header.inode) +
+                            " then, " + std::to_string(run.outcome.user_file.inode) +
+                            " now): a record is put back only where it still holds the user the "
+                            "journal names\n"));
     }
     if (journal->check().torn_bytes > 0) {
       out.Print("veltra: " + Printable(journal_path) + ": " +

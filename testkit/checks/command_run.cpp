@@ -31,7 +31,7 @@ CommandResult RunCommand(BoardRun& run, const CommandLine& command) {
       break;
   }
   // One line a sentence, whatever the scratch folder's path: tests look for sentences.
-  return {status, Unwrapped(out.Text()), Unwrapped(err.Text())};
+  return {status, Unwrapped(out.Text()), Unwrapped(err.Text()), out.Text()};
 }
 
 }  // namespace veltra::testkit

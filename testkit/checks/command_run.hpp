@@ -14,6 +14,7 @@ struct CommandResult {
   int status = 0;
   std::string out;
   std::string err;
+  std::string written_out;  // standard output as written, its lines fitted
 };
 
 CommandResult RunCommand(BoardRun& run, const CommandLine& command);

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -429,6 +430,13 @@ TEST_P(WholeRun, AnUndoGoesAheadOnAFileReplacedAtTheSamePath) {
   Ran bare = BareUndo();
   ASSERT_EQ(bare.status, 0) << bare.err;
   EXPECT_NE(bare.out.find(" was replaced since the run (inode "), std::string::npos) << bare.out;
+  // Fitted to 80 columns as the summary's lines are.
+  std::istringstream written(bare.written_out);
+  for (std::string line; std::getline(written, line);) {
+    if (line.starts_with("veltra:")) {
+      EXPECT_LE(line.size(), 80u) << bare.written_out;
+    }
+  }
   EXPECT_NE(bare.out.find(": 6 restored,"), std::string::npos) << bare.out;
   EXPECT_TRUE(ReadFileBytes(user_file_) == pristine_);
 
