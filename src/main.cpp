@@ -51,12 +51,14 @@ std::unique_ptr<HostDos> MakeDos(const veltra::CommandLine& command) {
   std::string folder = veltra::platform::AbsoluteHostPath(*board);
   std::string problem = veltra::platform::FolderProblem(folder);
   if (!problem.empty()) {
-    std::fprintf(stderr,
-                 "veltra: %s %s: cannot use it as the board's folder: %s\n"
-                 "veltra: name the folder that holds MAKEWILD.DAT%s; nothing was read\n",
-                 command.board_folder ? "--board" : "the journal's board folder",
-                 veltra::Printable(folder).c_str(), problem.c_str(),
-                 command.board_folder ? "" : " with --board DIR");
+    std::string named = command.board_folder ? "--board" : "the journal's board folder";
+    std::fputs(veltra::FittedLines(
+                   "veltra: " + named + " " + veltra::Unbroken(veltra::Printable(folder)) +
+                   ": cannot use it as the board's folder: " + problem +
+                   "\nveltra: name the folder that holds MAKEWILD.DAT" +
+                   (command.board_folder ? "" : " with --board DIR") + "; nothing was read\n")
+                   .c_str(),
+               stderr);
     return nullptr;
   }
   return std::make_unique<HostDos>(veltra::platform::ProcessEnvironment(), folder);

@@ -218,7 +218,9 @@ TEST_P(CommandLine, AnswersWithoutTouchingTheBoard) {
 
   EXPECT_EQ(run.exit_code, c.exit_code);
   for (const auto& part : c.out_has) EXPECT_NE(run.out.find(part), std::string::npos) << part;
-  for (const auto& part : c.err_has) EXPECT_NE(run.err.find(part), std::string::npos) << part;
+  // A refusal is fitted to 80 columns: read as one line a sentence.
+  std::string err = Unwrapped(run.err);
+  for (const auto& part : c.err_has) EXPECT_NE(err.find(part), std::string::npos) << part;
   if (c.out_has.empty()) {
     EXPECT_EQ(run.out, "");
   }
@@ -226,7 +228,7 @@ TEST_P(CommandLine, AnswersWithoutTouchingTheBoard) {
     EXPECT_EQ(run.err, "");
   }
   if (c.exit_code == 2) {
-    EXPECT_EQ(run.err, c.err_has.front());
+    EXPECT_EQ(err, c.err_has.front());
   }
   EXPECT_TRUE(PlainText(run.out)) << run.out;
   EXPECT_TRUE(PlainText(run.err)) << run.err;

@@ -246,6 +246,22 @@ TEST(BatchRefusal, MakesNoStateFolder) {
   EXPECT_FALSE(fs::exists(state));
 }
 
+// A --board that is no folder is refused in lines an 80-column terminal shows whole.
+TEST(BoardNotAFolder, TheRefusalFitsEightyColumns) {
+  TemporaryFolder scratch;
+  fs::path folder = fs::canonical(scratch.path());
+  WriteBoard(folder);
+  ProcessRun run = RunProcess(built::kVeltra, {"--board", (folder / "MAKEWILD.DAT").string()},
+                              folder.string(), {"PATH=" + folder.string()});
+  EXPECT_EQ(run.exit_code, 2);
+  std::size_t start = 0;
+  for (std::size_t end; (end = run.err.find('\n', start)) != std::string::npos; start = end + 1) {
+    EXPECT_LE(end - start, 80u) << run.err;
+  }
+  EXPECT_NE(Unwrapped(run.err).find("cannot use it as the board's folder"), std::string::npos)
+      << run.err;
+}
+
 // Without a terminal the interactive run says why and what to do in lines that an 80-column
 // terminal shows whole, as the summary does.
 TEST(NoTerminal, TheAdviceFitsEightyColumns) {
