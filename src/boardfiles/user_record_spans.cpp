@@ -121,21 +121,13 @@ bool UserRecordWindows::ReachAsNow(std::int64_t n) {
   return Open(n, n + 1);
 }
 
-RewriteOutcome UserRecordWindows::SwapByCall(std::int64_t n, std::int64_t offset,
-                                             std::uint8_t decided_on, std::uint8_t protocol_code) {
+platform::SwapOutcome UserRecordWindows::SwapByCall(std::int64_t offset, std::uint8_t decided_on,
+                                                    std::uint8_t protocol_code) {
   platform::SwapOutcome outcome = platform::SwapOutcome::kFaulted;
   guard_.ClearRecorded();
   EndIfFailed(
       guard_.ResultOf(program_.dos.SwapByte(window_, offset, decided_on, protocol_code, outcome)));
-  switch (outcome) {
-    case platform::SwapOutcome::kSwapped:
-      return RewriteOutcome::kWritten;
-    case platform::SwapOutcome::kHeldOther:
-      return RewriteOutcome::kChangedMeanwhile;
-    case platform::SwapOutcome::kFaulted:
-      break;
-  }
-  return AfterFault(n);
+  return outcome;
 }
 
 RewriteOutcome UserRecordWindows::AfterFault(std::int64_t n) {

@@ -83,8 +83,11 @@ class UserRecordWindows {
                                        {n, offset, decided_on, protocol_code, user_check});
     }
     program_.access.operation = FileOperation::kWrite;
-    if (window_.in_place == nullptr) return SwapByCall(n, offset, decided_on, protocol_code);
-    switch (platform::SwapInPlace(window_, offset, decided_on, protocol_code)) {
+    platform::SwapOutcome outcome =
+        window_.in_place == nullptr
+            ? SwapByCall(offset, decided_on, protocol_code)
+            : platform::SwapInPlace(window_, offset, decided_on, protocol_code);
+    switch (outcome) {
       case platform::SwapOutcome::kSwapped:
         return RewriteOutcome::kWritten;
       case platform::SwapOutcome::kHeldOther:
@@ -109,8 +112,8 @@ class UserRecordWindows {
   // Whether a look at the window met a page that had gone.
   bool Faulted();
   // Swap through the DOS services, where the window's bytes are not the file's own pages.
-  RewriteOutcome SwapByCall(std::int64_t n, std::int64_t offset, std::uint8_t decided_on,
-                            std::uint8_t protocol_code);
+  platform::SwapOutcome SwapByCall(std::int64_t offset, std::uint8_t decided_on,
+                                   std::uint8_t protocol_code);
   // The swap of record n's byte faulted: kRecordGone when a cut took the record, else the run
   // ends in the report of a write the system had no room for.
   RewriteOutcome AfterFault(std::int64_t n);
